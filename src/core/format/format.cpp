@@ -1,0 +1,54 @@
+#include "core/format/format.h"
+
+#include <cmath>
+
+namespace clinic {
+
+double round2(double value)
+{
+    return QString::number(value, 'f', 2).toDouble();
+}
+
+QString moneyText(double value)
+{
+    QString text = QString::number(value, 'f', 2);
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
+    return text;
+}
+
+QString numberText(double value)
+{
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', 12);
+}
+
+double parseNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+qint64 parseWholeNumber(const QString& text, bool* ok)
+{
+    return text.trimmed().toLongLong(ok);
+}
+
+QString isoOf(const QDateTime& local)
+{
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString nowIso()
+{
+    return isoOf(QDateTime::currentDateTime());
+}
+
+QString todayIso()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace clinic

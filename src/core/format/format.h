@@ -1,0 +1,26 @@
+#pragma once
+// Money, numbers and time stamps as the whole application writes and reads them.
+
+#include <QDateTime>
+#include <QString>
+
+namespace clinic {
+
+// The number written with exactly two decimals and read back: round2(0.1 * 3) == 0.3.
+double round2(double value);
+// Two decimals, no thousands separator, no currency sign: 150 -> "150.00".
+QString moneyText(double value);
+// A number without needless decimals: 2 -> "2", 2.5 -> "2.5".
+QString numberText(double value);
+// Trimmed text read as a number; 0 when it is not one.
+double parseNumber(const QString& text);
+// Trimmed text read as a whole number; *ok is false when it is not one.
+qint64 parseWholeNumber(const QString& text, bool* ok);
+
+// Local time as "YYYY-MM-DD HH:MM:SS".
+QString nowIso();
+QString isoOf(const QDateTime& local);
+// Local date as "YYYY-MM-DD".
+QString todayIso();
+
+} // namespace clinic

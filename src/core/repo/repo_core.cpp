@@ -1,0 +1,188 @@
+// Shared services of the repository: signed-in user, activity log, document numbers and the
+// guarded map writes that several store areas use.
+
+#include "core/repo/clinic_repo.h"
+
+#include "core/auth/password_key.h"
+#include "core/format/format.h"
+
+#include <QSet>
+
+namespace clinic {
+
+ClinicRepo::ClinicRepo(QSqlDatabase db) : db_(db), sql_(db) {}
+
+QVariant ClinicRepo::userIdValue() const
+{
+    return currentUserId_ ? QVariant(*currentUserId_) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+void ClinicRepo::log(const QString& action, const QString& entity, const QVariant& entityId,
+                     const QString& details) const
+{
+    sql_.exec(QStringLiteral("INSERT INTO activity_log (dt, user_id, username, action, entity, entity_id, details) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+              {nowIso(), userIdValue(), currentUsername_, action, entity, entityId, details.trimmed()});
+}
+
+QString ClinicRepo::nextCode(const QString& prefix, const QString& table, int width, const QString& column) const
+{
+    // Only counters made of digits count; the highest number wins, not the highest text, so a
+    // counter that outgrew its width keeps climbing. Table and column are fixed by the callers.
+    const int counterStart = prefix.size() + 2;
+    const QVariant highest = sql_.scalar(
+        QStringLiteral("SELECT MAX(CAST(substr(%1, ?) AS INTEGER)) FROM %2 "
+                       "WHERE %1 GLOB ? AND substr(%1, ?) NOT GLOB '*[^0-9]*'")
+            .arg(column, table),
+        {counterStart, QString(prefix + QStringLiteral("-[0-9]*")), counterStart});
+    const qint64 counter = highest.isNull() ? 1 : highest.toLongLong() + 1;
+    return prefix + QLatin1Char('-') + QString::number(counter).rightJustified(width, QLatin1Char('0'));
+}
+
+QString ClinicRepo::nextPatientCode() const { return nextCode(QStringLiteral("P"), QStringLiteral("patients"), 4); }
+QString ClinicRepo::nextDoctorCode() const { return nextCode(QStringLiteral("DR"), QStringLiteral("doctors"), 4); }
+QString ClinicRepo::nextCaseNo() const
+{
+    return nextCode(QStringLiteral("CASE"), QStringLiteral("clinic_cases"), 6, QStringLiteral("case_no"));
+}
+QString ClinicRepo::nextVisitNo() const
+{
+    return nextCode(QStringLiteral("VIS"), QStringLiteral("visits"), 6, QStringLiteral("visit_no"));
+}
+QString ClinicRepo::nextInvNo() const
+{
+    return nextCode(QStringLiteral("INV"), QStringLiteral("invoices"), 6, QStringLiteral("inv_no"));
+}
+QString ClinicRepo::nextReceiptNo() const
+{
+    return nextCode(QStringLiteral("RCPT"), QStringLiteral("receipts"), 6, QStringLiteral("receipt_no"));
+}
+QString ClinicRepo::nextLabCode() const { return nextCode(QStringLiteral("LAB"), QStringLiteral("labs"), 4); }
+QString ClinicRepo::nextLabOrderNo() const
+{
+    return nextCode(QStringLiteral("LABO"), QStringLiteral("lab_orders"), 6, QStringLiteral("order_no"));
+}
+QString ClinicRepo::nextLabPaymentNo() const
+{
+    return nextCode(QStringLiteral("LABP"), QStringLiteral("lab_payments"), 6, QStringLiteral("voucher_no"));
+}
+QString ClinicRepo::nextSupplierCode() const { return nextCode(QStringLiteral("SUP"), QStringLiteral("suppliers"), 4); }
+QString ClinicRepo::nextItemSku() const
+{
+    return nextCode(QStringLiteral("ITM"), QStringLiteral("items"), 4, QStringLiteral("sku"));
+}
+QString ClinicRepo::nextPurchaseNo() const
+{
+    return nextCode(QStringLiteral("PINV"), QStringLiteral("purchase_invoices"), 6, QStringLiteral("purchase_no"));
+}
+QString ClinicRepo::nextSupplierPaymentNo() const
+{
+    return nextCode(QStringLiteral("SPAY"), QStringLiteral("supplier_payments"), 6, QStringLiteral("voucher_no"));
+}
+
+Row ClinicRepo::login(const QString& username, const QString& password)
+{
+    Row account = sql_.row(QStringLiteral("SELECT * FROM app_users WHERE username = ? AND is_active = 1"),
+                           {username.trimmed()});
+    if (account.isEmpty())
+        return {};
+    const QString key = text(account, QStringLiteral("password_key"));
+    if (!verifyPasswordKey(key, password))
+        return {};
+    account.remove(QStringLiteral("password_key"));
+
+    const auto previousId = currentUserId_;
+    const QString previousName = currentUsername_, previousFull = currentFullName_, previousRole = currentRole_;
+    const qint64 id = integer(account, QStringLiteral("id"));
+    const QString name = text(account, QStringLiteral("username"));
+    const QString fullName = text(account, QStringLiteral("full_name"));
+    currentUserId_ = id;
+    currentUsername_ = name.isEmpty() ? QStringLiteral("user") : name;
+    currentFullName_ = fullName.isEmpty() ? currentUsername_ : fullName;
+    currentRole_ = text(account, QStringLiteral("role"));
+    try {
+        Transaction tx(db_);
+        const QString now = nowIso();
+        if (isLegacyPasswordKey(key))
+            sql_.exec(QStringLiteral("UPDATE app_users SET last_login_at = ?, password_key = ? WHERE id = ?"),
+                      {now, passwordKey(password), id});
+        else
+            sql_.exec(QStringLiteral("UPDATE app_users SET last_login_at = ? WHERE id = ?"), {now, id});
+        log(QStringLiteral("login"), QStringLiteral("app_users"), id, currentUsername_);
+        tx.commit();
+        account.insert(QStringLiteral("last_login_at"), now);
+    } catch (...) {
+        currentUserId_ = previousId;
+        currentUsername_ = previousName;
+        currentFullName_ = previousFull;
+        currentRole_ = previousRole;
+        throw;
+    }
+    return account;
+}
+
+bool ClinicRepo::adminNeedsPassword() const
+{
+    const QVariant key = sql_.scalar(QStringLiteral("SELECT password_key FROM app_users WHERE username = 'admin'"));
+    return key.isValid() && isUnusablePasswordKey(key.toString());
+}
+
+void ClinicRepo::setInitialAdminPassword(const QString& password)
+{
+    if (password.trimmed().isEmpty())
+        throw StoreError(QStringLiteral("password is required"));
+    const QString key = passwordKey(password);
+    Transaction tx(db_);
+    const Row admin = sql_.row(QStringLiteral("SELECT id, password_key FROM app_users WHERE username = 'admin'"));
+    if (admin.isEmpty() || !isUnusablePasswordKey(text(admin, QStringLiteral("password_key"))))
+        throw StoreError(QStringLiteral("administrator password is already set"));
+    sql_.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"),
+              {key, admin.value(QStringLiteral("id"))});
+    log(QStringLiteral("update"), QStringLiteral("app_users"), admin.value(QStringLiteral("id")), QStringLiteral("admin"));
+    tx.commit();
+}
+
+void ClinicRepo::requireKnownColumns(const QString& table, const Row& values) const
+{
+    QSet<QString> known;
+    for (const Row& c : sql_.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        known.insert(text(c, QStringLiteral("name")));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!known.contains(it.key()))
+            throw StoreError(QStringLiteral("unknown column %1 for %2").arg(it.key(), table));
+    }
+}
+
+qint64 ClinicRepo::insertRow(const QString& table, const Row& values) const
+{
+    requireKnownColumns(table, values);
+    QStringList columns, marks;
+    QVariantList bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        bound << it.value();
+    }
+    if (columns.isEmpty())
+        return sql_.insert(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+    return sql_.insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                       bound);
+}
+
+void ClinicRepo::updateRow(const QString& table, qint64 id, const Row& values) const
+{
+    requireKnownColumns(table, values);
+    if (values.isEmpty())
+        return;
+    QStringList sets;
+    QVariantList bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        sets << QLatin1Char('"') + it.key() + QStringLiteral("\" = ?");
+        bound << it.value();
+    }
+    bound << id;
+    sql_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), bound);
+}
+
+} // namespace clinic

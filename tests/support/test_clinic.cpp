@@ -1,0 +1,51 @@
+#include "support/test_clinic.h"
+
+#include "core/auth/password_key.h"
+#include "core/format/format.h"
+
+#include <QtTest>
+
+namespace clinic::test {
+
+TestClinic::TestClinic(const QString& adminPassword)
+{
+    if (!dir_.isValid())
+        qFatal("cannot create a temporary folder");
+    openRepo(adminPassword);
+}
+
+TestClinic::~TestClinic()
+{
+    repo_.reset();
+    db_ = QSqlDatabase();
+    appDb_.reset();
+}
+
+void TestClinic::openRepo(const QString& adminPassword)
+{
+    appDb_ = std::make_unique<AppDb>(dir_.path());
+    appDb_->setInitialAdminPassword(adminPassword);
+    db_ = appDb_->open();
+    repo_ = std::make_unique<ClinicRepo>(db_);
+}
+
+void TestClinic::reopen(const QString& adminPassword)
+{
+    repo_.reset();
+    db_ = QSqlDatabase();
+    appDb_.reset();
+    openRepo(adminPassword);
+}
+
+void TestClinic::signInAsAdmin()
+{
+    static const QString key = passwordKey(QStringLiteral("test-admin"));
+    sql().exec(QStringLiteral("INSERT OR IGNORE INTO app_users (username, password_key, full_name, role, is_active, created_at) "
+                              "VALUES ('tester', ?, 'مدير الاختبار', 'admin', 1, ?)"),
+               {key, nowIso()});
+    const Row row = repo_->login(QStringLiteral("tester"), QStringLiteral("test-admin"));
+    if (row.isEmpty())
+        qFatal("test administrator could not sign in");
+}
+
+} // namespace clinic::test

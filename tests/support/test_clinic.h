@@ -1,0 +1,41 @@
+#pragma once
+// A fresh clinic database in a temporary folder, opened through AppDb like the application does,
+// with the repository on it.
+
+#include "core/db/app_db.h"
+#include "core/db/sql.h"
+#include "core/repo/clinic_repo.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace clinic::test {
+
+class TestClinic {
+public:
+    // adminPassword empty: the admin account waits for its first password (no hashing cost).
+    explicit TestClinic(const QString& adminPassword = QString());
+    ~TestClinic();
+
+    ClinicRepo& repo() { return *repo_; }
+    AppDb& appDb() { return *appDb_; }
+    Sql sql() const { return Sql(db_); }
+    QString folder() const { return dir_.path(); }
+
+    // Closes and opens the same folder again, as a second start of the application would.
+    void reopen(const QString& adminPassword = QString());
+
+    // Creates an administrator account and signs it in (the key is hashed once per process).
+    void signInAsAdmin();
+
+private:
+    void openRepo(const QString& adminPassword);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<AppDb> appDb_;
+    std::unique_ptr<ClinicRepo> repo_;
+    QSqlDatabase db_;
+};
+
+} // namespace clinic::test
