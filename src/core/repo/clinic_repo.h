@@ -58,6 +58,8 @@ public:
     // ---- Patients and doctors ------------------------------------------------------------
 
     // ---- Treatment plans -----------------------------------------------------------------
+    // Status rule of plan-item synchronisation; pure.
+    static QString mergePlanItemStatus(const QString& current, const QString& incoming);
 
     // ---- Visits --------------------------------------------------------------------------
 
@@ -88,6 +90,15 @@ private:
 
     // The signed-in user's id for created_by / updated_by (null before any login).
     QVariant userIdValue() const;
+
+    // ---- Treatment-plan synchronisation (owned by the treatment plans area) --------------
+    // Brings a plan's items up to date with executed or billed lines (entries carry
+    // procedure_name, qty, price and the origin note under "__plan_note"). Runs on the
+    // connection, so inside the caller's transaction when there is one. Writes no log entry.
+    void syncTreatmentPlanItemsOn(const Rows& entries, const QVariant& caseId, const QString& statusWord) const;
+    // The case's doctor when the case exists, otherwise the given doctor id (or none) and the
+    // trimmed doctor text. Result keys: "doctor_id" (integer or null) and "doctor" (text).
+    Row resolveCaseDoctor(const QVariant& caseId, const QVariant& doctorId, const QString& doctor = QString()) const;
 
     // Writes of "a map of columns": only columns of the table are accepted, every value bound.
     // An unknown key throws StoreError before anything is written.
