@@ -1,0 +1,48 @@
+#pragma once
+// Fills a fresh clinic database with realistic data at a chosen scale, through the real schema
+// (the database is opened with AppDb, so seed and migrations are the application's own).
+
+#include <QString>
+
+namespace clinic::bench {
+
+struct ClinicScale {
+    int doctors = 12;
+    int patients = 20000;
+    int plans = 20000;
+    int planItems = 80000;
+    int visits = 60000;
+    int visitItems = 150000;
+    int invoices = 100000;      // visits' automatic invoices included
+    int invoiceItems = 250000;  // visits' lines included
+    int receipts = 80000;
+    int labs = 8;
+    int labOrders = 10000;
+    int labPayments = 2000;
+    int suppliers = 25;
+    int items = 1000;
+    int purchases = 2000;
+    int stockMoves = 50000;     // purchase lines included
+    int users = 6;
+    int logEntries = 20000;
+    int yearsOfHistory = 10;
+
+    static ClinicScale demo();
+    static ClinicScale large();
+    // Every count multiplied (doctors, labs, suppliers and users stay as they are).
+    ClinicScale times(double factor) const;
+    // Only patients with their invoices and receipts (lists of a crowded patients section).
+    static ClinicScale patientsOnly(int patients);
+};
+
+struct GeneratorReport {
+    qint64 rows = 0;
+    qint64 milliseconds = 0;
+};
+
+// Generates into <folder>/clinic.db, which must not exist yet. Deterministic for a given seed.
+// Throws std::exception on failure.
+GeneratorReport generateClinic(const QString& folder, const ClinicScale& scale, quint32 seed = 20261215,
+                               const QString& adminPassword = QString());
+
+} // namespace clinic::bench
