@@ -58,6 +58,11 @@ public:
     // ---- Patients and doctors ------------------------------------------------------------
 
     // ---- Treatment plans -----------------------------------------------------------------
+    // A case with patient_name, doctor_name and commission_percent; empty when there is none.
+    Row getCase(qint64 caseId) const;
+    // Gives every invoice and visit line of the case a plan item (see syncTreatmentPlanItemsOn);
+    // writes nothing when the items are already up to date.
+    void backfillTreatmentPlanItemsFromMovements(qint64 caseId) const;
     // Status rule of plan-item synchronisation; pure.
     static QString mergePlanItemStatus(const QString& current, const QString& incoming);
 
@@ -92,6 +97,7 @@ private:
     QVariant userIdValue() const;
 
     // ---- Treatment-plan synchronisation (owned by the treatment plans area) --------------
+    friend class TestPlans;  // drives the synchronisation helpers directly
     // Brings a plan's items up to date with executed or billed lines (entries carry
     // procedure_name, qty, price and the origin note under "__plan_note"). Runs on the
     // connection, so inside the caller's transaction when there is one. Writes no log entry.

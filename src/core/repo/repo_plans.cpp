@@ -1,0 +1,253 @@
+// Treatment plans (cases), their items, the synchronisation of the items with the work that
+// visits, invoices and lab orders record, and the procedures catalogue.
+
+#include "core/repo/clinic_repo.h"
+
+#include "core/format/format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace clinic {
+
+namespace {
+
+const QString kPlanned = QStringLiteral("مخطط");
+const QString kCarriedOut = QStringLiteral("منفذ");
+const QString kBilled = QStringLiteral("مفوتر");
+const QString kCarriedOutAndBilled = QStringLiteral("منفذ ومفوتر");
+const QString kCancelled = QStringLiteral("ملغى");
+
+// A number of a map, or the fallback when the key is missing or null.
+double realOr(const Row& row, const QString& key, double fallback)
+{
+    return row.value(key).isNull() ? fallback : number(row, key);
+}
+
+QVariant integerOrNull(const Row& row, const QString& key)
+{
+    return row.value(key).isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(integer(row, key));
+}
+
+// SQLite's TRIM(x): spaces only, unlike QString::trimmed(). Stored names are compared the way
+// the database would compare them.
+QString sqlTrim(const QString& s)
+{
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && s.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && s.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+bool sameAmount(double a, double b) { return std::abs(a - b) < 0.0001; }
+
+// One plan's items, held in memory while executed or billed lines are matched against them.
+// Matching reads the plan once; only the items that really change are written, so a listing
+// that finds everything up to date writes nothing.
+class PlanItemSync {
+public:
+    PlanItemSync(const Sql& sql, qint64 caseId) : caseId_(caseId)
+    {
+        const Rows rows = sql.rows(QStringLiteral("SELECT id, procedure_name, qty, price, line_total, status, note "
+                                                  "FROM treatment_plan_items WHERE plan_id = ? ORDER BY id ASC"),
+                                   {caseId});
+        items_.reserve(rows.size());
+        for (const Row& r : rows) {
+            Item item;
+            item.id = integer(r, QStringLiteral("id"));
+            item.matchName = sqlTrim(text(r, QStringLiteral("procedure_name")));
+            item.qty = number(r, QStringLiteral("qty"));
+            item.price = number(r, QStringLiteral("price"));
+            item.lineTotal = number(r, QStringLiteral("line_total"));
+            item.status = text(r, QStringLiteral("status"));
+            item.note = r.value(QStringLiteral("note"));
+            item.stored = {item.status, item.note, item.lineTotal};
+            items_.append(item);
+        }
+    }
+
+    // Each entry lands on the lowest-id item with the same name, quantity and price (an item
+    // is not used up by a match), or becomes a new item.
+    void apply(const Rows& entries, const QString& statusWord)
+    {
+        for (const Row& entry : entries) {
+            const QString name = text(entry, QStringLiteral("procedure_name")).trimmed();
+            if (name.isEmpty())
+                continue;
+            const double qty = realOr(entry, QStringLiteral("qty"), 1);
+            const double price = realOr(entry, QStringLiteral("price"), 0);
+            const double lineTotal = round2(qty * price);
+            const QString originNote = text(entry, QStringLiteral("__plan_note")).trimmed();
+
+            Item* match = nullptr;
+            for (Item& item : items_) {
+                if (item.matchName == name && sameAmount(item.qty, qty) && sameAmount(item.price, price)) {
+                    match = &item;
+                    break;
+                }
+            }
+            if (match) {
+                match->status = ClinicRepo::mergePlanItemStatus(match->status, statusWord);
+                QString note = match->note.toString().trimmed();
+                if (!originNote.isEmpty() && !note.contains(originNote))
+                    note = note.isEmpty() ? originNote : note + QLatin1Char('\n') + originNote;
+                match->note = note;
+                match->lineTotal = lineTotal;
+                continue;
+            }
+            Item added;
+            added.matchName = name;
+            added.qty = qty;
+            added.price = price;
+            added.lineTotal = lineTotal;
+            const QString word = statusWord.trimmed();
+            added.status = word.isEmpty() ? kPlanned : word;
+            added.note = originNote;
+            added.procedureId = integerOrNull(entry, QStringLiteral("procedure_id"));
+            added.toothNo = text(entry, QStringLiteral("tooth_no")).trimmed();
+            items_.append(added);
+        }
+    }
+
+    bool hasChanges() const
+    {
+        return std::any_of(items_.cbegin(), items_.cend(), [](const Item& i) { return i.isNew() || i.isChanged(); });
+    }
+
+    void write(const Sql& sql, const QVariant& userId, const QString& now) const
+    {
+        for (const Item& item : items_) {
+            if (item.isNew()) {
+                sql.exec(QStringLiteral("INSERT INTO treatment_plan_items (plan_id, procedure_id, procedure_name, tooth_no, "
+                                        "qty, price, line_total, status, note, created_at, created_by) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {caseId_, item.procedureId, item.matchName, item.toothNo, item.qty, item.price, item.lineTotal,
+                          item.status, item.note, now, userId});
+            } else if (item.isChanged()) {
+                sql.exec(QStringLiteral("UPDATE treatment_plan_items SET status = ?, line_total = ?, note = ?, updated_by = ? "
+                                        "WHERE id = ?"),
+                         {item.status, item.lineTotal, item.note, userId, item.id});
+            }
+        }
+    }
+
+private:
+    struct Stored {
+        QString status;
+        QVariant note;
+        double lineTotal = 0;
+    };
+    struct Item {
+        qint64 id = 0;          // 0 for an item this sync adds
+        QString matchName;      // the stored name as TRIM() gives it; the name to insert for a new item
+        double qty = 1;
+        double price = 0;
+        double lineTotal = 0;
+        QString status;
+        QVariant note;
+        QVariant procedureId;   // new items only
+        QString toothNo;        // new items only
+        Stored stored;
+
+        bool isNew() const { return id == 0; }
+        bool isChanged() const
+        {
+            return status != stored.status || lineTotal != stored.lineTotal || note.isNull() != stored.note.isNull()
+                   || note.toString() != stored.note.toString();
+        }
+    };
+
+    qint64 caseId_;
+    QList<Item> items_;
+};
+
+} // namespace
+
+QString ClinicRepo::mergePlanItemStatus(const QString& current, const QString& incoming)
+{
+    const QString cur = current.trimmed();
+    const QString in = incoming.trimmed();
+    if (in.isEmpty())
+        return cur.isEmpty() ? kPlanned : cur;
+    if (cur.isEmpty() || cur == kPlanned)
+        return in;
+    if (cur.contains(in))
+        return cur;
+    if ((cur.contains(kCarriedOut) && in.contains(kBilled)) || (cur.contains(kBilled) && in.contains(kCarriedOut)))
+        return kCarriedOutAndBilled;
+    if (cur.contains(kCancelled))
+        return cur;
+    return cur + QStringLiteral(" / ") + in;
+}
+
+void ClinicRepo::syncTreatmentPlanItemsOn(const Rows& entries, const QVariant& caseId, const QString& statusWord) const
+{
+    const qint64 id = caseId.toLongLong();
+    if (id <= 0 || entries.isEmpty())
+        return;
+    PlanItemSync sync(sql_, id);
+    sync.apply(entries, statusWord);
+    if (!sync.hasChanges())
+        return;
+    // Joins the caller's transaction when there is one.
+    Transaction tx(db_);
+    sync.write(sql_, userIdValue(), nowIso());
+    tx.commit();
+}
+
+void ClinicRepo::backfillTreatmentPlanItemsFromMovements(qint64 caseId) const
+{
+    if (caseId <= 0)
+        return;
+    const Rows invoiceLines = sql_.rows(
+        QStringLiteral("SELECT ii.procedure_name, ii.qty, ii.price, "
+                       "'مضاف تلقائياً من فاتورة ' || COALESCE(i.inv_no, '') AS __plan_note "
+                       "FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "
+                       "WHERE i.case_id = ? AND TRIM(COALESCE(ii.procedure_name, '')) <> '' "
+                       "ORDER BY i.id ASC, ii.id ASC"),
+        {caseId});
+    const Rows visitLines = sql_.rows(
+        QStringLiteral("SELECT vi.procedure_name, vi.qty, vi.price, "
+                       "'مضاف تلقائياً من جلسة ' || COALESCE(v.visit_no, '') AS __plan_note "
+                       "FROM visit_items vi JOIN visits v ON v.id = vi.visit_id "
+                       "WHERE v.case_id = ? AND TRIM(COALESCE(vi.procedure_name, '')) <> '' "
+                       "ORDER BY v.id ASC, vi.id ASC"),
+        {caseId});
+    if (invoiceLines.isEmpty() && visitLines.isEmpty())
+        return;
+    PlanItemSync sync(sql_, caseId);
+    sync.apply(invoiceLines, kBilled);
+    sync.apply(visitLines, kCarriedOut);
+    if (!sync.hasChanges())
+        return;
+    Transaction tx(db_);
+    sync.write(sql_, userIdValue(), nowIso());
+    tx.commit();
+}
+
+Row ClinicRepo::getCase(qint64 caseId) const
+{
+    return sql_.row(QStringLiteral("SELECT c.*, p.name AS patient_name, d.name AS doctor_name, d.commission_percent "
+                                   "FROM clinic_cases c JOIN patients p ON p.id = c.patient_id "
+                                   "JOIN doctors d ON d.id = c.doctor_id WHERE c.id = ? LIMIT 1"),
+                    {caseId});
+}
+
+Row ClinicRepo::resolveCaseDoctor(const QVariant& caseId, const QVariant& doctorId, const QString& doctor) const
+{
+    QVariant resolvedId = doctorId.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(doctorId.toLongLong());
+    QString resolvedName = doctor.trimmed();
+    if (!caseId.isNull()) {
+        const Row found = getCase(caseId.toLongLong());
+        if (!found.isEmpty()) {
+            resolvedId = integer(found, QStringLiteral("doctor_id"));
+            if (!found.value(QStringLiteral("doctor_name")).isNull())
+                resolvedName = text(found, QStringLiteral("doctor_name")).trimmed();
+        }
+    }
+    return {{QStringLiteral("doctor_id"), resolvedId}, {QStringLiteral("doctor"), resolvedName}};
+}
+
+} // namespace clinic

@@ -1,0 +1,310 @@
+// Treatment plans: the status merge rule, plan-item synchronisation, the backfill from invoices
+// and visits, plan saving and listing, the doctor of a case and the procedures catalogue.
+
+#include "support/test_clinic.h"
+
+#include "core/format/format.h"
+
+#include <QtTest>
+
+namespace clinic {
+
+namespace {
+
+const QString kPlanned = QStringLiteral("مخطط");
+const QString kCarriedOut = QStringLiteral("منفذ");
+const QString kBilled = QStringLiteral("مفوتر");
+const QString kBoth = QStringLiteral("منفذ ومفوتر");
+const QString kCancelled = QStringLiteral("ملغى");
+
+Row entry(const QString& name, double qty, double price, const QString& note = QString())
+{
+    Row e{{QStringLiteral("procedure_name"), name}, {QStringLiteral("qty"), qty}, {QStringLiteral("price"), price}};
+    if (!note.isNull())
+        e.insert(QStringLiteral("__plan_note"), note);
+    return e;
+}
+
+// A doctor, a patient and one plan made straight in the tables.
+struct PlanFixture {
+    explicit PlanFixture(const Sql& sql) : sql(sql)
+    {
+        doctorId = sql.insert(QStringLiteral("INSERT INTO doctors (code, name, commission_percent, created_at) "
+                                             "VALUES ('DR-0001', 'د. سامي', 10, 'x')"));
+        patientId = sql.insert(QStringLiteral("INSERT INTO patients (code, name, doctor_id) VALUES ('P-0001', 'مريم', ?)"),
+                               {doctorId});
+        caseId = sql.insert(QStringLiteral("INSERT INTO clinic_cases (case_no, patient_id, doctor_id, title, created_at) "
+                                           "VALUES ('CASE-000001', ?, ?, 'خطة علاج', 'x')"),
+                            {patientId, doctorId});
+    }
+
+    qint64 addItem(const QString& name, double qty, double price, const QString& status = QStringLiteral("مخطط"),
+                   const QString& note = QString()) const
+    {
+        return sql.insert(QStringLiteral("INSERT INTO treatment_plan_items (plan_id, procedure_name, qty, price, line_total, "
+                                         "status, note, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'x')"),
+                          {caseId, name, qty, price, round2(qty * price), status, note});
+    }
+
+    qint64 addInvoice(const QString& invNo, const QList<Row>& lines, double total = 0) const
+    {
+        const qint64 id = sql.insert(QStringLiteral("INSERT INTO invoices (inv_no, dt, patient_id, case_id, total) "
+                                                    "VALUES (?, 'x', ?, ?, ?)"),
+                                     {invNo, patientId, caseId, total});
+        for (const Row& l : lines)
+            sql.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, procedure_name, qty, price, line_total) "
+                                    "VALUES (?, ?, ?, ?, 0)"),
+                     {id, l.value(QStringLiteral("procedure_name")), l.value(QStringLiteral("qty")), l.value(QStringLiteral("price"))});
+        return id;
+    }
+
+    qint64 addVisit(const QString& visitNo, const QList<Row>& lines) const
+    {
+        const qint64 id = sql.insert(QStringLiteral("INSERT INTO visits (visit_no, dt, patient_id, case_id) VALUES (?, 'x', ?, ?)"),
+                                     {visitNo, patientId, caseId});
+        for (const Row& l : lines)
+            sql.exec(QStringLiteral("INSERT INTO visit_items (visit_id, procedure_name, qty, price, line_total) "
+                                    "VALUES (?, ?, ?, ?, 0)"),
+                     {id, l.value(QStringLiteral("procedure_name")), l.value(QStringLiteral("qty")), l.value(QStringLiteral("price"))});
+        return id;
+    }
+
+    Rows items() const
+    {
+        return sql.rows(QStringLiteral("SELECT * FROM treatment_plan_items WHERE plan_id = ? ORDER BY id"), {caseId});
+    }
+
+    Sql sql;
+    qint64 doctorId = 0;
+    qint64 patientId = 0;
+    qint64 caseId = 0;
+};
+
+} // namespace
+
+class TestPlans : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mergeStatus_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("incoming");
+        QTest::addColumn<QString>("expected");
+        const QString doneThenBilled = QStringLiteral("منجز / مفوتر");
+        const QString sentBilled = QStringLiteral("مرسل للمعمل ومفوتر");
+        const QString received = QStringLiteral("مستلم من المعمل");
+        QTest::newRow("planned takes the word") << kPlanned << kCarriedOut << kCarriedOut;
+        QTest::newRow("carried out, then billed") << kCarriedOut << kBilled << kBoth;
+        QTest::newRow("billed, then carried out") << kBilled << kCarriedOut << kBoth;
+        QTest::newRow("billed + both") << kBilled << kBoth << kBoth;
+        QTest::newRow("both already holds billed") << kBoth << kBilled << kBoth;
+        QTest::newRow("cancelled stays cancelled") << kCancelled << kCarriedOut << kCancelled;
+        QTest::newRow("done + billed are joined") << QStringLiteral("منجز") << kBilled << doneThenBilled;
+        QTest::newRow("joined + carried out") << doneThenBilled << kCarriedOut << kBoth;
+        QTest::newRow("lab sent + received") << sentBilled << received << sentBilled + QStringLiteral(" / ") + received;
+        QTest::newRow("both empty") << QString() << QStringLiteral("  ") << kPlanned;
+        QTest::newRow("incoming empty keeps current") << QStringLiteral(" منجز ") << QString() << QStringLiteral("منجز");
+        QTest::newRow("current empty") << QString() << QStringLiteral(" منفذ ") << kCarriedOut;
+        QTest::newRow("same word") << kCarriedOut << kCarriedOut << kCarriedOut;
+    }
+
+    void mergeStatus()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, incoming);
+        QFETCH(QString, expected);
+        QCOMPARE(ClinicRepo::mergePlanItemStatus(current, incoming), expected);
+    }
+
+    // The match key: trimmed name, quantity and price within 0.0001; the tooth does not count.
+    void syncMatchesOnNameQtyAndPrice_data()
+    {
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<double>("storedQty");
+        QTest::addColumn<double>("storedPrice");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("same") << QStringLiteral("حشوة") << 1.0 << 100.0 << true;
+        QTest::newRow("stored name with spaces") << QStringLiteral("  حشوة ") << 1.0 << 100.0 << true;
+        QTest::newRow("within 0.0001") << QStringLiteral("حشوة") << 1.00005 << 99.99995 << true;
+        QTest::newRow("other quantity") << QStringLiteral("حشوة") << 2.0 << 100.0 << false;
+        QTest::newRow("other price") << QStringLiteral("حشوة") << 1.0 << 100.01 << false;
+        QTest::newRow("other name") << QStringLiteral("حشوة عصب") << 1.0 << 100.0 << false;
+    }
+
+    void syncMatchesOnNameQtyAndPrice()
+    {
+        QFETCH(QString, storedName);
+        QFETCH(double, storedQty);
+        QFETCH(double, storedPrice);
+        QFETCH(bool, matches);
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        const PlanFixture plan(clinic.sql());
+        const qint64 itemId = plan.addItem(storedName, storedQty, storedPrice);
+        clinic.repo().syncTreatmentPlanItemsOn({entry(QStringLiteral(" حشوة "), 1, 100, QStringLiteral("مضاف تلقائياً من جلسة VIS-000001"))},
+                                               plan.caseId, kCarriedOut);
+        const Rows items = plan.items();
+        QCOMPARE(items.size(), matches ? 1 : 2);
+        const Row& first = items.first();
+        QCOMPARE(text(first, QStringLiteral("status")), matches ? kCarriedOut : kPlanned);
+        if (matches) {
+            QCOMPARE(text(first, QStringLiteral("note")), QStringLiteral("مضاف تلقائياً من جلسة VIS-000001"));
+            QCOMPARE(number(first, QStringLiteral("line_total")), 100.0);
+            QCOMPARE(number(first, QStringLiteral("qty")), storedQty);  // qty and price are not touched
+            QCOMPARE(text(first, QStringLiteral("procedure_name")), storedName);
+            QVERIFY(!first.value(QStringLiteral("updated_by")).isNull());
+            return;
+        }
+        const Row& added = items.last();
+        QCOMPARE(text(added, QStringLiteral("procedure_name")), QStringLiteral("حشوة"));
+        QCOMPARE(number(added, QStringLiteral("qty")), 1.0);
+        QCOMPARE(number(added, QStringLiteral("price")), 100.0);
+        QCOMPARE(number(added, QStringLiteral("line_total")), 100.0);
+        QCOMPARE(text(added, QStringLiteral("status")), kCarriedOut);
+        QCOMPARE(text(added, QStringLiteral("note")), QStringLiteral("مضاف تلقائياً من جلسة VIS-000001"));
+        QCOMPARE(integer(first, QStringLiteral("id")), itemId);
+    }
+
+    void syncUpdatesLowestIdAndAppendsNotesOnce()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        const qint64 first = plan.addItem(QStringLiteral("X"), 1, 100, kPlanned, QStringLiteral("ملاحظة الطبيب"));
+        plan.addItem(QStringLiteral("X"), 1, 100);
+        const QString invoiceNote = QStringLiteral("مضاف تلقائياً من فاتورة INV-000001");
+        const QString visitNote = QStringLiteral("مضاف تلقائياً من جلسة VIS-000001");
+        ClinicRepo& repo = clinic.repo();
+        repo.syncTreatmentPlanItemsOn({entry(QStringLiteral("X"), 1, 100, invoiceNote), entry(QStringLiteral("X"), 1, 100, invoiceNote)},
+                                      plan.caseId, kBilled);
+        repo.syncTreatmentPlanItemsOn({entry(QStringLiteral("X"), 1, 100, visitNote)}, plan.caseId, kCarriedOut);
+        const Rows items = plan.items();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(integer(items[0], QStringLiteral("id")), first);
+        QCOMPARE(text(items[0], QStringLiteral("status")), kBoth);
+        QCOMPARE(text(items[0], QStringLiteral("note")),
+                 QStringLiteral("ملاحظة الطبيب\n") + invoiceNote + QLatin1Char('\n') + visitNote);
+        QCOMPARE(text(items[1], QStringLiteral("status")), kPlanned);
+        QCOMPARE(text(items[1], QStringLiteral("note")), QString());
+    }
+
+    void syncAddsNewItemsOnceWithTheWord()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        plan.addItem(QStringLiteral("Y"), 1, 50, kCancelled);
+        Row withTooth = entry(QStringLiteral("X"), 3, 0.1, QStringLiteral("ن"));
+        withTooth.insert(QStringLiteral("tooth_no"), QStringLiteral(" 14 "));
+        withTooth.insert(QStringLiteral("procedure_id"), 1.0);
+        withTooth.insert(QStringLiteral("unrelated"), QStringLiteral("ignored"));
+        // Two equal lines without a plan item make one item; blank names are skipped; a
+        // cancelled item keeps its status but takes the note.
+        clinic.repo().syncTreatmentPlanItemsOn(
+            {withTooth, entry(QStringLiteral("X"), 3, 0.1, QStringLiteral("ن")), entry(QStringLiteral("  "), 1, 1),
+             entry(QStringLiteral("Y"), 1, 50, QStringLiteral("تم استلام طلب المعمل LABO-000001"))},
+            plan.caseId, QStringLiteral(" مرسل للمعمل ومفوتر "));
+        const Rows items = plan.items();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(text(items[0], QStringLiteral("status")), kCancelled);
+        QCOMPARE(text(items[0], QStringLiteral("note")), QStringLiteral("تم استلام طلب المعمل LABO-000001"));
+        const Row& added = items[1];
+        QCOMPARE(text(added, QStringLiteral("procedure_name")), QStringLiteral("X"));
+        QCOMPARE(text(added, QStringLiteral("tooth_no")), QStringLiteral("14"));
+        QCOMPARE(integer(added, QStringLiteral("procedure_id")), 1);
+        QCOMPARE(number(added, QStringLiteral("line_total")), 0.3);
+        QCOMPARE(text(added, QStringLiteral("status")), QStringLiteral("مرسل للمعمل ومفوتر"));
+        QCOMPARE(text(added, QStringLiteral("note")), QStringLiteral("ن"));
+        QVERIFY(!text(added, QStringLiteral("created_at")).isEmpty());
+    }
+
+    void syncDefaultsAndNoOps()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        ClinicRepo& repo = clinic.repo();
+        repo.syncTreatmentPlanItemsOn({entry(QStringLiteral("X"), 1, 1)}, 0, kBilled);
+        repo.syncTreatmentPlanItemsOn({entry(QStringLiteral("X"), 1, 1)}, QVariant(), kBilled);
+        repo.syncTreatmentPlanItemsOn({}, plan.caseId, kBilled);
+        QVERIFY(plan.items().isEmpty());
+        // Missing qty and price read as 1 and 0; an empty word gives a planned item.
+        repo.syncTreatmentPlanItemsOn({Row{{QStringLiteral("procedure_name"), QStringLiteral("X")},
+                                           {QStringLiteral("qty"), QVariant()}}},
+                                      plan.caseId, QString());
+        const Rows items = plan.items();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(number(items[0], QStringLiteral("qty")), 1.0);
+        QCOMPARE(number(items[0], QStringLiteral("price")), 0.0);
+        QCOMPARE(text(items[0], QStringLiteral("status")), kPlanned);
+        QVERIFY(items[0].value(QStringLiteral("procedure_id")).isNull());
+        QCOMPARE(text(items[0], QStringLiteral("tooth_no")), QString());
+    }
+
+    // Inside a caller's transaction the plan changes commit or roll back with the movement.
+    void syncRollsBackWithTheCaller()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        plan.addItem(QStringLiteral("X"), 1, 100);
+        try {
+            Transaction tx(clinic.sql().database());
+            clinic.repo().syncTreatmentPlanItemsOn({entry(QStringLiteral("X"), 1, 100, QStringLiteral("ن")),
+                                                    entry(QStringLiteral("Z"), 1, 5)},
+                                                   plan.caseId, kCarriedOut);
+            clinic.sql().exec(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+            tx.commit();
+            QFAIL("no error");
+        } catch (const DbError&) {
+        }
+        const Rows items = plan.items();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(text(items[0], QStringLiteral("status")), kPlanned);
+        QCOMPARE(text(items[0], QStringLiteral("note")), QString());
+    }
+
+    void backfillFromInvoicesThenVisits()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        plan.addItem(QStringLiteral("X"), 1, 100);
+        plan.addItem(QStringLiteral("X"), 2, 100);
+        plan.addVisit(QStringLiteral("VIS-000001"), {entry(QStringLiteral("X"), 1, 100), entry(QStringLiteral(" "), 1, 1)});
+        plan.addInvoice(QStringLiteral("INV-000001"), {entry(QStringLiteral("X"), 1, 100), entry(QStringLiteral("W"), 1, 30)});
+        ClinicRepo& repo = clinic.repo();
+        repo.backfillTreatmentPlanItemsFromMovements(plan.caseId);
+        const Rows first = plan.items();
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(text(first[0], QStringLiteral("status")), kBoth);
+        QCOMPARE(text(first[0], QStringLiteral("note")),
+                 QStringLiteral("مضاف تلقائياً من فاتورة INV-000001\nمضاف تلقائياً من جلسة VIS-000001"));
+        QCOMPARE(text(first[1], QStringLiteral("status")), kPlanned);
+        QCOMPARE(text(first[2], QStringLiteral("procedure_name")), QStringLiteral("W"));
+        QCOMPARE(text(first[2], QStringLiteral("status")), kBilled);
+        QVERIFY(first[2].value(QStringLiteral("procedure_id")).isNull());
+
+        // A second run changes nothing, not even updated_by (nothing is written at all).
+        clinic.signInAsAdmin();
+        repo.backfillTreatmentPlanItemsFromMovements(plan.caseId);
+        QCOMPARE(plan.items(), first);
+    }
+
+    void resolveCaseDoctor()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        ClinicRepo& repo = clinic.repo();
+        Row r = repo.resolveCaseDoctor(plan.caseId, 99, QStringLiteral(" آخر "));
+        QCOMPARE(integer(r, QStringLiteral("doctor_id")), plan.doctorId);
+        QCOMPARE(text(r, QStringLiteral("doctor")), QStringLiteral("د. سامي"));
+        r = repo.resolveCaseDoctor(QVariant(), QVariant(), QStringLiteral(" د. ليلى "));
+        QVERIFY(r.value(QStringLiteral("doctor_id")).isNull());
+        QCOMPARE(text(r, QStringLiteral("doctor")), QStringLiteral("د. ليلى"));
+        r = repo.resolveCaseDoctor(plan.caseId + 1, 7, QStringLiteral("ب"));
+        QCOMPARE(integer(r, QStringLiteral("doctor_id")), 7);
+        QCOMPARE(text(r, QStringLiteral("doctor")), QStringLiteral("ب"));
+    }
+};
+
+} // namespace clinic
+
+QTEST_GUILESS_MAIN(clinic::TestPlans)
+#include "tst_plans.moc"
