@@ -105,9 +105,10 @@ private Q_SLOTS:
                                   "patient_attachments", "visits", "visit_items"})
                 QVERIFY(q.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, patient_id INTEGER, "
                                               "invoice_id INTEGER, lab_id INTEGER, item_id INTEGER, "
-                                              "warehouse_id INTEGER, visit_id INTEGER, dt TEXT)")
+                                              "warehouse_id INTEGER, visit_id INTEGER, dt TEXT, code TEXT, sku TEXT, "
+                                              "inv_no TEXT, receipt_no TEXT, order_no TEXT, voucher_no TEXT, visit_no TEXT)")
                                    .arg(QLatin1String(t))));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE patients (id INTEGER PRIMARY KEY, name TEXT, created_by INTEGER)")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE patients (id INTEGER PRIMARY KEY, code TEXT, name TEXT, created_by INTEGER)")));
             QVERIFY(q.exec(QStringLiteral("CREATE TABLE app_users (id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT UNIQUE NOT NULL, "
                                           "password_key TEXT NOT NULL, full_name TEXT NOT NULL, role TEXT NOT NULL DEFAULT 'user', "
                                           "is_active INTEGER NOT NULL DEFAULT 1, created_at TEXT NOT NULL, last_login_at TEXT)")));

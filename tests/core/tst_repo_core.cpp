@@ -26,6 +26,10 @@ private Q_SLOTS:
                                                   << QStringLiteral("DR-10001");
         QTest::newRow("hand-typed non-numeric code") << QStringList{QStringLiteral("DR-0003"), QStringLiteral("DR-X")}
                                                      << QStringLiteral("DR-0004");
+        QTest::newRow("extra leading zeros") << QStringList{QStringLiteral("DR-0000012"), QStringLiteral("DR-0099")}
+                                             << QStringLiteral("DR-0100");
+        QTest::newRow("longer code, smaller number") << QStringList{QStringLiteral("DR-0000012"), QStringLiteral("DR-0005")}
+                                                     << QStringLiteral("DR-0013");
         QTest::newRow("other prefix ignored") << QStringList{QStringLiteral("DRX-0050"), QStringLiteral("DR-0002")}
                                               << QStringLiteral("DR-0003");
     }

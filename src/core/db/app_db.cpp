@@ -197,6 +197,15 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_visit_items_visit ON visit_items(visit_id)",
 };
 
+// Document numbers: (length, number) lets the next number be found without reading them all.
+const char* const kNumberedColumns[][2] = {
+    {"patients", "code"},        {"doctors", "code"},      {"clinic_cases", "case_no"},
+    {"visits", "visit_no"},      {"invoices", "inv_no"},   {"receipts", "receipt_no"},
+    {"labs", "code"},            {"lab_orders", "order_no"}, {"lab_payments", "voucher_no"},
+    {"suppliers", "code"},       {"items", "sku"},         {"purchase_invoices", "purchase_no"},
+    {"supplier_payments", "voucher_no"},
+};
+
 } // namespace
 
 AppDb& AppDb::instance()
@@ -313,6 +322,9 @@ void AppDb::runMigrations(QSqlDatabase& db) const
 
     for (const char* index : kIndexes)
         sql.exec(QString::fromLatin1(index));
+    for (const auto& [table, column] : kNumberedColumns)
+        sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_%2_counter ON %1(length(%2), %2)")
+                     .arg(QLatin1String(table), QLatin1String(column)));
 
     // The key is derived only when the account is really missing: hashing costs time and
     // memory on every start otherwise, and INSERT OR IGNORE would discard it anyway.

@@ -8,6 +8,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
+
 namespace clinic {
 
 ClinicRepo::ClinicRepo(QSqlDatabase db) : db_(db), sql_(db) {}
@@ -27,16 +30,31 @@ void ClinicRepo::log(const QString& action, const QString& entity, const QVarian
 
 QString ClinicRepo::nextCode(const QString& prefix, const QString& table, int width, const QString& column) const
 {
-    // Only counters made of digits count; the highest number wins, not the highest text, so a
-    // counter that outgrew its width keeps climbing. Table and column are fixed by the callers.
+    // The counter continues from the highest number stored with the prefix, not the highest
+    // text, so P-10000 follows P-9999. Numbers are compared by their digits: the longest codes
+    // come first through the (length, code) index, and a shorter group is looked at only while
+    // it could still hold a larger number (hand-typed codes with extra leading zeros).
+    // Codes whose counter is not all digits are not counted. Table and column are fixed names.
     const int counterStart = prefix.size() + 2;
-    const QVariant highest = sql_.scalar(
-        QStringLiteral("SELECT MAX(CAST(substr(%1, ?) AS INTEGER)) FROM %2 "
-                       "WHERE %1 GLOB ? AND substr(%1, ?) NOT GLOB '*[^0-9]*'")
-            .arg(column, table),
-        {counterStart, QString(prefix + QStringLiteral("-[0-9]*")), counterStart});
-    const qint64 counter = highest.isNull() ? 1 : highest.toLongLong() + 1;
-    return prefix + QLatin1Char('-') + QString::number(counter).rightJustified(width, QLatin1Char('0'));
+    const QString pattern = prefix + QStringLiteral("-[0-9]*");
+    const QString statement =
+        QStringLiteral("SELECT %1 FROM %2 WHERE +%1 GLOB ? AND length(%1) < ? "
+                       "AND substr(%1, ?) NOT GLOB '*[^0-9]*' ORDER BY length(%1) DESC, %1 DESC LIMIT 1")
+            .arg(column, table);
+    qint64 highest = 0;
+    qint64 shorterThan = std::numeric_limits<int>::max();
+    for (;;) {
+        const QVariant found = sql_.scalar(statement, {pattern, shorterThan, counterStart});
+        if (found.isNull())
+            break;
+        const QString value = found.toString();
+        const QString digits = value.mid(counterStart - 1);
+        highest = std::max(highest, digits.toLongLong());
+        if (digits.size() <= QString::number(highest).size())
+            break;
+        shorterThan = value.size();
+    }
+    return prefix + QLatin1Char('-') + QString::number(highest + 1).rightJustified(width, QLatin1Char('0'));
 }
 
 QString ClinicRepo::nextPatientCode() const { return nextCode(QStringLiteral("P"), QStringLiteral("patients"), 4); }
