@@ -56,33 +56,228 @@ public:
     QString nextSupplierPaymentNo() const;
 
     // ---- Patients and doctors ------------------------------------------------------------
+    // Patients, newest first, each with doctor_name and doctor_commission_percent (null when the
+    // doctor row is missing) and balance (invoices less receipts, rounded to two decimals). A
+    // blank search lists all; otherwise name, phone, code or the doctor's name contains it.
+    Rows listPatients(const QString& q = QString()) const;
+    // One patient as listed; empty when there is none.
+    Row getPatient(qint64 id) const;
+    // Columns of patients only (an unknown key throws StoreError before anything is written).
+    // doctor_id of at least 1 is required: StoreError "doctor_id is required for patient". A
+    // blank code takes the next "P" code. Returns the new id.
+    qint64 createPatient(const Row& values);
+    // Same rules as createPatient; the code and created_at keys are ignored (they never change).
+    void updatePatient(qint64 id, const Row& values);
+    // The patient's plans and their items go with it. Refused by the database (DbError, foreign
+    // key) while invoices, receipts, visits, lab orders or attachments refer to the patient.
+    void deletePatient(qint64 id);
+    // Invoices less receipts, not rounded: positive means the patient owes the clinic.
+    double patientBalance(qint64 id) const;
+    // Keys code, name, phone, commission_percent, notes and is_active (1 when missing); others
+    // are ignored. A blank code takes the next "DR" code. Returns the new id.
+    qint64 createDoctor(const Row& values);
+    // Active doctors first, newest first, each with patients_count, cases_count, total_billed
+    // and total_collected.
+    Rows listDoctors() const;
 
     // ---- Treatment plans -----------------------------------------------------------------
+    // Cases by status (open, in progress, completed, any other), newest first within each, with
+    // patient_name, patient_code, doctor_name, commission_percent and the figures planned_total,
+    // plan_items_count, total_billed, total_paid, visits_count, balance, doctor_share_paid and
+    // doctor_share_billed. Only the patient's cases when one is given.
+    Rows listCases(std::optional<qint64> patientId = std::nullopt) const;
     // A case with patient_name, doctor_name and commission_percent; empty when there is none.
     Row getCase(qint64 caseId) const;
+    // Saves a plan and its whole item list in one transaction and makes its doctor the patient's
+    // treating doctor. Without a case id a new plan gets the next "CASE" number; an edit replaces
+    // every item (StoreError "case not found" for an unknown case). Items with a blank
+    // procedure_name are dropped. Returns the case id.
+    qint64 saveTreatmentPlan(qint64 patientId, std::optional<qint64> caseId, qint64 doctorId, const QString& title,
+                             const QString& status, const QString& notes, const Rows& items);
+    // The plan's items in id order with procedure_master_name and default_price of the linked
+    // procedure, after the backfill below has brought them up to date.
+    Rows listTreatmentPlanItems(qint64 caseId) const;
     // Gives every invoice and visit line of the case a plan item (see syncTreatmentPlanItemsOn);
     // writes nothing when the items are already up to date.
     void backfillTreatmentPlanItemsFromMovements(qint64 caseId) const;
     // Status rule of plan-item synchronisation; pure.
     static QString mergePlanItemStatus(const QString& current, const QString& incoming);
+    // The procedures catalogue in name order.
+    Rows listProcedures() const;
+    // StoreError "procedure name is required" for a blank name. Returns the new id.
+    qint64 createProcedure(const QString& name, double defaultPrice);
 
     // ---- Visits --------------------------------------------------------------------------
+    // A lab order asked for on a visit or invoice line. It is placed only when labId > 0 and the
+    // trimmed work type is not empty; work type and note are stored trimmed.
+    struct LabOrderRequest {
+        qint64 labId = 0;
+        QString workType;
+        double cost = 0;
+        QString note;
+        std::optional<qint64> visitId;   // read by createInvoice: the visit the order came from
+
+        bool placesOrder() const { return labId > 0 && !workType.trimmed().isEmpty(); }
+    };
+    // One draft line of the visit and invoice editors.
+    struct LineItem {
+        QString procedureName;   // stored trimmed
+        double qty = 1;
+        double price = 0;
+        std::optional<LabOrderRequest> labOrder;
+    };
+    using LineItems = QList<LineItem>;
+
+    // Records a visit in one transaction: the visit and its named lines (blank names are
+    // dropped), the automatic invoice when autoInvoice is on and a line is left, one lab order
+    // per valid request, the plan-item synchronisation and the log entry. Returns the visit id.
+    qint64 createVisit(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
+                       const LineItems& items, bool autoInvoice);
+    // The patient's visits (of one case when given), newest first, with case_title, doctor_name,
+    // patient_name, invoice_no and invoice_total.
+    Rows listVisits(qint64 patientId, std::optional<qint64> caseId = std::nullopt) const;
+    // One visit as listVisits gives it; an empty row when there is none.
+    Row getVisit(qint64 visitId) const;
+    Rows visitItems(qint64 visitId) const;
 
     // ---- Invoices and receipts -----------------------------------------------------------
+    // Issues an invoice for every given line (blank names included) in one transaction with its
+    // lab orders, the plan-item synchronisation and the log entry. The subtotal keeps the raw
+    // sum; tax on (subtotal - discount, at least 0) and the total are rounded to two decimals.
+    // Returns the invoice id.
+    qint64 createInvoice(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
+                         const LineItems& items, double discount, double taxRatePercent);
+    // Newest first, with patient_name, case_no, case_title, doctor_name and visit_no.
+    Rows listInvoices(std::optional<qint64> patientId = std::nullopt,
+                      std::optional<qint64> caseId = std::nullopt) const;
+    // One invoice as listInvoices gives it (without case_no); an empty row when there is none.
+    Row getInvoice(qint64 invoiceId) const;
+    Rows invoiceItems(qint64 invoiceId) const;
+    // Sum of the receipts against the invoice, rounded to two decimals.
+    double invoicePaid(qint64 invoiceId) const;
+    // The case's plan items that are not cancelled, as editor lines, in plan order. Brings the
+    // plan up to date from its past movements first.
+    LineItems treatmentPlanItemsForInvoice(qint64 caseId);
+    // With an invoice, the receipt takes the invoice's case (whatever caseId says) and doctor.
+    // A blank method is stored as "كاش". Returns the receipt id.
+    qint64 createReceipt(qint64 patientId, double amount, const QString& method, const QString& note,
+                         std::optional<qint64> caseId = std::nullopt,
+                         std::optional<qint64> invoiceId = std::nullopt);
+    // Newest first, with patient_name, inv_no, case_title and doctor_name.
+    Rows listReceipts(std::optional<qint64> patientId = std::nullopt,
+                      std::optional<qint64> caseId = std::nullopt) const;
+    // The invoice's receipts, newest first, with patient_name and case_title.
+    Rows listInvoiceReceipts(qint64 invoiceId) const;
 
     // ---- Patient statement ---------------------------------------------------------------
+    // Every invoice (debit) and receipt (credit) of the patient, of one case when given (receipts
+    // by their own case), by time stamp; at equal times invoices come first, each kind in id
+    // order. Rows: dt, type, ref, debit, credit and the running balance rounded at each step.
+    Rows patientStatement(qint64 patientId, std::optional<qint64> caseId = std::nullopt) const;
 
     // ---- Attachments ---------------------------------------------------------------------
+    // Records a file already copied into the attachments folder. Returns the new id.
+    qint64 addAttachment(qint64 patientId, qint64 caseId, const QString& fileName, const QString& storedPath);
+    // The patient's attachments, newest first, with case_title and the case doctor's doctor_name.
+    Rows listAttachments(qint64 patientId) const;
+    // Removes the record only; the stored copy is the caller's.
+    void deleteAttachment(qint64 attachmentId);
 
     // ---- Laboratories --------------------------------------------------------------------
+    // Newest first, each with total_cost (orders not cancelled) and total_paid. A blank search
+    // lists all; otherwise name, phone or code contains the trimmed text.
+    Rows listLabs(const QString& q = QString()) const;
+    // Columns of labs only (StoreError otherwise); a blank code takes the next "LAB" code.
+    qint64 createLab(const Row& values);
+    // The id, code and created_at of a laboratory never change; those keys are ignored.
+    void updateLab(qint64 labId, const Row& values);
+    // Refused by the database (DbError, foreign key) while orders or payments refer to it.
+    void deleteLab(qint64 labId);
+    // Newest first, with patient_name, lab_name, invoice_no, visit_no, case_title, doctor_name.
+    Rows listLabOrders(std::optional<qint64> patientId = std::nullopt,
+                       std::optional<qint64> caseId = std::nullopt) const;
+    // An order placed by hand: status "مرسل", no invoice. With a case, the case's doctor stands
+    // in for the typed doctor. Returns the order id.
+    qint64 createLabOrder(qint64 patientId, qint64 labId, const QString& workType, double cost,
+                          bool billToPatient, const QString& doctor, const QString& note,
+                          std::optional<qint64> caseId = std::nullopt);
+    // An order placed from a recorded visit and billed on the visit's invoice (made when the
+    // visit has none), in one transaction. Throws StoreError "visit not found".
+    qint64 createLabOrderForVisit(qint64 visitId, qint64 labId, const QString& workType, double cost,
+                                  const QString& note);
+    // Any of "مرسل", "مستلم", "ملغى"; "مستلم" stamps received_dt and updates the plan item.
+    void setLabOrderStatus(qint64 orderId, const QString& status);
+    // Receives an order that is neither received nor cancelled, keeping an earlier received_dt.
+    void markLabOrderReceived(qint64 orderId);
+    // Newest first, with lab_name, invoice_no and visit_no.
+    Rows listLabOrdersForVisit(qint64 visitId) const;
+    // Newest first, with lab_name, case_title and visit_no.
+    Rows listLabOrdersForInvoice(qint64 invoiceId) const;
+    // A blank method is stored as "كاش". Returns the voucher id.
+    qint64 createLabPayment(qint64 labId, double amount, const QString& method, const QString& note);
+    // Every voucher, newest first, with lab_name.
+    Rows listLabPaymentsDetailed() const;
 
     // ---- Inventory -----------------------------------------------------------------------
+    // Items, newest first, each with its on-hand quantity under "qty" (the sum of all its moves
+    // in every warehouse, 0.0 without moves). A blank search lists all; otherwise the name or
+    // the code contains the trimmed text.
+    Rows listItems(const QString& q = QString()) const;
+    // Columns sku, name, unit, min_qty, notes and optionally last_purchase_cost; a blank sku
+    // takes the next "ITM" code, a blank unit is stored as "قطعة". Returns the new id.
+    qint64 createItem(const Row& values);
+    Rows listWarehouses() const;
+    // Signed quantity: positive brings stock in, negative takes it out; never checked against
+    // what is on hand. Returns the new move's id.
+    qint64 createStockMove(qint64 itemId, qint64 warehouseId, double qty, const QString& refType,
+                           const QString& refNo, const QString& note);
+    // The latest moves, newest first, with wh_name, item_name, unit and user_name.
+    Rows listStockMoves(int limit = 200) const;
+    // Items with a minimum above 0 whose on-hand quantity is at or below it.
+    int lowStockCount() const;
 
     // ---- Suppliers and purchases ---------------------------------------------------------
+    // Newest first; a blank search lists all, otherwise name, phone or code contains it.
+    Rows listSuppliers(const QString& q = QString()) const;
+    // A blank code takes the next "SUP" code. Returns the new id.
+    qint64 createSupplier(const Row& values);
+    // The code and created_at of a supplier never change; those keys are ignored.
+    void updateSupplier(qint64 id, const Row& values);
+    // Refused by the database (DbError, foreign key) while purchases or payments refer to it.
+    void deleteSupplier(qint64 id);
+    // Posts a whole purchase in one transaction: header, lines, stock moves into the warehouse,
+    // each item's last purchase cost and, when paid > 0, a payment voucher. Line requests carry
+    // item_id, qty, unit_cost and note; lines without an item or with qty <= 0 are dropped, and
+    // when none is left the call throws StoreError "No purchase lines". Returns the purchase id.
+    qint64 createPurchaseInvoice(const Rows& lines, const QString& note, const QString& method,
+                                 qint64 supplierId, qint64 warehouseId, double paid);
+    // Newest first, with supplier_name, warehouse_name and due (total less its vouchers).
+    Rows listPurchaseInvoices() const;
+    // Newest first, with supplier_name and purchase_no (null for a voucher of no purchase).
+    Rows listSupplierPayments() const;
 
     // ---- Users and activity log ----------------------------------------------------------
+    // Administrators only (StoreError otherwise). The user name and the password are required;
+    // a blank full name becomes the user name, a blank role "user". Returns the new id.
+    qint64 createUser(const QString& username, const QString& password,
+                      const QString& fullName = QString(), const QString& role = QString());
+    // Accounts, newest first, without their password keys.
+    Rows listUsers() const;
+    // The latest 300 log entries, newest first.
+    Rows activityLog() const;
 
     // ---- Dashboard -----------------------------------------------------------------------
+    // The day's figures: patients, inv_today, rcp_today, ar_total, lab_pending, lab_ap_total,
+    // low_stock. Sums are doubles and counts integers; a null from the database reads as 0.
+    Row dashboardKpis() const;
+    // Figures behind the insight engine's alerts, one statement each, so that the dashboard
+    // never loads whole lists to count them.
+    // Listed lab orders (patient and laboratory present) not yet received: any status other
+    // than "مستلم", a missing or cancelled one included.
+    qint64 unreceivedLabOrderCount() const;
+    // The patient who owes the most: id, name and balance (invoices less receipts, rounded to
+    // two decimals); an empty row when no patient owes anything.
+    Row topPatientBalance() const;
 
 private:
     // One activity-log entry; inside a transaction when the caller has one open.
@@ -105,6 +300,28 @@ private:
     // The case's doctor when the case exists, otherwise the given doctor id (or none) and the
     // trimmed doctor text. Result keys: "doctor_id" (integer or null) and "doctor" (text).
     Row resolveCaseDoctor(const QVariant& caseId, const QVariant& doctorId, const QString& doctor = QString()) const;
+
+    // ---- Documents written by the visits, billing and labs areas ---------------------------
+    // Patient, case, the case's doctor and one time stamp: what every row of one visit, invoice
+    // or lab-order operation shares.
+    struct DocumentParty {
+        qint64 patientId = 0;
+        QVariant caseId;     // null without a case
+        QVariant doctorId;   // null without a doctor
+        QString doctor;      // the doctor's name as text
+        QString dt;
+    };
+    DocumentParty documentParty(qint64 patientId, const QVariant& caseId, const QString& doctor) const;
+    qint64 insertInvoice(const DocumentParty& party, const QString& invNo, double subtotal, double discount,
+                         double tax, double total, const QString& note) const;
+    // One line of visit_items or invoice_items.
+    void insertDocumentLine(const QString& table, const QString& parentColumn, qint64 parentId,
+                            const LineItem& line, double lineTotal) const;
+    // A lab order in status "مرسل", sent at the party's time stamp.
+    qint64 insertLabOrder(const DocumentParty& party, const QString& orderNo, const LabOrderRequest& request,
+                          const QVariant& visitId, const QVariant& invoiceId, bool billToPatient = true) const;
+    // A received order of a case marks its plan item "مستلم من المعمل".
+    void syncReceivedLabOrder(const Row& order) const;
 
     // Writes of "a map of columns": only columns of the table are accepted, every value bound.
     // An unknown key throws StoreError before anything is written.

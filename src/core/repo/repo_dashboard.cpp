@@ -1,0 +1,66 @@
+// The day's key figures of the clinic.
+
+#include "core/repo/clinic_repo.h"
+
+#include "core/format/format.h"
+
+namespace clinic {
+
+Row ClinicRepo::dashboardKpis() const
+{
+    const QString day = todayIso() + QLatin1Char('%');
+    // A null result (no row to sum) reads as 0 through toDouble()/toLongLong().
+    const auto sum = [this](const QString& statement, const QVariantList& values = {}) {
+        return sql_.scalar(statement, values).toDouble();
+    };
+    const auto count = [this](const QString& statement) { return sql_.scalar(statement).toLongLong(); };
+
+    Row kpis;
+    kpis.insert(QStringLiteral("inv_today"),
+                sum(QStringLiteral("SELECT COALESCE(SUM(total),0) s FROM invoices WHERE dt LIKE ?"), {day}));
+    kpis.insert(QStringLiteral("rcp_today"),
+                sum(QStringLiteral("SELECT COALESCE(SUM(amount),0) s FROM receipts WHERE dt LIKE ?"), {day}));
+    kpis.insert(QStringLiteral("ar_total"),
+                sum(QStringLiteral("SELECT COALESCE((SELECT SUM(total) FROM invoices),0) - "
+                                   "COALESCE((SELECT SUM(amount) FROM receipts),0) AS s")));
+    kpis.insert(QStringLiteral("lab_pending"),
+                count(QStringLiteral("SELECT COUNT(*) c FROM lab_orders WHERE status NOT IN ('مستلم','ملغى')")));
+    kpis.insert(QStringLiteral("lab_ap_total"),
+                sum(QStringLiteral("SELECT COALESCE((SELECT SUM(cost) FROM lab_orders WHERE COALESCE(status,'') <> 'ملغى'),0) - "
+                                   "COALESCE((SELECT SUM(amount) FROM lab_payments),0) AS s")));
+    kpis.insert(QStringLiteral("patients"), count(QStringLiteral("SELECT COUNT(*) FROM patients")));
+    kpis.insert(QStringLiteral("low_stock"), qint64(lowStockCount()));
+    return kpis;
+}
+
+qint64 ClinicRepo::unreceivedLabOrderCount() const
+{
+    return sql_
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM lab_orders o "
+                               "JOIN patients p ON p.id = o.patient_id "
+                               "JOIN labs l ON l.id = o.lab_id "
+                               "WHERE COALESCE(o.status, '') <> 'مستلم'"))
+        .toLongLong();
+}
+
+Row ClinicRepo::topPatientBalance() const
+{
+    // Ordered on the exact balance; rounding keeps that order, so the top row is also the top
+    // rounded balance, and when it rounds to 0 nobody owes anything.
+    Row top = sql_.row(QStringLiteral(
+        "SELECT id, name, balance FROM ("
+        "  SELECT p.id, p.name, "
+        "    COALESCE((SELECT SUM(i.total) FROM invoices i WHERE i.patient_id = p.id), 0) - "
+        "    COALESCE((SELECT SUM(r.amount) FROM receipts r WHERE r.patient_id = p.id), 0) AS balance "
+        "  FROM patients p) "
+        "WHERE balance > 0 ORDER BY balance DESC, id DESC LIMIT 1"));
+    if (top.isEmpty())
+        return {};
+    const double balance = round2(number(top, QStringLiteral("balance")));
+    if (balance <= 0)
+        return {};
+    top.insert(QStringLiteral("balance"), balance);
+    return top;
+}
+
+} // namespace clinic
