@@ -302,6 +302,233 @@ private Q_SLOTS:
         QCOMPARE(integer(r, QStringLiteral("doctor_id")), 7);
         QCOMPARE(text(r, QStringLiteral("doctor")), QStringLiteral("ب"));
     }
+
+    void firstPlanNumberingAndDefaults()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        const PlanFixture plan(clinic.sql());
+        const Sql sql = clinic.sql();
+        const qint64 other = sql.insert(QStringLiteral("INSERT INTO doctors (code, name, created_at) VALUES ('DR-0002', 'ب', 'x')"));
+        const qint64 patient = sql.insert(QStringLiteral("INSERT INTO patients (code, name, doctor_id) VALUES ('P-0002', 'ن', ?)"),
+                                          {plan.doctorId});
+        sql.exec(QStringLiteral("DELETE FROM clinic_cases"));
+        ClinicRepo& repo = clinic.repo();
+        const qint64 id = repo.saveTreatmentPlan(patient, std::nullopt, other, QStringLiteral("  "), QString(),
+                                                 QStringLiteral(" تشخيص "), {});
+        const Row stored = sql.row(QStringLiteral("SELECT * FROM clinic_cases WHERE id = ?"), {id});
+        QCOMPARE(text(stored, QStringLiteral("case_no")), QStringLiteral("CASE-000001"));
+        QCOMPARE(text(stored, QStringLiteral("title")), QStringLiteral("خطة علاج"));
+        QCOMPARE(text(stored, QStringLiteral("status")), QStringLiteral("مفتوحة"));
+        QCOMPARE(text(stored, QStringLiteral("notes")), QStringLiteral("تشخيص"));
+        QVERIFY(stored.value(QStringLiteral("closed_at")).isNull());
+        QVERIFY(stored.value(QStringLiteral("updated_by")).isNull());
+        QCOMPARE(integer(stored, QStringLiteral("created_by")), repo.currentUserId().value_or(-1));
+        const Row patientRow = sql.row(QStringLiteral("SELECT doctor_id, updated_by FROM patients WHERE id = ?"), {patient});
+        QCOMPARE(integer(patientRow, QStringLiteral("doctor_id")), other);
+        QCOMPARE(integer(patientRow, QStringLiteral("updated_by")), repo.currentUserId().value_or(-1));
+        const Row entry = sql.row(QStringLiteral("SELECT * FROM activity_log WHERE entity = 'clinic_cases'"));
+        QCOMPARE(text(entry, QStringLiteral("action")), QStringLiteral("create"));
+        QCOMPARE(integer(entry, QStringLiteral("entity_id")), id);
+        QCOMPARE(text(entry, QStringLiteral("details")), QStringLiteral("خطة علاج"));
+        // A completed new plan gets no closing time.
+        const qint64 second = repo.saveTreatmentPlan(patient, std::nullopt, other, QStringLiteral("ب"),
+                                                     QStringLiteral("مكتملة"), QString(), {});
+        QCOMPARE(text(repo.getCase(second), QStringLiteral("case_no")), QStringLiteral("CASE-000002"));
+        QVERIFY(repo.getCase(second).value(QStringLiteral("closed_at")).isNull());
+    }
+
+    void editStampsAndClearsClosedAt()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        ClinicRepo& repo = clinic.repo();
+        const auto save = [&](const QString& status) {
+            return repo.saveTreatmentPlan(plan.patientId, plan.caseId, plan.doctorId, QStringLiteral(" تقويم "), status,
+                                          QString(), {});
+        };
+        QCOMPARE(save(QStringLiteral("مكتملة")), plan.caseId);
+        Row stored = repo.getCase(plan.caseId);
+        QVERIFY(!text(stored, QStringLiteral("closed_at")).isEmpty());
+        QCOMPARE(text(stored, QStringLiteral("title")), QStringLiteral("تقويم"));
+        save(QStringLiteral("قيد التنفيذ"));
+        stored = repo.getCase(plan.caseId);
+        QVERIFY(stored.value(QStringLiteral("closed_at")).isNull());
+        QCOMPARE(text(stored, QStringLiteral("status")), QStringLiteral("قيد التنفيذ"));
+        QCOMPARE(plan.sql.scalar(QStringLiteral("SELECT COUNT(*) FROM activity_log WHERE entity = 'clinic_cases' AND action = 'update' "
+                                                "AND details = 'تقويم'")).toInt(),
+                 2);
+        QVERIFY_THROWS_EXCEPTION(StoreError, repo.saveTreatmentPlan(plan.patientId, plan.caseId + 100, plan.doctorId,
+                                                                    QString(), QString(), QString(), {}));
+    }
+
+    void editReplacesTheItems()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        plan.addItem(QStringLiteral("قديم"), 1, 10);
+        Row full{{QStringLiteral("procedure_id"), 3}, {QStringLiteral("procedure_name"), QStringLiteral(" X ")},
+                 {QStringLiteral("tooth_no"), QStringLiteral(" 11 ")}, {QStringLiteral("qty"), 3},
+                 {QStringLiteral("price"), 0.1}, {QStringLiteral("line_total"), 999},
+                 {QStringLiteral("status"), QStringLiteral(" منجز ")}, {QStringLiteral("note"), QStringLiteral(" ن ")},
+                 {QStringLiteral("id"), 77}, {QStringLiteral("procedure_master_name"), QStringLiteral("loaded")}};
+        const Rows items{full, Row{{QStringLiteral("procedure_name"), QStringLiteral("   ")}},
+                         Row{{QStringLiteral("procedure_name"), QStringLiteral("Y")}}};
+        clinic.repo().saveTreatmentPlan(plan.patientId, plan.caseId, plan.doctorId, QString(), QString(), QString(), items);
+        const Rows stored = plan.items();
+        QCOMPARE(stored.size(), 2);
+        const Row& x = stored[0];
+        QCOMPARE(integer(x, QStringLiteral("procedure_id")), 3);
+        QCOMPARE(text(x, QStringLiteral("procedure_name")), QStringLiteral("X"));
+        QCOMPARE(text(x, QStringLiteral("tooth_no")), QStringLiteral("11"));
+        QCOMPARE(number(x, QStringLiteral("line_total")), 0.3);
+        QCOMPARE(text(x, QStringLiteral("status")), QStringLiteral("منجز"));
+        QCOMPARE(text(x, QStringLiteral("note")), QStringLiteral("ن"));
+        const Row& y = stored[1];
+        QVERIFY(y.value(QStringLiteral("procedure_id")).isNull());
+        QCOMPARE(number(y, QStringLiteral("qty")), 1.0);
+        QCOMPARE(number(y, QStringLiteral("price")), 0.0);
+        QCOMPARE(text(y, QStringLiteral("status")), kPlanned);
+        QCOMPARE(text(y, QStringLiteral("tooth_no")), QString());
+    }
+
+    // A failure anywhere inside the save leaves the patient, the case and its items as they were.
+    void failedSaveRollsBackEverything()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        const qint64 other = plan.sql.insert(QStringLiteral("INSERT INTO doctors (code, name, created_at) VALUES ('DR-0002', 'ب', 'x')"));
+        plan.addItem(QStringLiteral("X"), 1, 100);
+        const Rows itemsBefore = plan.items();
+        const int logBefore = plan.sql.scalar(QStringLiteral("SELECT COUNT(*) FROM activity_log")).toInt();
+        // The last item names a procedure that does not exist: its foreign key fails.
+        const Rows items{Row{{QStringLiteral("procedure_name"), QStringLiteral("Y")}},
+                         Row{{QStringLiteral("procedure_name"), QStringLiteral("Z")}, {QStringLiteral("procedure_id"), 9999}}};
+        ClinicRepo& repo = clinic.repo();
+        QVERIFY_THROWS_EXCEPTION(DbError, repo.saveTreatmentPlan(plan.patientId, plan.caseId, other, QStringLiteral("جديد"),
+                                                                 QStringLiteral("مكتملة"), QString(), items));
+        QVERIFY_THROWS_EXCEPTION(DbError, repo.saveTreatmentPlan(plan.patientId, std::nullopt, other, QStringLiteral("جديد"),
+                                                                 QString(), QString(), items));
+        QCOMPARE(integer(plan.sql.row(QStringLiteral("SELECT doctor_id FROM patients WHERE id = ?"), {plan.patientId}),
+                         QStringLiteral("doctor_id")),
+                 plan.doctorId);
+        const Row stored = repo.getCase(plan.caseId);
+        QCOMPARE(text(stored, QStringLiteral("title")), QStringLiteral("خطة علاج"));
+        QCOMPARE(integer(stored, QStringLiteral("doctor_id")), plan.doctorId);
+        QVERIFY(stored.value(QStringLiteral("closed_at")).isNull());
+        QCOMPARE(plan.sql.scalar(QStringLiteral("SELECT COUNT(*) FROM clinic_cases")).toInt(), 1);
+        QCOMPARE(plan.items(), itemsBefore);
+        QCOMPARE(plan.sql.scalar(QStringLiteral("SELECT COUNT(*) FROM activity_log")).toInt(), logBefore);
+        QVERIFY(!Transaction::isOpen(plan.sql.database()));
+    }
+
+    void listCasesFiguresAndOrder()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        const Sql& sql = plan.sql;
+        ClinicRepo& repo = clinic.repo();
+        plan.addItem(QStringLiteral("X"), 1, 100);
+        plan.addItem(QStringLiteral("Y"), 3, 0.1, kCancelled);
+        plan.addInvoice(QStringLiteral("INV-000001"), {}, 200);
+        plan.addInvoice(QStringLiteral("INV-000002"), {}, 100);
+        sql.exec(QStringLiteral("INSERT INTO receipts (dt, patient_id, case_id, amount) VALUES ('x', ?, ?, 120.5)"),
+                 {plan.patientId, plan.caseId});
+        plan.addVisit(QStringLiteral("VIS-000001"), {});
+        const auto addCase = [&](const QString& no, const QString& status, qint64 patient) {
+            return sql.insert(QStringLiteral("INSERT INTO clinic_cases (case_no, patient_id, doctor_id, title, status, created_at) "
+                                             "VALUES (?, ?, ?, 't', ?, 'x')"),
+                              {no, patient, plan.doctorId, status});
+        };
+        const qint64 suspended = addCase(QStringLiteral("CASE-000002"), QStringLiteral("موقوفة"), plan.patientId);
+        const qint64 completed = addCase(QStringLiteral("CASE-000003"), QStringLiteral("مكتملة"), plan.patientId);
+        const qint64 inProgress = addCase(QStringLiteral("CASE-000004"), QStringLiteral("قيد التنفيذ"), plan.patientId);
+        const qint64 otherPatient = sql.insert(QStringLiteral("INSERT INTO patients (code, name, doctor_id) VALUES ('P-0002', 'ن', ?)"),
+                                               {plan.doctorId});
+        const qint64 newestOpen = addCase(QStringLiteral("CASE-000005"), QStringLiteral("مفتوحة"), otherPatient);
+
+        QList<qint64> order;
+        for (const Row& r : repo.listCases())
+            order << integer(r, QStringLiteral("id"));
+        QCOMPARE(order, (QList<qint64>{newestOpen, plan.caseId, inProgress, completed, suspended}));
+
+        const Rows mine = repo.listCases(plan.patientId);
+        QCOMPARE(mine.size(), 4);
+        const Row& c = mine.first();
+        QCOMPARE(integer(c, QStringLiteral("id")), plan.caseId);
+        QCOMPARE(text(c, QStringLiteral("patient_name")), QStringLiteral("مريم"));
+        QCOMPARE(text(c, QStringLiteral("patient_code")), QStringLiteral("P-0001"));
+        QCOMPARE(text(c, QStringLiteral("doctor_name")), QStringLiteral("د. سامي"));
+        QCOMPARE(number(c, QStringLiteral("commission_percent")), 10.0);
+        QCOMPARE(number(c, QStringLiteral("planned_total")), 100.3);
+        QCOMPARE(integer(c, QStringLiteral("plan_items_count")), 2);
+        QCOMPARE(number(c, QStringLiteral("total_billed")), 300.0);
+        QCOMPARE(number(c, QStringLiteral("total_paid")), 120.5);
+        QCOMPARE(integer(c, QStringLiteral("visits_count")), 1);
+        QCOMPARE(number(c, QStringLiteral("balance")), 179.5);
+        QCOMPARE(number(c, QStringLiteral("doctor_share_paid")), 12.05);
+        QCOMPARE(number(c, QStringLiteral("doctor_share_billed")), 30.0);
+        const Row& empty = mine.last();
+        for (const char* figure : {"planned_total", "plan_items_count", "total_billed", "total_paid", "visits_count",
+                                   "balance", "doctor_share_paid", "doctor_share_billed"})
+            QCOMPARE(number(empty, QLatin1String(figure)), 0.0);
+        QVERIFY(repo.listCases(otherPatient + 1).isEmpty());
+    }
+
+    void listingBringsBackBilledItems()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        ClinicRepo& repo = clinic.repo();
+        const qint64 procedure = repo.createProcedure(QStringLiteral("حشوة"), 350);
+        const Rows planned{Row{{QStringLiteral("procedure_id"), procedure}, {QStringLiteral("procedure_name"), QStringLiteral("حشوة")},
+                               {QStringLiteral("price"), 350}},
+                           Row{{QStringLiteral("procedure_name"), QStringLiteral("X")}, {QStringLiteral("price"), 100}}};
+        repo.saveTreatmentPlan(plan.patientId, plan.caseId, plan.doctorId, QString(), QString(), QString(), planned);
+        plan.addInvoice(QStringLiteral("INV-000007"), {entry(QStringLiteral("X"), 1, 100)});
+
+        const Rows first = repo.listTreatmentPlanItems(plan.caseId);
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(text(first[0], QStringLiteral("procedure_master_name")), QStringLiteral("حشوة"));
+        QCOMPARE(number(first[0], QStringLiteral("default_price")), 350.0);
+        QVERIFY(first[1].value(QStringLiteral("procedure_master_name")).isNull());
+        QCOMPARE(text(first[1], QStringLiteral("status")), kBilled);
+        QCOMPARE(repo.listTreatmentPlanItems(plan.caseId), first);
+
+        // The billed item is removed in the plan dialog; the next listing brings it back.
+        repo.saveTreatmentPlan(plan.patientId, plan.caseId, plan.doctorId, QString(), QString(), QString(), {first[0]});
+        const Rows again = repo.listTreatmentPlanItems(plan.caseId);
+        QCOMPARE(again.size(), 2);
+        QCOMPARE(text(again[1], QStringLiteral("procedure_name")), QStringLiteral("X"));
+        QCOMPARE(text(again[1], QStringLiteral("status")), kBilled);
+        QCOMPARE(text(again[1], QStringLiteral("note")), QStringLiteral("مضاف تلقائياً من فاتورة INV-000007"));
+    }
+
+    void procedures()
+    {
+        test::TestClinic clinic;
+        ClinicRepo& repo = clinic.repo();
+        const Sql sql = clinic.sql();
+        for (const QString& blank : {QString(), QStringLiteral("  ")}) {
+            try {
+                repo.createProcedure(blank, 10);
+                QFAIL("blank name accepted");
+            } catch (const StoreError& e) {
+                QCOMPARE(e.message(), QStringLiteral("procedure name is required"));
+            }
+        }
+        const int before = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toInt();
+        const qint64 id = repo.createProcedure(QStringLiteral(" أأ أول "), 75.5);
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toInt(), before + 1);
+        const Rows listed = repo.listProcedures();
+        QCOMPARE(integer(listed.first(), QStringLiteral("id")), id);
+        QCOMPARE(text(listed.first(), QStringLiteral("name")), QStringLiteral("أأ أول"));
+        QCOMPARE(number(listed.first(), QStringLiteral("default_price")), 75.5);
+        const Row entry = sql.row(QStringLiteral("SELECT * FROM activity_log WHERE entity = 'procedures'"));
+        QCOMPARE(text(entry, QStringLiteral("action")), QStringLiteral("create"));
+        QCOMPARE(integer(entry, QStringLiteral("entity_id")), id);
+        QCOMPARE(text(entry, QStringLiteral("details")), QStringLiteral("أأ أول"));
+    }
 };
 
 } // namespace clinic

@@ -17,6 +17,9 @@ const QString kCarriedOut = QStringLiteral("منفذ");
 const QString kBilled = QStringLiteral("مفوتر");
 const QString kCarriedOutAndBilled = QStringLiteral("منفذ ومفوتر");
 const QString kCancelled = QStringLiteral("ملغى");
+const QString kDefaultTitle = QStringLiteral("خطة علاج");
+const QString kOpen = QStringLiteral("مفتوحة");
+const QString kCompleted = QStringLiteral("مكتملة");
 
 // A number of a map, or the fallback when the key is missing or null.
 double realOr(const Row& row, const QString& key, double fallback)
@@ -227,6 +230,38 @@ void ClinicRepo::backfillTreatmentPlanItemsFromMovements(qint64 caseId) const
     tx.commit();
 }
 
+Rows ClinicRepo::listCases(std::optional<qint64> patientId) const
+{
+    QString filter;
+    QVariantList values;
+    if (patientId) {
+        filter = QStringLiteral("WHERE c.patient_id = ? ");
+        values << *patientId;
+    }
+    Rows rows = sql_.rows(
+        QStringLiteral("SELECT c.*, p.name AS patient_name, p.code AS patient_code, d.name AS doctor_name, d.commission_percent, "
+                       "(SELECT TOTAL(line_total) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS planned_total, "
+                       "(SELECT COUNT(*) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS plan_items_count, "
+                       "(SELECT TOTAL(total) FROM invoices i WHERE i.case_id = c.id) AS total_billed, "
+                       "(SELECT TOTAL(amount) FROM receipts r WHERE r.case_id = c.id) AS total_paid, "
+                       "(SELECT COUNT(*) FROM visits v WHERE v.case_id = c.id) AS visits_count "
+                       "FROM clinic_cases c JOIN patients p ON p.id = c.patient_id JOIN doctors d ON d.id = c.doctor_id "
+                       "%1ORDER BY CASE c.status WHEN 'مفتوحة' THEN 0 WHEN 'قيد التنفيذ' THEN 1 WHEN 'مكتملة' THEN 2 "
+                       "ELSE 3 END, c.id DESC")
+            .arg(filter),
+        values);
+    // The figures derived from the sums are worked out here rather than by repeating the sub-selects.
+    for (Row& row : rows) {
+        const double billed = number(row, QStringLiteral("total_billed"));
+        const double paid = number(row, QStringLiteral("total_paid"));
+        const double percent = number(row, QStringLiteral("commission_percent"));
+        row.insert(QStringLiteral("balance"), billed - paid);
+        row.insert(QStringLiteral("doctor_share_paid"), paid * percent / 100);
+        row.insert(QStringLiteral("doctor_share_billed"), billed * percent / 100);
+    }
+    return rows;
+}
+
 Row ClinicRepo::getCase(qint64 caseId) const
 {
     return sql_.row(QStringLiteral("SELECT c.*, p.name AS patient_name, d.name AS doctor_name, d.commission_percent "
@@ -248,6 +283,81 @@ Row ClinicRepo::resolveCaseDoctor(const QVariant& caseId, const QVariant& doctor
         }
     }
     return {{QStringLiteral("doctor_id"), resolvedId}, {QStringLiteral("doctor"), resolvedName}};
+}
+
+qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> caseId, qint64 doctorId,
+                                     const QString& title, const QString& status, const QString& notes,
+                                     const Rows& items)
+{
+    const QString planTitle = title.trimmed().isEmpty() ? kDefaultTitle : title.trimmed();
+    const QString planStatus = status.trimmed().isEmpty() ? kOpen : status.trimmed();
+    const QString now = nowIso();
+    const QVariant user = userIdValue();
+
+    Transaction tx(db_);
+    // The plan's doctor becomes the patient's treating doctor.
+    sql_.exec(QStringLiteral("UPDATE patients SET doctor_id = ?, updated_by = ? WHERE id = ?"), {doctorId, user, patientId});
+    qint64 id = 0;
+    if (!caseId) {
+        id = sql_.insert(QStringLiteral("INSERT INTO clinic_cases (case_no, patient_id, doctor_id, title, status, notes, "
+                                        "created_at, created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {nextCaseNo(), patientId, doctorId, planTitle, planStatus, notes.trimmed(), now, user});
+    } else {
+        id = *caseId;
+        const QVariant closedAt = planStatus == kCompleted ? QVariant(now) : QVariant(QMetaType(QMetaType::QString));
+        const QSqlQuery updated = sql_.exec(
+            QStringLiteral("UPDATE clinic_cases SET doctor_id = ?, title = ?, status = ?, notes = ?, updated_by = ?, "
+                           "closed_at = ? WHERE id = ?"),
+            {doctorId, planTitle, planStatus, notes.trimmed(), user, closedAt, id});
+        if (updated.numRowsAffected() == 0)
+            throw StoreError(QStringLiteral("case not found"));
+        // An edit replaces the whole item list.
+        sql_.exec(QStringLiteral("DELETE FROM treatment_plan_items WHERE plan_id = ?"), {id});
+    }
+    for (const Row& item : items) {
+        const QString name = text(item, QStringLiteral("procedure_name")).trimmed();
+        if (name.isEmpty())
+            continue;
+        const double qty = realOr(item, QStringLiteral("qty"), 1);
+        const double price = realOr(item, QStringLiteral("price"), 0);
+        const QString itemStatus = text(item, QStringLiteral("status")).trimmed();
+        sql_.exec(QStringLiteral("INSERT INTO treatment_plan_items (plan_id, procedure_id, procedure_name, tooth_no, qty, "
+                                 "price, line_total, status, note, created_at, created_by) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {id, integerOrNull(item, QStringLiteral("procedure_id")), name,
+                   text(item, QStringLiteral("tooth_no")).trimmed(), qty, price, round2(qty * price),
+                   itemStatus.isEmpty() ? kPlanned : itemStatus, text(item, QStringLiteral("note")).trimmed(), now, user});
+    }
+    log(caseId ? QStringLiteral("update") : QStringLiteral("create"), QStringLiteral("clinic_cases"), id, planTitle);
+    tx.commit();
+    return id;
+}
+
+Rows ClinicRepo::listTreatmentPlanItems(qint64 caseId) const
+{
+    backfillTreatmentPlanItemsFromMovements(caseId);
+    return sql_.rows(QStringLiteral("SELECT t.*, p.name AS procedure_master_name, p.default_price "
+                                    "FROM treatment_plan_items t LEFT JOIN procedures p ON p.id = t.procedure_id "
+                                    "WHERE t.plan_id = ? ORDER BY t.id ASC"),
+                     {caseId});
+}
+
+Rows ClinicRepo::listProcedures() const
+{
+    return sql_.rows(QStringLiteral("SELECT * FROM procedures ORDER BY name ASC"));
+}
+
+qint64 ClinicRepo::createProcedure(const QString& name, double defaultPrice)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        throw StoreError(QStringLiteral("procedure name is required"));
+    Transaction tx(db_);
+    const qint64 id = sql_.insert(QStringLiteral("INSERT INTO procedures (name, default_price, created_by) VALUES (?, ?, ?)"),
+                                  {trimmed, defaultPrice, userIdValue()});
+    log(QStringLiteral("create"), QStringLiteral("procedures"), id, trimmed);
+    tx.commit();
+    return id;
 }
 
 } // namespace clinic

@@ -1,0 +1,144 @@
+// Patients and their treating doctors. A patient's balance is never stored: it is read from the
+// patient's invoices and receipts with every patient read.
+
+#include "core/repo/clinic_repo.h"
+
+#include "core/format/format.h"
+
+#include <cmath>
+
+namespace clinic {
+
+namespace {
+
+// Invoices less receipts of the patient whose id the SQL expression `patientId` gives.
+QString balanceOf(const QString& patientId)
+{
+    return QStringLiteral("((SELECT TOTAL(total) FROM invoices WHERE patient_id = %1) - "
+                          "(SELECT TOTAL(amount) FROM receipts WHERE patient_id = %1))")
+        .arg(patientId);
+}
+
+// Patient rows with their doctor (null when the doctor row is missing) and the balance rounded
+// to two decimals, all in one statement.
+Rows selectPatients(const Sql& sql, const QString& filter, const QVariantList& values)
+{
+    Rows rows = sql.rows(QStringLiteral("SELECT p.*, d.name AS doctor_name, d.commission_percent AS doctor_commission_percent, "
+                                        "%1 AS balance FROM patients p LEFT JOIN doctors d ON d.id = p.doctor_id %2")
+                             .arg(balanceOf(QStringLiteral("p.id")), filter),
+                         values);
+    for (Row& row : rows)
+        row.insert(QStringLiteral("balance"), round2(number(row, QStringLiteral("balance"))));
+    return rows;
+}
+
+// The map's doctor_id truncated to an integer; a patient is never stored without a doctor.
+qint64 requiredDoctorId(const Row& values)
+{
+    const double id = std::trunc(number(values, QStringLiteral("doctor_id")));
+    if (!(id >= 1 && id < 9.0e18))
+        throw StoreError(QStringLiteral("doctor_id is required for patient"));
+    return static_cast<qint64>(id);
+}
+
+QString trimmedText(const Row& values, const QString& key) { return text(values, key).trimmed(); }
+
+} // namespace
+
+Rows ClinicRepo::listPatients(const QString& q) const
+{
+    const QString search = q.trimmed();
+    if (search.isEmpty())
+        return selectPatients(sql_, QStringLiteral("ORDER BY p.id DESC"), {});
+    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+    return selectPatients(sql_,
+                          QStringLiteral("WHERE p.name LIKE ? OR p.phone LIKE ? OR p.code LIKE ? OR d.name LIKE ? "
+                                         "ORDER BY p.id DESC"),
+                          {pattern, pattern, pattern, pattern});
+}
+
+Row ClinicRepo::getPatient(qint64 id) const
+{
+    const Rows rows = selectPatients(sql_, QStringLiteral("WHERE p.id = ? LIMIT 1"), {id});
+    return rows.isEmpty() ? Row() : rows.first();
+}
+
+double ClinicRepo::patientBalance(qint64 id) const
+{
+    return sql_.scalar(QStringLiteral("SELECT %1").arg(balanceOf(QStringLiteral("?"))), {id, id}).toDouble();
+}
+
+qint64 ClinicRepo::createPatient(const Row& values)
+{
+    const qint64 doctorId = requiredDoctorId(values);
+    Transaction tx(db_);
+    QString code = trimmedText(values, QStringLiteral("code"));
+    if (code.isEmpty())
+        code = nextPatientCode();
+    Row row = values;
+    row.insert(QStringLiteral("code"), code);
+    row.insert(QStringLiteral("doctor_id"), doctorId);
+    row.insert(QStringLiteral("created_at"), nowIso());
+    row.insert(QStringLiteral("created_by"), userIdValue());
+    const qint64 id = insertRow(QStringLiteral("patients"), row);
+    log(QStringLiteral("create"), QStringLiteral("patients"), id,
+        code + QLatin1Char(' ') + text(values, QStringLiteral("name")));
+    tx.commit();
+    return id;
+}
+
+void ClinicRepo::updatePatient(qint64 id, const Row& values)
+{
+    const qint64 doctorId = requiredDoctorId(values);
+    Row row = values;
+    // A patient's file number and creation time never change.
+    row.remove(QStringLiteral("code"));
+    row.remove(QStringLiteral("created_at"));
+    row.insert(QStringLiteral("doctor_id"), doctorId);
+    row.insert(QStringLiteral("updated_by"), userIdValue());
+    Transaction tx(db_);
+    updateRow(QStringLiteral("patients"), id, row);
+    log(QStringLiteral("update"), QStringLiteral("patients"), id, text(values, QStringLiteral("name")));
+    tx.commit();
+}
+
+void ClinicRepo::deletePatient(qint64 id)
+{
+    // The database removes the patient's plans and their items with it, and refuses the delete
+    // while invoices, receipts, visits, lab orders or attachments refer to the patient.
+    Transaction tx(db_);
+    sql_.exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {id});
+    log(QStringLiteral("delete"), QStringLiteral("patients"), id);
+    tx.commit();
+}
+
+qint64 ClinicRepo::createDoctor(const Row& values)
+{
+    Transaction tx(db_);
+    QString code = trimmedText(values, QStringLiteral("code"));
+    if (code.isEmpty())
+        code = nextDoctorCode();
+    const QVariant active = values.value(QStringLiteral("is_active"));
+    const qint64 id = sql_.insert(
+        QStringLiteral("INSERT INTO doctors (code, name, phone, commission_percent, notes, is_active, created_at, created_by) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {code, trimmedText(values, QStringLiteral("name")), trimmedText(values, QStringLiteral("phone")),
+         number(values, QStringLiteral("commission_percent")), trimmedText(values, QStringLiteral("notes")),
+         active.isNull() ? 1 : integer(values, QStringLiteral("is_active")), nowIso(), userIdValue()});
+    log(QStringLiteral("create"), QStringLiteral("doctors"), id, text(values, QStringLiteral("name")));
+    tx.commit();
+    return id;
+}
+
+Rows ClinicRepo::listDoctors() const
+{
+    return sql_.rows(QStringLiteral(
+        "SELECT d.*, "
+        "(SELECT COUNT(*) FROM patients p WHERE p.doctor_id = d.id) AS patients_count, "
+        "(SELECT COUNT(*) FROM clinic_cases c WHERE c.doctor_id = d.id) AS cases_count, "
+        "(SELECT TOTAL(total) FROM invoices i WHERE i.doctor_id = d.id) AS total_billed, "
+        "(SELECT TOTAL(amount) FROM receipts r WHERE r.doctor_id = d.id) AS total_collected "
+        "FROM doctors d ORDER BY d.is_active DESC, d.id DESC"));
+}
+
+} // namespace clinic
