@@ -79,36 +79,8 @@ public:
     // Active doctors first, newest first, each with patients_count, cases_count, total_billed
     // and total_collected.
     Rows listDoctors() const;
-    // Patients, newest first, each with doctor_name and doctor_commission_percent (null when the
-    // doctor row is missing) and balance (invoices less receipts, rounded to two decimals). A
-    // blank search lists all; otherwise name, phone, code or the doctor's name contains it.
-    Rows listPatients(const QString& q = QString()) const;
-    // One patient as listed; empty when there is none.
-    Row getPatient(qint64 id) const;
-    // Columns of patients only (an unknown key throws StoreError before anything is written).
-    // doctor_id of at least 1 is required: StoreError "doctor_id is required for patient". A
-    // blank code takes the next "P" code. Returns the new id.
-    qint64 createPatient(const Row& values);
-    // Same rules as createPatient; the code and created_at keys are ignored (they never change).
-    void updatePatient(qint64 id, const Row& values);
-    // The patient's plans and their items go with it. Refused by the database (DbError, foreign
-    // key) while invoices, receipts, visits, lab orders or attachments refer to the patient.
-    void deletePatient(qint64 id);
-    // Invoices less receipts, not rounded: positive means the patient owes the clinic.
-    double patientBalance(qint64 id) const;
-    // Keys code, name, phone, commission_percent, notes and is_active (1 when missing); others
-    // are ignored. A blank code takes the next "DR" code. Returns the new id.
-    qint64 createDoctor(const Row& values);
-    // Active doctors first, newest first, each with patients_count, cases_count, total_billed
-    // and total_collected.
-    Rows listDoctors() const;
 
     // ---- Treatment plans -----------------------------------------------------------------
-    // Cases by status (open, in progress, completed, any other), newest first within each, with
-    // patient_name, patient_code, doctor_name, commission_percent and the figures planned_total,
-    // plan_items_count, total_billed, total_paid, visits_count, balance, doctor_share_paid and
-    // doctor_share_billed. Only the patient's cases when one is given.
-    Rows listCases(std::optional<qint64> patientId = std::nullopt) const;
     // Cases by status (open, in progress, completed, any other), newest first within each, with
     // patient_name, patient_code, doctor_name, commission_percent and the figures planned_total,
     // plan_items_count, total_billed, total_paid, visits_count, balance, doctor_share_paid and
@@ -125,24 +97,11 @@ public:
     // The plan's items in id order with procedure_master_name and default_price of the linked
     // procedure, after the backfill below has brought them up to date.
     Rows listTreatmentPlanItems(qint64 caseId) const;
-    // Saves a plan and its whole item list in one transaction and makes its doctor the patient's
-    // treating doctor. Without a case id a new plan gets the next "CASE" number; an edit replaces
-    // every item (StoreError "case not found" for an unknown case). Items with a blank
-    // procedure_name are dropped. Returns the case id.
-    qint64 saveTreatmentPlan(qint64 patientId, std::optional<qint64> caseId, qint64 doctorId, const QString& title,
-                             const QString& status, const QString& notes, const Rows& items);
-    // The plan's items in id order with procedure_master_name and default_price of the linked
-    // procedure, after the backfill below has brought them up to date.
-    Rows listTreatmentPlanItems(qint64 caseId) const;
     // Gives every invoice and visit line of the case a plan item (see syncTreatmentPlanItemsOn);
     // writes nothing when the items are already up to date.
     void backfillTreatmentPlanItemsFromMovements(qint64 caseId) const;
     // Status rule of plan-item synchronisation; pure.
     static QString mergePlanItemStatus(const QString& current, const QString& incoming);
-    // The procedures catalogue in name order.
-    Rows listProcedures() const;
-    // StoreError "procedure name is required" for a blank name. Returns the new id.
-    qint64 createProcedure(const QString& name, double defaultPrice);
     // The procedures catalogue in name order.
     Rows listProcedures() const;
     // StoreError "procedure name is required" for a blank name. Returns the new id.
