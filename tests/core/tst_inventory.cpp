@@ -58,6 +58,11 @@ private Q_SLOTS:
         repo.createStockMove(idle, main, 2, QString(), QString(), QString());
         repo.createStockMove(idle, main, -4, QString(), QString(), QString());
         QCOMPARE(number(itemById(repo.listItems(), idle), QStringLiteral("qty")), -2.0);
+
+        // Texts left out are stored empty, never as NULL.
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM stock_moves "
+                                                    "WHERE ref_type IS NULL OR ref_no IS NULL OR note IS NULL")).toInt(), 0);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM items WHERE notes IS NULL")).toInt(), 0);
     }
 
     void lowStock_data()

@@ -83,6 +83,7 @@ private Q_SLOTS:
         QCOMPARE(number(lines[0], QStringLiteral("line_total")), 4.0);
         QCOMPARE(text(lines[0], QStringLiteral("note")), QStringLiteral("علبة كبيرة"));
         QCOMPARE(integer(lines[2], QStringLiteral("item_id")), f.masks);
+        QVERIFY(!lines[2].value(QStringLiteral("note")).isNull());    // stored empty, not NULL
 
         const Rows moves = f.sql().rows(QStringLiteral("SELECT * FROM stock_moves ORDER BY id"));
         QCOMPARE(moves.size(), 3);

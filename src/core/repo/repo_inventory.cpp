@@ -4,6 +4,7 @@
 #include "core/repo/clinic_repo.h"
 
 #include "core/format/format.h"
+#include "core/repo/stored_text.h"
 
 namespace clinic {
 
@@ -34,7 +35,7 @@ qint64 ClinicRepo::createItem(const Row& values)
     item.insert(QStringLiteral("sku"), sku.isEmpty() ? nextItemSku() : sku);
     item.insert(QStringLiteral("unit"), unit.isEmpty() ? QStringLiteral("قطعة") : unit);
     item.insert(QStringLiteral("min_qty"), number(values, QStringLiteral("min_qty")));
-    item.insert(QStringLiteral("notes"), text(values, QStringLiteral("notes")).trimmed());
+    item.insert(QStringLiteral("notes"), storedText(text(values, QStringLiteral("notes"))));
     item.insert(QStringLiteral("last_purchase_cost"), number(values, QStringLiteral("last_purchase_cost")));
     item.insert(QStringLiteral("created_by"), userIdValue());
     const qint64 id = insertRow(QStringLiteral("items"), item);
@@ -55,7 +56,7 @@ qint64 ClinicRepo::createStockMove(qint64 itemId, qint64 warehouseId, double qty
     const qint64 id = sql_.insert(
         QStringLiteral("INSERT INTO stock_moves (dt, warehouse_id, item_id, qty, ref_type, ref_no, note, created_by) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {nowIso(), warehouseId, itemId, qty, refType.trimmed(), refNo.trimmed(), note.trimmed(), userIdValue()});
+        {nowIso(), warehouseId, itemId, qty, storedText(refType), storedText(refNo), storedText(note), userIdValue()});
     log(QStringLiteral("create"), QStringLiteral("stock_moves"), id, refNo);
     tx.commit();
     return id;

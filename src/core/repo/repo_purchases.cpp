@@ -3,6 +3,7 @@
 #include "core/repo/clinic_repo.h"
 
 #include "core/format/format.h"
+#include "core/repo/stored_text.h"
 
 #include <algorithm>
 
@@ -78,7 +79,7 @@ qint64 ClinicRepo::createPurchaseInvoice(const Rows& lines, const QString& note,
     const qint64 purchaseId = sql_.insert(
         QStringLiteral("INSERT INTO purchase_invoices (purchase_no, dt, supplier_id, warehouse_id, subtotal, discount, "
                        "tax, total, paid, note, created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {purchaseNo, now, supplierId, warehouseId, subtotal, discount, tax, total, paid, note.trimmed(),
+        {purchaseNo, now, supplierId, warehouseId, subtotal, discount, tax, total, paid, storedText(note),
          userIdValue()});
 
     for (const Row& line : kept) {
@@ -87,7 +88,7 @@ qint64 ClinicRepo::createPurchaseInvoice(const Rows& lines, const QString& note,
         const double unitCost = number(line, QStringLiteral("unit_cost"));
         sql_.exec(QStringLiteral("INSERT INTO purchase_invoice_items (purchase_id, item_id, qty, unit_cost, line_total, "
                                  "note) VALUES (?, ?, ?, ?, ?, ?)"),
-                  {purchaseId, itemId, qty, unitCost, round2(qty * unitCost), text(line, QStringLiteral("note")).trimmed()});
+                  {purchaseId, itemId, qty, unitCost, round2(qty * unitCost), storedText(text(line, QStringLiteral("note")))});
         sql_.exec(QStringLiteral("INSERT INTO stock_moves (dt, warehouse_id, item_id, qty, ref_type, ref_no, note, "
                                  "created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                   {now, warehouseId, itemId, qty, QStringLiteral("فاتورة شراء"), purchaseNo,
