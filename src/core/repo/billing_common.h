@@ -1,0 +1,78 @@
+#pragma once
+// Fixed words, filters and plan-item entries shared by the visits, billing, statement and labs
+// sources of ClinicRepo. Internal to the repository.
+
+#include "core/db/sql.h"
+#include "core/repo/clinic_repo.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace clinic::billing {
+
+// Lab-order status words.
+inline const QString kOrderSent = QStringLiteral("مرسل");
+inline const QString kOrderReceived = QStringLiteral("مستلم");
+// A cancelled lab order or plan item.
+inline const QString kCancelled = QStringLiteral("ملغى");
+// Payment method stored when none is given.
+inline const QString kCashMethod = QStringLiteral("كاش");
+// Name of the line that bills a lab order: this prefix and the work type.
+inline const QString kLabWorkPrefix = QStringLiteral("طلب معمل: ");
+
+inline QVariant nullId() { return QVariant(QMetaType(QMetaType::LongLong)); }
+inline QVariant idOrNull(std::optional<qint64> id) { return id ? QVariant(*id) : nullId(); }
+// A value read from a row, with a missing key bound as null rather than as an invalid value.
+inline QVariant valueOrNull(const Row& row, const QString& column)
+{
+    const QVariant v = row.value(column);
+    return v.isNull() ? nullId() : v;
+}
+
+// The trimmed text, or the fallback when that is empty.
+inline QString orDefault(const QString& value, const QString& fallback)
+{
+    const QString trimmed = value.trimmed();
+    return trimmed.isEmpty() ? fallback : trimmed;
+}
+
+// Conditions joined with " AND " after " WHERE "; no clause at all when there is none.
+class Filters {
+public:
+    Filters& add(const QString& condition, const QVariant& value)
+    {
+        conditions_ << condition;
+        values_ << value;
+        return *this;
+    }
+    Filters& addIf(const QString& condition, std::optional<qint64> value)
+    {
+        return value ? add(condition, *value) : *this;
+    }
+    QString where() const
+    {
+        return conditions_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions_.join(QStringLiteral(" AND "));
+    }
+    const QVariantList& values() const { return values_; }
+
+private:
+    QStringList conditions_;
+    QVariantList values_;
+};
+
+// Plan-item entries for the synchronisation: each line's name, qty and price with the origin note.
+inline Rows planEntries(const ClinicRepo::LineItems& lines, const QString& planNote)
+{
+    Rows entries;
+    entries.reserve(lines.size());
+    for (const ClinicRepo::LineItem& line : lines) {
+        entries.append(Row{{QStringLiteral("procedure_name"), line.procedureName},
+                           {QStringLiteral("qty"), line.qty},
+                           {QStringLiteral("price"), line.price},
+                           {QStringLiteral("__plan_note"), planNote}});
+    }
+    return entries;
+}
+
+} // namespace clinic::billing

@@ -1,0 +1,180 @@
+// Invoices and receipts, and the document rows that visits and lab orders write too.
+
+#include "core/repo/clinic_repo.h"
+
+#include "core/format/format.h"
+#include "core/repo/billing_common.h"
+
+#include <algorithm>
+
+namespace clinic {
+
+using namespace billing;
+
+namespace {
+
+const QString kInvoiceFrom = QStringLiteral(
+    " FROM invoices i "
+    "JOIN patients p ON p.id=i.patient_id "
+    "LEFT JOIN clinic_cases c ON c.id=i.case_id "
+    "LEFT JOIN doctors d ON d.id=i.doctor_id "
+    "LEFT JOIN visits v ON v.invoice_id=i.id");
+
+} // namespace
+
+ClinicRepo::DocumentParty ClinicRepo::documentParty(qint64 patientId, const QVariant& caseId,
+                                                    const QString& doctor) const
+{
+    const Row resolved = resolveCaseDoctor(caseId, nullId(), doctor);
+    DocumentParty party;
+    party.patientId = patientId;
+    party.caseId = caseId.isNull() ? nullId() : caseId;
+    party.doctorId = valueOrNull(resolved, QStringLiteral("doctor_id"));
+    party.doctor = text(resolved, QStringLiteral("doctor")).trimmed();
+    party.dt = nowIso();
+    return party;
+}
+
+qint64 ClinicRepo::insertInvoice(const DocumentParty& party, const QString& invNo, double subtotal, double discount,
+                                 double tax, double total, const QString& note) const
+{
+    return sql_.insert(
+        QStringLiteral("INSERT INTO invoices (inv_no, dt, patient_id, doctor, doctor_id, case_id, subtotal, discount, "
+                       "tax, total, note, created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {invNo, party.dt, party.patientId, party.doctor, party.doctorId, party.caseId, subtotal, discount, tax, total,
+         note, userIdValue()});
+}
+
+void ClinicRepo::insertDocumentLine(const QString& table, const QString& parentColumn, qint64 parentId,
+                                    const LineItem& line, double lineTotal) const
+{
+    sql_.exec(QStringLiteral("INSERT INTO %1 (%2, procedure_name, qty, price, line_total, created_by) "
+                             "VALUES (?, ?, ?, ?, ?, ?)")
+                  .arg(table, parentColumn),
+              {parentId, line.procedureName.trimmed(), line.qty, line.price, lineTotal, userIdValue()});
+}
+
+qint64 ClinicRepo::createInvoice(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
+                                 const LineItems& items, double discount, double taxRatePercent)
+{
+    // The subtotal keeps the raw sum; what is charged is rounded.
+    double subtotal = 0;
+    for (const LineItem& item : items)
+        subtotal += item.qty * item.price;
+    const double taxable = std::max(0.0, subtotal - discount);
+    const double tax = round2(taxable * taxRatePercent / 100);
+    const double total = round2(taxable + tax);
+
+    Transaction tx(db_);
+    const DocumentParty party = documentParty(patientId, caseId, doctor);
+    const QString invNo = nextInvNo();
+    const qint64 invoiceId = insertInvoice(party, invNo, subtotal, discount, tax, total, note.trimmed());
+    for (const LineItem& item : items) {
+        insertDocumentLine(QStringLiteral("invoice_items"), QStringLiteral("invoice_id"), invoiceId, item,
+                           round2(item.qty * item.price));
+        if (item.labOrder && item.labOrder->placesOrder())
+            insertLabOrder(party, nextLabOrderNo(), *item.labOrder, idOrNull(item.labOrder->visitId), invoiceId);
+    }
+    syncTreatmentPlanItemsOn(planEntries(items, QStringLiteral("مضاف تلقائياً من فاتورة ") + invNo), caseId,
+                             QStringLiteral("مفوتر"));
+    log(QStringLiteral("create"), QStringLiteral("invoices"), invoiceId, invNo);
+    tx.commit();
+    return invoiceId;
+}
+
+Rows ClinicRepo::listInvoices(std::optional<qint64> patientId, std::optional<qint64> caseId) const
+{
+    Filters filters;
+    filters.addIf(QStringLiteral("i.patient_id=?"), patientId).addIf(QStringLiteral("i.case_id=?"), caseId);
+    return sql_.rows(QStringLiteral("SELECT i.*, p.name AS patient_name, c.case_no, c.title AS case_title, "
+                                    "d.name AS doctor_name, v.visit_no")
+                         + kInvoiceFrom + filters.where() + QStringLiteral(" ORDER BY i.id DESC"),
+                     filters.values());
+}
+
+Row ClinicRepo::getInvoice(qint64 invoiceId) const
+{
+    return sql_.row(QStringLiteral("SELECT i.*, p.name AS patient_name, c.title AS case_title, d.name AS doctor_name, "
+                                   "v.visit_no")
+                        + kInvoiceFrom + QStringLiteral(" WHERE i.id=? LIMIT 1"),
+                    {invoiceId});
+}
+
+Rows ClinicRepo::invoiceItems(qint64 invoiceId) const
+{
+    return sql_.rows(QStringLiteral("SELECT * FROM invoice_items WHERE invoice_id=? ORDER BY id ASC"), {invoiceId});
+}
+
+double ClinicRepo::invoicePaid(qint64 invoiceId) const
+{
+    const QVariant paid =
+        sql_.scalar(QStringLiteral("SELECT COALESCE(SUM(amount),0) s FROM receipts WHERE invoice_id=?"), {invoiceId});
+    return round2(paid.toDouble());
+}
+
+ClinicRepo::LineItems ClinicRepo::treatmentPlanItemsForInvoice(qint64 caseId)
+{
+    LineItems lines;
+    for (const Row& item : listTreatmentPlanItems(caseId)) {
+        if (text(item, QStringLiteral("status")).trimmed() == kCancelled)
+            continue;
+        LineItem line;
+        line.procedureName = text(item, QStringLiteral("procedure_name"));
+        if (!item.value(QStringLiteral("qty")).isNull())
+            line.qty = number(item, QStringLiteral("qty"));
+        line.price = number(item, QStringLiteral("price"));
+        lines.append(line);
+    }
+    return lines;
+}
+
+qint64 ClinicRepo::createReceipt(qint64 patientId, double amount, const QString& method, const QString& note,
+                                 std::optional<qint64> caseId, std::optional<qint64> invoiceId)
+{
+    Transaction tx(db_);
+    // A receipt against an invoice belongs to the invoice's case and doctor.
+    QVariant receiptCase = idOrNull(caseId);
+    QVariant doctorCandidate = nullId();
+    if (invoiceId) {
+        const Row invoice = getInvoice(*invoiceId);
+        receiptCase = valueOrNull(invoice, QStringLiteral("case_id"));
+        doctorCandidate = valueOrNull(invoice, QStringLiteral("doctor_id"));
+    }
+    const QVariant doctorId = valueOrNull(resolveCaseDoctor(receiptCase, doctorCandidate), QStringLiteral("doctor_id"));
+    const QString receiptNo = nextReceiptNo();
+    const qint64 receiptId = sql_.insert(
+        QStringLiteral("INSERT INTO receipts (receipt_no, dt, patient_id, invoice_id, case_id, doctor_id, amount, method, "
+                       "note, created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {receiptNo, nowIso(), patientId, idOrNull(invoiceId), receiptCase, doctorId, amount,
+         orDefault(method, kCashMethod), note.trimmed(), userIdValue()});
+    log(QStringLiteral("create"), QStringLiteral("receipts"), receiptId, receiptNo);
+    tx.commit();
+    return receiptId;
+}
+
+Rows ClinicRepo::listReceipts(std::optional<qint64> patientId, std::optional<qint64> caseId) const
+{
+    Filters filters;
+    filters.addIf(QStringLiteral("r.patient_id=?"), patientId).addIf(QStringLiteral("r.case_id=?"), caseId);
+    return sql_.rows(QStringLiteral("SELECT r.*, p.name AS patient_name, i.inv_no, c.title AS case_title, "
+                                    "d.name AS doctor_name "
+                                    "FROM receipts r "
+                                    "JOIN patients p ON p.id=r.patient_id "
+                                    "LEFT JOIN invoices i ON i.id=r.invoice_id "
+                                    "LEFT JOIN clinic_cases c ON c.id=r.case_id "
+                                    "LEFT JOIN doctors d ON d.id=r.doctor_id")
+                         + filters.where() + QStringLiteral(" ORDER BY r.id DESC"),
+                     filters.values());
+}
+
+Rows ClinicRepo::listInvoiceReceipts(qint64 invoiceId) const
+{
+    return sql_.rows(QStringLiteral("SELECT r.*, p.name AS patient_name, c.title AS case_title "
+                                    "FROM receipts r "
+                                    "JOIN patients p ON p.id=r.patient_id "
+                                    "LEFT JOIN clinic_cases c ON c.id=r.case_id "
+                                    "WHERE r.invoice_id=? ORDER BY r.id DESC"),
+                     {invoiceId});
+}
+
+} // namespace clinic

@@ -1,0 +1,265 @@
+// Laboratories, the orders sent to them and the clinic's payments to them.
+
+#include "core/repo/clinic_repo.h"
+
+#include "core/format/format.h"
+#include "core/repo/billing_common.h"
+
+namespace clinic {
+
+using namespace billing;
+
+namespace {
+
+const QString kReceivedFromLab = QStringLiteral("مستلم من المعمل");
+
+ClinicRepo::LabOrderRequest labOrderRequest(qint64 labId, const QString& workType, double cost, const QString& note)
+{
+    ClinicRepo::LabOrderRequest request;
+    request.labId = labId;
+    request.workType = workType;
+    request.cost = cost;
+    request.note = note;
+    return request;
+}
+
+} // namespace
+
+Rows ClinicRepo::listLabs(const QString& q) const
+{
+    // Cancelled orders leave the balance; an order without a status still counts.
+    QString statement = QStringLiteral(
+        "SELECT l.*, "
+        "COALESCE((SELECT SUM(o.cost) FROM lab_orders o WHERE o.lab_id=l.id AND COALESCE(o.status,'')<>?), 0) "
+        "AS total_cost, "
+        "COALESCE((SELECT SUM(lp.amount) FROM lab_payments lp WHERE lp.lab_id=l.id), 0) AS total_paid "
+        "FROM labs l");
+    QVariantList values{kCancelled};
+    const QString search = q.trimmed();
+    if (!search.isEmpty()) {
+        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+        statement += QStringLiteral(" WHERE l.name LIKE ? OR l.phone LIKE ? OR l.code LIKE ?");
+        values << pattern << pattern << pattern;
+    }
+    return sql_.rows(statement + QStringLiteral(" ORDER BY l.id DESC"), values);
+}
+
+qint64 ClinicRepo::createLab(const Row& values)
+{
+    Transaction tx(db_);
+    Row lab = values;
+    QString code = text(values, QStringLiteral("code")).trimmed();
+    if (code.isEmpty())
+        code = nextLabCode();
+    lab.insert(QStringLiteral("code"), code);
+    lab.insert(QStringLiteral("created_at"), nowIso());
+    lab.insert(QStringLiteral("created_by"), userIdValue());
+    const qint64 id = insertRow(QStringLiteral("labs"), lab);
+    log(QStringLiteral("create"), QStringLiteral("labs"), id, text(values, QStringLiteral("name")));
+    tx.commit();
+    return id;
+}
+
+void ClinicRepo::updateLab(qint64 labId, const Row& values)
+{
+    Row lab = values;
+    // A laboratory keeps its id, code and creation time whatever the caller passes.
+    lab.remove(QStringLiteral("id"));
+    lab.remove(QStringLiteral("code"));
+    lab.remove(QStringLiteral("created_at"));
+    lab.insert(QStringLiteral("updated_by"), userIdValue());
+    Transaction tx(db_);
+    updateRow(QStringLiteral("labs"), labId, lab);
+    log(QStringLiteral("update"), QStringLiteral("labs"), labId, text(values, QStringLiteral("name")));
+    tx.commit();
+}
+
+void ClinicRepo::deleteLab(qint64 labId)
+{
+    Transaction tx(db_);
+    sql_.exec(QStringLiteral("DELETE FROM labs WHERE id=?"), {labId});
+    log(QStringLiteral("delete"), QStringLiteral("labs"), labId);
+    tx.commit();
+}
+
+Rows ClinicRepo::listLabOrders(std::optional<qint64> patientId, std::optional<qint64> caseId) const
+{
+    Filters filters;
+    filters.addIf(QStringLiteral("o.patient_id=?"), patientId).addIf(QStringLiteral("o.case_id=?"), caseId);
+    return sql_.rows(QStringLiteral("SELECT o.*, p.name AS patient_name, l.name AS lab_name, i.inv_no AS invoice_no, "
+                                    "v.visit_no, c.title AS case_title, d.name AS doctor_name "
+                                    "FROM lab_orders o "
+                                    "JOIN patients p ON p.id=o.patient_id "
+                                    "JOIN labs l ON l.id=o.lab_id "
+                                    "LEFT JOIN invoices i ON i.id=o.invoice_id "
+                                    "LEFT JOIN visits v ON v.id=o.visit_id "
+                                    "LEFT JOIN clinic_cases c ON c.id=o.case_id "
+                                    "LEFT JOIN doctors d ON d.id=o.doctor_id")
+                         + filters.where() + QStringLiteral(" ORDER BY o.id DESC"),
+                     filters.values());
+}
+
+qint64 ClinicRepo::insertLabOrder(const DocumentParty& party, const QString& orderNo, const LabOrderRequest& request,
+                                  const QVariant& visitId, const QVariant& invoiceId, bool billToPatient) const
+{
+    return sql_.insert(
+        QStringLiteral("INSERT INTO lab_orders (order_no, dt, patient_id, doctor, doctor_id, case_id, visit_id, lab_id, "
+                       "work_type, status, sent_dt, received_dt, cost, bill_to_patient, note, invoice_id, created_by) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, ?, ?)"),
+        {orderNo, party.dt, party.patientId, party.doctor, party.doctorId, party.caseId, visitId, request.labId,
+         request.workType.trimmed(), kOrderSent, party.dt, request.cost, billToPatient ? 1 : 0, request.note.trimmed(),
+         invoiceId, userIdValue()});
+}
+
+qint64 ClinicRepo::createLabOrder(qint64 patientId, qint64 labId, const QString& workType, double cost,
+                                  bool billToPatient, const QString& doctor, const QString& note,
+                                  std::optional<qint64> caseId)
+{
+    Transaction tx(db_);
+    const DocumentParty party = documentParty(patientId, idOrNull(caseId), doctor);
+    const QString orderNo = nextLabOrderNo();
+    const LabOrderRequest request = labOrderRequest(labId, workType, cost, note);
+    const qint64 id = insertLabOrder(party, orderNo, request, nullId(), nullId(), billToPatient);
+    log(QStringLiteral("create"), QStringLiteral("lab_orders"), id, orderNo);
+    tx.commit();
+    return id;
+}
+
+qint64 ClinicRepo::createLabOrderForVisit(qint64 visitId, qint64 labId, const QString& workType, double cost,
+                                          const QString& note)
+{
+    Transaction tx(db_);
+    const Row visit = getVisit(visitId);
+    if (visit.isEmpty())
+        throw StoreError(QStringLiteral("visit not found"));
+
+    DocumentParty party;
+    party.patientId = integer(visit, QStringLiteral("patient_id"));
+    party.caseId = valueOrNull(visit, QStringLiteral("case_id"));
+    party.doctorId = valueOrNull(visit, QStringLiteral("doctor_id"));
+    party.doctor = orDefault(text(visit, QStringLiteral("doctor_name")), text(visit, QStringLiteral("doctor")).trimmed());
+    party.dt = nowIso();
+    const QString visitNo = text(visit, QStringLiteral("visit_no")).trimmed();
+    const QString orderNo = nextLabOrderNo();
+
+    // The work is billed on the visit's invoice, made now when the visit has none.
+    QVariant invoiceId = valueOrNull(visit, QStringLiteral("invoice_id"));
+    QString invNo;
+    if (invoiceId.isNull()) {
+        invNo = nextInvNo();
+        invoiceId = insertInvoice(party, invNo, cost, 0, 0, cost,
+                                  QStringLiteral("فاتورة تلقائية من طلب معمل داخل جلسة ") + visitNo);
+        sql_.exec(QStringLiteral("UPDATE visits SET invoice_id=?, updated_by=? WHERE id=?"),
+                  {invoiceId, userIdValue(), visitId});
+    } else {
+        invNo = text(sql_.row(QStringLiteral("SELECT inv_no FROM invoices WHERE id=?"), {invoiceId}),
+                     QStringLiteral("inv_no"));
+        sql_.exec(QStringLiteral("UPDATE invoices SET subtotal=COALESCE(subtotal,0)+?, total=COALESCE(total,0)+?, "
+                                 "updated_by=? WHERE id=?"),
+                  {cost, cost, userIdValue(), invoiceId});
+    }
+    LineItem line;
+    line.procedureName = kLabWorkPrefix + workType.trimmed();
+    line.price = cost;
+    insertDocumentLine(QStringLiteral("invoice_items"), QStringLiteral("invoice_id"), invoiceId.toLongLong(), line, cost);
+
+    if (!party.caseId.isNull()) {
+        QString planNote = QStringLiteral("طلب معمل من جلسة ") + visitNo;
+        if (!invNo.isEmpty())
+            planNote += QStringLiteral(" / فاتورة ") + invNo;
+        syncTreatmentPlanItemsOn(planEntries({line}, planNote), party.caseId, QStringLiteral("مرسل للمعمل ومفوتر"));
+    }
+
+    const LabOrderRequest request = labOrderRequest(labId, workType, cost, note);
+    const qint64 orderId = insertLabOrder(party, orderNo, request, visitId, invoiceId);
+    log(QStringLiteral("create"), QStringLiteral("lab_orders"), orderId, orderNo + QStringLiteral(" من جلسة ") + visitNo);
+    tx.commit();
+    return orderId;
+}
+
+void ClinicRepo::syncReceivedLabOrder(const Row& order) const
+{
+    if (integer(order, QStringLiteral("case_id")) <= 0)
+        return;
+    const Row entry{{QStringLiteral("procedure_name"), kLabWorkPrefix + text(order, QStringLiteral("work_type"))},
+                    {QStringLiteral("qty"), 1.0},
+                    {QStringLiteral("price"), number(order, QStringLiteral("cost"))},
+                    {QStringLiteral("__plan_note"),
+                     QStringLiteral("تم استلام طلب المعمل ") + text(order, QStringLiteral("order_no"))}};
+    syncTreatmentPlanItemsOn({entry}, order.value(QStringLiteral("case_id")), kReceivedFromLab);
+}
+
+void ClinicRepo::setLabOrderStatus(qint64 orderId, const QString& status)
+{
+    Transaction tx(db_);
+    const Row order = sql_.row(QStringLiteral("SELECT * FROM lab_orders WHERE id=?"), {orderId});
+    const bool received = status == kOrderReceived;
+    if (received)
+        sql_.exec(QStringLiteral("UPDATE lab_orders SET status=?, received_dt=?, updated_by=? WHERE id=?"),
+                  {status, nowIso(), userIdValue(), orderId});
+    else
+        sql_.exec(QStringLiteral("UPDATE lab_orders SET status=?, updated_by=? WHERE id=?"),
+                  {status, userIdValue(), orderId});
+    if (received)
+        syncReceivedLabOrder(order);
+    log(QStringLiteral("update"), QStringLiteral("lab_orders"), orderId, status);
+    tx.commit();
+}
+
+void ClinicRepo::markLabOrderReceived(qint64 orderId)
+{
+    Transaction tx(db_);
+    const Row order = sql_.row(QStringLiteral("SELECT * FROM lab_orders WHERE id=?"), {orderId});
+    const QSqlQuery update = sql_.exec(
+        QStringLiteral("UPDATE lab_orders SET status=?, received_dt=COALESCE(received_dt, ?), updated_by=? "
+                       "WHERE id=? AND COALESCE(status,'') NOT IN (?, ?)"),
+        {kOrderReceived, nowIso(), userIdValue(), orderId, kOrderReceived, kCancelled});
+    // Only an order this call received touches the plan.
+    if (update.numRowsAffected() > 0)
+        syncReceivedLabOrder(order);
+    log(QStringLiteral("update"), QStringLiteral("lab_orders"), orderId, kOrderReceived);
+    tx.commit();
+}
+
+Rows ClinicRepo::listLabOrdersForVisit(qint64 visitId) const
+{
+    return sql_.rows(QStringLiteral("SELECT o.*, l.name AS lab_name, i.inv_no AS invoice_no, v.visit_no "
+                                    "FROM lab_orders o "
+                                    "JOIN labs l ON l.id=o.lab_id "
+                                    "LEFT JOIN invoices i ON i.id=o.invoice_id "
+                                    "LEFT JOIN visits v ON v.id=o.visit_id "
+                                    "WHERE o.visit_id=? ORDER BY o.id DESC"),
+                     {visitId});
+}
+
+Rows ClinicRepo::listLabOrdersForInvoice(qint64 invoiceId) const
+{
+    return sql_.rows(QStringLiteral("SELECT o.*, l.name AS lab_name, c.title AS case_title, v.visit_no "
+                                    "FROM lab_orders o "
+                                    "JOIN labs l ON l.id=o.lab_id "
+                                    "LEFT JOIN clinic_cases c ON c.id=o.case_id "
+                                    "LEFT JOIN visits v ON v.id=o.visit_id "
+                                    "WHERE o.invoice_id=? ORDER BY o.id DESC"),
+                     {invoiceId});
+}
+
+qint64 ClinicRepo::createLabPayment(qint64 labId, double amount, const QString& method, const QString& note)
+{
+    Transaction tx(db_);
+    const QString voucherNo = nextLabPaymentNo();
+    const qint64 id = sql_.insert(
+        QStringLiteral("INSERT INTO lab_payments (voucher_no, dt, lab_id, amount, method, note, created_by) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {voucherNo, nowIso(), labId, amount, orDefault(method, kCashMethod), note.trimmed(), userIdValue()});
+    log(QStringLiteral("create"), QStringLiteral("lab_payments"), id, voucherNo);
+    tx.commit();
+    return id;
+}
+
+Rows ClinicRepo::listLabPaymentsDetailed() const
+{
+    return sql_.rows(QStringLiteral("SELECT lp.*, l.name AS lab_name FROM lab_payments lp "
+                                    "JOIN labs l ON l.id=lp.lab_id ORDER BY lp.id DESC"));
+}
+
+} // namespace clinic
