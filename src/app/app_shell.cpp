@@ -1,0 +1,69 @@
+#include "app/app_shell.h"
+
+#include "app/sections.h"
+#include "app/shell_navigation.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+AppShell::AppShell(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("appShell"));
+    const QList<NavItem> items = sectionNavItems();
+    sidebar_ = new Sidebar(items, this);
+    bottomBar_ = new BottomNavBar(items, this);
+
+    // In a right-to-left window the row's first item is on the right: the sidebar's edge.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidebar_);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    content_ = new QVBoxLayout;
+    content_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(content_, 1);
+    column->addWidget(bottomBar_);
+    row->addLayout(column, 1);
+
+    connect(sidebar_, &Sidebar::tapped, this, &AppShell::selectSection);
+    connect(bottomBar_, &BottomNavBar::tapped, this, &AppShell::selectSection);
+    applyLayoutFor(width());
+    selectSection(DashboardSection);
+}
+
+void AppShell::selectSection(int index)
+{
+    if (index == index_ || index < 0 || index >= sections().size())
+        return;
+    if (screen_) {
+        content_->removeWidget(screen_);
+        screen_->hide();
+        screen_->deleteLater();
+    }
+    index_ = index;
+    screen_ = createSectionScreen(index, repo_);
+    screen_->setParent(this);
+    content_->addWidget(screen_);
+    screen_->show();
+    sidebar_->setSelectedIndex(index);
+    bottomBar_->setSelectedIndex(index);
+}
+
+void AppShell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayoutFor(event->size().width());
+}
+
+void AppShell::applyLayoutFor(int width)
+{
+    wide_ = width >= kWideLayoutWidth;
+    sidebar_->setVisible(wide_);
+    bottomBar_->setVisible(!wide_);
+}
+
+} // namespace clinic

@@ -1,0 +1,46 @@
+#pragma once
+// The page a successful sign-in opens: one section at a time, chosen in the sidebar (windows
+// 980 units wide or more) or in the bottom navigation bar (narrower). A section that is left is
+// discarded, so choosing it again starts it afresh.
+
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace clinic {
+
+class BottomNavBar;
+class ClinicRepo;
+class Sidebar;
+
+class AppShell : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideLayoutWidth = 980;
+
+    explicit AppShell(ClinicRepo& repo, QWidget* parent = nullptr);
+
+    int currentIndex() const { return index_; }
+    QWidget* currentScreen() const { return screen_; }
+    bool isWideLayout() const { return wide_; }
+
+    // Shows the section at `index`; choosing the section already shown changes nothing.
+    void selectSection(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyLayoutFor(int width);
+
+    ClinicRepo& repo_;
+    Sidebar* sidebar_;
+    BottomNavBar* bottomBar_;
+    QVBoxLayout* content_;
+    QPointer<QWidget> screen_;
+    int index_ = -1;
+    bool wide_ = false;
+};
+
+} // namespace clinic

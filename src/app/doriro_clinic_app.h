@@ -1,0 +1,23 @@
+#pragma once
+// The application's one window, "عيادة الأسنان": a navigation stack of full pages that starts
+// with the splash screen. The repository it is given serves every page for the whole run.
+
+#include <QWidget>
+
+namespace clinic {
+
+class ClinicRepo;
+class NavigationStack;
+
+class DoriroClinicApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit DoriroClinicApp(ClinicRepo& repo, QWidget* parent = nullptr);
+
+    NavigationStack* navigation() const { return navigation_; }
+
+private:
+    NavigationStack* navigation_;
+};
+
+} // namespace clinic

@@ -1,0 +1,23 @@
+#pragma once
+// Process start: what holds for the whole run (fonts, Arabic locale, right to left, Qt's
+// Arabic texts, the theme), then one instance per data folder, the database, the repository
+// and the window.
+
+#include <QString>
+
+#include <exception>
+
+class QApplication;
+
+namespace clinic {
+
+// Fonts, locale, direction, translations and theme. Tests call it too.
+void prepareApplication(QApplication& app);
+
+// Runs the application to its end and returns the process's exit status.
+int runClinicApp(QApplication& app);
+
+// The Arabic reason shown when the database cannot be opened or brought up to date.
+QString startupFailureText(const std::exception& error);
+
+} // namespace clinic

@@ -1,0 +1,152 @@
+#include "ui/screens/login_screen.h"
+
+#include "app/app_shell.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/navigation_stack.h"
+#include "ui/widgets/page_frame.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/snackbar.h"
+#include "ui/widgets/text_field.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+constexpr int kCardMaxWidth = 430;
+} // namespace
+
+LoginScreen::LoginScreen(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("loginScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(colors::loginPage));
+    setPalette(pal);
+
+    auto* card = new CardFrame(this);
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setMaximumWidth(kCardMaxWidth);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(14);
+
+    auto* logo = new QLabel(card);
+    logo->setPixmap(AppTheme::logo(92, devicePixelRatioF()));
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setStyleSheet(QStringLiteral("border: none;"));
+
+    auto* title = new QLabel(QStringLiteral("تسجيل دخول OLVA Doriro"), card);
+    title->setObjectName(QStringLiteral("loginTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(AppTheme::font(20, QFont::Black));
+    title->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(QColor(colors::primary).name()));
+
+    username_ = new TextField(QStringLiteral("اسم المستخدم"), card);
+    username_->setObjectName(QStringLiteral("usernameField"));
+    username_->setLeadingIcon(QStringLiteral("person"));
+    username_->setText(QStringLiteral("admin"));
+
+    password_ = new TextField(QStringLiteral("كلمة المرور"), card);
+    password_->setObjectName(QStringLiteral("passwordField"));
+    password_->setLeadingIcon(QStringLiteral("lock"));
+    password_->setEchoMode(QLineEdit::Password);
+    visibility_ = password_->addTrailingAction(QStringLiteral("visibility"), QStringLiteral("إظهار كلمة المرور"));
+    visibility_->setObjectName(QStringLiteral("passwordVisibilityAction"));
+    connect(visibility_, &QAction::triggered, this, &LoginScreen::togglePasswordVisibility);
+
+    signInButton_ = new QPushButton(AppTheme::icon(QStringLiteral("login"), Qt::white), QStringLiteral("دخول"), card);
+    signInButton_->setObjectName(QStringLiteral("signInButton"));
+    signInButton_->setIconSize(QSize(20, 20));
+    signInButton_->setCursor(Qt::PointingHandCursor);
+    spinner_ = new ButtonBusyIndicator(signInButton_);
+
+    auto* hint = new QLabel(QStringLiteral("الحساب الافتراضي: admin\nيمكن تغييره لاحقًا من شاشة المستخدمين."), card);
+    hint->setObjectName(QStringLiteral("loginHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setFont(AppTheme::font(12));
+    hint->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(QColor(colors::muted).name()));
+
+    column->addWidget(logo);
+    column->addWidget(title);
+    column->addSpacing(4);
+    column->addWidget(username_);
+    column->addWidget(password_);
+    column->addSpacing(2);
+    column->addWidget(signInButton_);
+    column->addWidget(hint);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(16, 16, 16, 16);
+    page->addStretch(1);
+    page->addWidget(card, 0, Qt::AlignHCenter);
+    page->addStretch(1);
+
+    connect(signInButton_, &QPushButton::clicked, this, &LoginScreen::signIn);
+    connect(username_, &QLineEdit::returnPressed, this, &LoginScreen::signIn);
+    connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::signIn);
+}
+
+void LoginScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The user name is filled in already: start in the password.
+    password_->setFocus();
+}
+
+void LoginScreen::togglePasswordVisibility()
+{
+    const bool hidden = password_->echoMode() == QLineEdit::Password;
+    password_->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+    // Open eye while the password is hidden, crossed eye while it shows.
+    visibility_->setIcon(AppTheme::icon(hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                                        QColor(colors::muted)));
+    visibility_->setToolTip(hidden ? QStringLiteral("إخفاء كلمة المرور") : QStringLiteral("إظهار كلمة المرور"));
+}
+
+void LoginScreen::signIn()
+{
+    if (busy_)
+        return;
+    setBusy(true);
+    // Verifying the key takes a moment: let the busy button paint first.
+    QTimer::singleShot(0, this, [this, username = username_->text(), password = password_->text()] {
+        finishSignIn(username, password);
+    });
+}
+
+void LoginScreen::finishSignIn(const QString& username, const QString& password)
+{
+    Row account;
+    try {
+        account = repo_.login(username, password);
+    } catch (const std::exception& error) {
+        // Say why (an unreadable database, say) rather than leave the user guessing.
+        setBusy(false);
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    if (account.isEmpty()) {
+        setBusy(false);
+        Snackbar::showMessage(this, QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة"));
+        return;
+    }
+    setBusy(false);
+    if (NavigationStack* stack = NavigationStack::of(this))
+        stack->replace(new AppShell(repo_));
+}
+
+void LoginScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    spinner_->setBusy(busy);
+}
+
+} // namespace clinic

@@ -1,0 +1,41 @@
+#pragma once
+// The sign-in page: user name and password in a card; on success the shell takes its place
+// for good, on a refusal a message at the bottom of the window and both fields keep their text.
+
+#include <QWidget>
+
+class QAction;
+class QPushButton;
+
+namespace clinic {
+
+class ButtonBusyIndicator;
+class ClinicRepo;
+class TextField;
+
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginScreen(ClinicRepo& repo, QWidget* parent = nullptr);
+
+    bool isBusy() const { return busy_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void signIn();
+    void finishSignIn(const QString& username, const QString& password);
+    void setBusy(bool busy);
+    void togglePasswordVisibility();
+
+    ClinicRepo& repo_;
+    TextField* username_;
+    TextField* password_;
+    QAction* visibility_;
+    QPushButton* signInButton_;
+    ButtonBusyIndicator* spinner_;
+    bool busy_ = false;
+};
+
+} // namespace clinic

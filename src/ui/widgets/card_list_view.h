@@ -1,0 +1,57 @@
+#pragma once
+// A list of cards with its three states: loading (a progress indicator), empty (the screen's
+// text) and the list itself. A screen gives the function from a row to its card text, calls
+// setLoading() before a read and setRows() with the result (an empty list after a failed read).
+
+#include "ui/widgets/card_list_model.h"
+
+#include <QWidget>
+
+class QLabel;
+class QListView;
+class QStackedLayout;
+
+namespace clinic {
+
+class CardDelegate;
+class ProgressRing;
+
+class CardListView : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { Loading, Empty, List };
+
+    explicit CardListView(CardTextOf cardOf, QWidget* parent = nullptr);
+
+    void setEmptyText(const QString& text);
+    void setSubtitleLines(int lines);
+
+    void setLoading();
+    void setRows(Rows rows);
+
+    State state() const { return state_; }
+    CardListModel* model() const { return model_; }
+    QListView* view() const { return view_; }
+
+Q_SIGNALS:
+    // A card was clicked, or Enter was pressed on the current one.
+    void rowActivated(const clinic::Row& row, int index);
+    // A right click (or the menu key) on a card.
+    void rowMenuRequested(const clinic::Row& row, int index, const QPoint& globalPos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showState(State state);
+
+    CardListModel* model_;
+    CardDelegate* delegate_;
+    QListView* view_;
+    ProgressRing* ring_;
+    QLabel* empty_;
+    QStackedLayout* pages_;
+    State state_ = State::Loading;
+};
+
+} // namespace clinic

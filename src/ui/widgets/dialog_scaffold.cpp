@@ -1,0 +1,132 @@
+#include "ui/widgets/dialog_scaffold.h"
+
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/progress_ring.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+constexpr int kPadding = 24;
+} // namespace
+
+DialogScaffold::DialogScaffold(const QString& title, int contentWidth, QWidget* parent)
+    : QDialog(parent), contentWidth_(contentWidth)
+{
+    setWindowTitle(title);
+    setModal(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, kPadding, 0, 16);
+    column->setSpacing(16);
+
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("dialogTitle"));
+    title_->setFont(AppTheme::font(20, QFont::DemiBold));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::onSurface).name()));
+    title_->setContentsMargins(kPadding, 0, kPadding, 0);
+    title_->setWordWrap(true);
+    column->addWidget(title_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("dialogContent"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll_);
+    body->setFixedWidth(contentWidth_ + 2 * kPadding);
+    content_ = new QVBoxLayout(body);
+    content_->setContentsMargins(kPadding, 4, kPadding, 4);
+    content_->setSpacing(12);
+    scroll_->setWidget(body);
+    column->addWidget(scroll_, 1);
+
+    actions_ = new QHBoxLayout;
+    actions_->setContentsMargins(kPadding, 0, kPadding - 8, 0);
+    actions_->setSpacing(8);
+    actions_->addStretch(1);
+    column->addLayout(actions_);
+}
+
+QPushButton* DialogScaffold::addAction(const QString& text, ActionKind kind, const QString& objectName)
+{
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    switch (kind) {
+    case ActionKind::Primary:
+        button->setDefault(true);
+        break;
+    case ActionKind::Secondary:
+        AppTheme::setButtonKind(button, AppTheme::ButtonKind::Text);
+        button->setAutoDefault(false);
+        break;
+    case ActionKind::Danger:
+        AppTheme::setButtonKind(button, AppTheme::ButtonKind::Danger);
+        button->setAutoDefault(false);
+        break;
+    }
+    buttons_.append(button);
+    actions_->addWidget(button);
+    return button;
+}
+
+QPushButton* DialogScaffold::addCancelAction(const QString& text, const QString& objectName)
+{
+    QPushButton* button = addAction(text.isEmpty() ? QStringLiteral("إلغاء") : text, ActionKind::Secondary, objectName);
+    connect(button, &QPushButton::clicked, this, &QDialog::reject);
+    return button;
+}
+
+void DialogScaffold::setBusy(bool busy, QPushButton* spinning)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy) {
+        enabledBeforeBusy_.clear();
+        for (QPushButton* button : buttons_) {
+            enabledBeforeBusy_.append(button->isEnabled());
+            if (button != spinning)
+                button->setEnabled(false);
+        }
+        if (spinning) {
+            spinner_ = new ButtonBusyIndicator(spinning);
+            spinner_->setBusy(true);
+        }
+    } else {
+        if (spinner_) {
+            spinner_->setBusy(false);
+            spinner_->deleteLater();
+            spinner_ = nullptr;
+        }
+        for (int i = 0; i < buttons_.size() && i < enabledBeforeBusy_.size(); ++i)
+            buttons_[i]->setEnabled(enabledBeforeBusy_[i]);
+    }
+}
+
+void DialogScaffold::reject()
+{
+    // Dismissing a dialog in the middle of a write would hide its outcome.
+    if (!busy_)
+        QDialog::reject();
+}
+
+QSize DialogScaffold::sizeHint() const
+{
+    // As tall as the content needs, within most of the screen; the content scrolls beyond that.
+    const QWidget* body = scroll_->widget();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int maxHeight = screen ? screen->availableGeometry().height() * 85 / 100 : 700;
+    const int chrome = QDialog::sizeHint().height() - scroll_->sizeHint().height();
+    const int height = qMin(maxHeight, chrome + body->sizeHint().height());
+    return {body->width() + 2, height};
+}
+
+} // namespace clinic

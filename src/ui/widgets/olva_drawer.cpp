@@ -1,0 +1,171 @@
+#include "ui/widgets/olva_drawer.h"
+
+#include "app/sections.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/navigation_stack.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace clinic {
+
+namespace {
+constexpr int kPanelWidth = 304;
+constexpr int kAnimationMs = 200;
+} // namespace
+
+const QList<OlvaDrawer::Entry>& OlvaDrawer::entries()
+{
+    static const QList<Entry> all = {
+        {QStringLiteral("لوحة التحكم"), QStringLiteral("dashboard"), DashboardSection},
+        {QStringLiteral("المرضى"), QStringLiteral("groups"), PatientsSection},
+        {QStringLiteral("فواتير العلاج"), QStringLiteral("receipt_long"), InvoicesSection},
+        {QStringLiteral("المشتريات"), QStringLiteral("shopping_cart"), PurchasesSection},
+        {QStringLiteral("المخزون"), QStringLiteral("inventory_2"), InventorySection},
+        {QStringLiteral("المعامل"), QStringLiteral("science"), LabsSection},
+        {QStringLiteral("كشف الحسابات"), QStringLiteral("account_balance_wallet"), StatementSection},
+        {QStringLiteral("الأطباء وخطط العلاج"), QStringLiteral("medical_services"), DoctorsCasesSection},
+        {QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings"), UsersSection},
+    };
+    return all;
+}
+
+OlvaDrawer::OlvaDrawer(ClinicRepo& repo, QWidget* page)
+    : QWidget(page), repo_(repo), panel_(new QFrame(this)), slide_(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("olvaDrawer"));
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+    page->installEventFilter(this);
+
+    panel_->setObjectName(QStringLiteral("olvaDrawerPanel"));
+    panel_->setAutoFillBackground(true);
+    panel_->setStyleSheet(QStringLiteral(
+        "QFrame#olvaDrawerPanel { background: white; }"
+        "QPushButton { background: transparent; color: %1; text-align: %2; padding: 12px 16px; border-radius: 24px;"
+        " font-weight: 600; }"
+        "QPushButton:hover { background: %3; }")
+                              .arg(QColor(colors::onSurface).name(),
+                                   layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
+                                   QColor(colors::tint).name()));
+    auto* column = new QVBoxLayout(panel_);
+    column->setContentsMargins(12, 24, 12, 16);
+    column->setSpacing(2);
+
+    auto* logo = new QLabel(panel_);
+    logo->setPixmap(AppTheme::logo(56, devicePixelRatioF()));
+    logo->setAlignment(Qt::AlignCenter);
+    column->addWidget(logo);
+    column->addSpacing(12);
+    auto* divider = new QFrame(panel_);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(QColor(colors::outline).name()));
+    column->addWidget(divider);
+    column->addSpacing(8);
+
+    for (int i = 0; i < entries().size(); ++i) {
+        const Entry& entry = entries()[i];
+        auto* button = new QPushButton(AppTheme::icon(entry.icon, QColor(colors::primary)), entry.label, panel_);
+        button->setObjectName(QStringLiteral("drawerEntry_%1").arg(i));
+        button->setIconSize(QSize(22, 22));
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, i] { go(i); });
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+
+    slide_->setDuration(kAnimationMs);
+    slide_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        placePanel(value.toReal());
+        update();
+    });
+    connect(slide_, &QVariantAnimation::finished, this, [this] {
+        if (!open_)
+            hide();
+    });
+}
+
+void OlvaDrawer::open()
+{
+    if (open_)
+        return;
+    open_ = true;
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    setFocus();
+    slide_->stop();
+    slide_->setStartValue(0.0);
+    slide_->setEndValue(1.0);
+    slide_->start();
+}
+
+void OlvaDrawer::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    slide_->stop();
+    slide_->setStartValue(slide_->currentValue().isValid() ? slide_->currentValue().toReal() : 1.0);
+    slide_->setEndValue(0.0);
+    slide_->start();
+}
+
+void OlvaDrawer::go(int entry)
+{
+    // Close first, then leave: the current page (and this drawer with it) is discarded.
+    close();
+    hide();
+    NavigationStack* stack = NavigationStack::of(parentWidget());
+    if (!stack)
+        return;
+    stack->replace(createSectionScreen(entries().at(entry).section, repo_));
+}
+
+void OlvaDrawer::placePanel(qreal shown)
+{
+    // The panel slides in from the start edge (the right edge in a right-to-left window).
+    const int width = qMin(kPanelWidth, this->width() - 56);
+    const int offset = qRound((1.0 - shown) * width);
+    const QRect logical(-offset, 0, width, height());
+    panel_->setGeometry(QStyle::visualRect(layoutDirection(), rect(), logical));
+}
+
+bool OlvaDrawer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+        setGeometry(parentWidget()->rect());
+        placePanel(open_ ? 1.0 : 0.0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OlvaDrawer::mousePressEvent(QMouseEvent*)
+{
+    close();   // a press on the scrim outside the panel
+}
+
+void OlvaDrawer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void OlvaDrawer::paintEvent(QPaintEvent*)
+{
+    // The scrim darkens the page while the panel slides.
+    QPainter painter(this);
+    const qreal shown = slide_->currentValue().isValid() ? slide_->currentValue().toReal() : (open_ ? 1.0 : 0.0);
+    painter.fillRect(rect(), QColor(0, 0, 0, qRound(110 * shown)));
+}
+
+} // namespace clinic

@@ -1,0 +1,47 @@
+#pragma once
+// The navigation drawer a screen can carry in its app bar: the logo, a divider and nine entries.
+// Choosing one closes the drawer and puts that screen, by itself, in place of the current page
+// of the navigation stack (the shell, when the screen carrying the drawer is one of its sections).
+
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace clinic {
+
+class ClinicRepo;
+
+class OlvaDrawer : public QWidget {
+    Q_OBJECT
+public:
+    struct Entry {
+        QString label;
+        QString icon;
+        int section;   // the shell section whose screen the entry opens
+    };
+    static const QList<Entry>& entries();
+
+    // `page` is the screen that carries the drawer; the drawer opens over it.
+    OlvaDrawer(ClinicRepo& repo, QWidget* page);
+
+    void open();
+    void close();
+    bool isOpen() const { return open_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void go(int entry);
+    void placePanel(qreal shown);
+
+    ClinicRepo& repo_;
+    QWidget* panel_;
+    QVariantAnimation* slide_;
+    bool open_ = false;
+};
+
+} // namespace clinic

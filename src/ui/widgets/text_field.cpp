@@ -1,0 +1,102 @@
+#include "ui/widgets/text_field.h"
+
+#include "ui/theme/app_theme.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+constexpr int kLabelPixelSize = 12;
+constexpr int kLabelInset = 12;    // from the field's start edge to the floating label
+constexpr int kLabelPadding = 4;   // gap cut into the outline on each side of the label
+constexpr int kOutlineTop = 9;     // the style sheet's margin-top above floating-label fields
+} // namespace
+
+TextField::TextField(const QString& label, QWidget* parent) : QLineEdit(parent), label_(label)
+{
+    // The style sheet leaves room above the outline for the floating label.
+    setProperty("floatingLabel", true);
+    setAccessibleName(label);
+    connect(this, &QLineEdit::textChanged, this, &TextField::updatePlaceholder);
+    updatePlaceholder();
+}
+
+void TextField::setLeadingIcon(const QString& name)
+{
+    addAction(AppTheme::icon(name, QColor(colors::muted)), QLineEdit::LeadingPosition);
+}
+
+QAction* TextField::addTrailingAction(const QString& iconName, const QString& toolTip)
+{
+    QAction* action = addAction(AppTheme::icon(iconName, QColor(colors::muted)), QLineEdit::TrailingPosition);
+    action->setToolTip(toolTip);
+    return action;
+}
+
+bool TextField::isLabelFloating() const
+{
+    return hasFocus() || !text().isEmpty();
+}
+
+void TextField::updatePlaceholder()
+{
+    const QString placeholder = isLabelFloating() ? QString() : label_;
+    if (placeholderText() != placeholder)
+        setPlaceholderText(placeholder);
+    update();
+}
+
+void TextField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    updatePlaceholder();
+}
+
+void TextField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    updatePlaceholder();
+}
+
+void TextField::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    if (!isLabelFloating())
+        return;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = AppTheme::font(kLabelPixelSize, QFont::Medium);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int textWidth = metrics.horizontalAdvance(label_);
+    const QRect logical(kLabelInset, kOutlineTop - metrics.height() / 2, textWidth + 2 * kLabelPadding, metrics.height());
+    const QRect box = QStyle::visualRect(layoutDirection(), rect(), logical);
+
+    // Cut the outline under the label (the field is filled white), then write the label over the gap.
+    painter.fillRect(QRect(box.left(), kOutlineTop - 2, box.width(), 5), QColor(colors::surface));
+    painter.setPen(hasFocus() ? QColor(colors::primary) : QColor(colors::muted));
+    painter.drawText(box, Qt::AlignCenter, label_);
+}
+
+QWidget* withCaption(const QString& caption, QWidget* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* label = new QLabel(caption, box);
+    label->setFont(AppTheme::font(kLabelPixelSize, QFont::Medium));
+    label->setStyleSheet(QStringLiteral("color: %1; padding: 0 4px;").arg(QColor(colors::muted).name()));
+    label->setBuddy(field);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    return box;
+}
+
+} // namespace clinic

@@ -1,0 +1,247 @@
+// The screens' building blocks: card list model, delegate and states, navigation stack with the
+// app bar's back action, dialog busy state, and the Arabic reasons of repository failures.
+
+#include "support/test_clinic.h"
+
+#include "app/startup.h"
+#include "core/format/format.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/card_delegate.h"
+#include "ui/widgets/card_list_model.h"
+#include "ui/widgets/card_list_view.h"
+#include "ui/widgets/dialog_scaffold.h"
+#include "ui/widgets/failure_message.h"
+#include "ui/widgets/navigation_stack.h"
+#include "ui/widgets/page_frame.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace clinic;
+
+namespace {
+
+CardText patientCard(const Row& row)
+{
+    CardText card;
+    card.title = text(row, QStringLiteral("name"));
+    card.subtitle = text(row, QStringLiteral("code"));
+    card.avatar = card.title.left(1);
+    card.trailing = moneyText(number(row, QStringLiteral("balance")));
+    card.trailingColor = number(row, QStringLiteral("balance")) > 0 ? QColor(colors::orange) : QColor();
+    return card;
+}
+
+Rows patients(int count)
+{
+    Rows rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append({{QStringLiteral("id"), i},
+                     {QStringLiteral("name"), QStringLiteral("مريض %1").arg(i)},
+                     {QStringLiteral("code"), QStringLiteral("P-%1").arg(i, 4, 10, QLatin1Char('0'))},
+                     {QStringLiteral("balance"), i * 10.0}});
+    return rows;
+}
+
+// True when the pixel is not (nearly) white: something was painted there.
+bool painted(const QImage& image, int x, int y)
+{
+    const QColor c = image.pixelColor(x, y);
+    return c.red() < 245 || c.green() < 245 || c.blue() < 245;
+}
+
+} // namespace
+
+class TestUiWidgets : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { prepareApplication(*qApp); }
+
+    void cardListModel()
+    {
+        CardListModel model(patientCard);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(patients(50));
+        QCOMPARE(model.rowCount(), 50);
+        const QModelIndex third = model.index(2);
+        QCOMPARE(third.data().toString(), QStringLiteral("مريض 3"));
+        const CardText card = third.data(CardListModel::CardRole).value<CardText>();
+        QCOMPARE(card.trailing, QStringLiteral("30.00"));
+        QCOMPARE(card.trailingColor, QColor(colors::orange));
+        QCOMPARE(third.data(CardListModel::RowRole).toMap().value(QStringLiteral("id")).toInt(), 3);
+        QCOMPARE(model.rowAt(99), Row());
+        model.setRows({});
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    // Custom painting is not mirrored by Qt: the avatar must sit at the start edge, the amount
+    // at the end edge, in both directions.
+    void cardMirrorsRightToLeft_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("right to left") << Qt::RightToLeft;
+        QTest::newRow("left to right") << Qt::LeftToRight;
+    }
+
+    void cardMirrorsRightToLeft()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        CardListModel model(patientCard);
+        model.setRows(patients(1));
+        CardDelegate delegate;
+        QStyleOptionViewItem option;
+        option.direction = direction;
+        option.rect = QRect(0, 0, 600, delegate.rowHeight());
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            delegate.paint(&painter, option, model.index(0));
+        }
+        // Avatar circle: 40 wide, 26 units in from the card's start edge; sampled below its letter.
+        const int startX = 12 + 14 + 20;
+        const int y = option.rect.center().y() + 14;
+        const int start = direction == Qt::RightToLeft ? image.width() - 1 - startX : startX;
+        const int end = image.width() - 1 - start;
+        QVERIFY(painted(image, start, y));
+        QVERIFY(!painted(image, end, y));
+    }
+
+    void cardListStates()
+    {
+        CardListView list(patientCard);
+        list.setEmptyText(QStringLiteral("لا يوجد مرضى"));
+        list.resize(600, 500);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.state(), CardListView::State::Loading);
+        QVERIFY(list.findChild<QWidget*>(QStringLiteral("cardListLoading"))->isVisible());
+
+        list.setRows({});
+        QCOMPARE(list.state(), CardListView::State::Empty);
+        QVERIFY(list.findChild<QWidget*>(QStringLiteral("cardListEmpty"))->isVisible());
+
+        list.setRows(patients(100000));
+        QCOMPARE(list.state(), CardListView::State::List);
+        QVERIFY(list.view()->uniformItemSizes());
+        QSignalSpy activated(&list, &CardListView::rowActivated);
+        const QRect second = list.view()->visualRect(list.model()->index(1));
+        QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.first().at(0).toMap().value(QStringLiteral("id")).toInt(), 2);
+    }
+
+    void navigationStack()
+    {
+        NavigationStack stack;
+        stack.resize(800, 600);
+        auto* home = new PageFrame(QStringLiteral("الرئيسية"));
+        stack.push(home);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QVERIFY(!stack.pop());
+        QVERIFY(!home->findChild<QWidget*>(QStringLiteral("backButton"))->isVisible());
+
+        QList<QVariant> results;
+        QPointer<PageFrame> editor = new PageFrame(QStringLiteral("محرر"));
+        stack.push(editor, [&](const QVariant& result) { results.append(result); });
+        QCOMPARE(stack.top(), editor.data());
+        QVERIFY(editor->findChild<QWidget*>(QStringLiteral("backButton"))->isVisible());
+        QVERIFY(stack.pop(true));
+        QCOMPARE(results, QList<QVariant>{true});
+        QCOMPARE(stack.top(), home);
+        QTRY_VERIFY(editor.isNull());
+
+        // The back action pops without a result.
+        editor = new PageFrame(QStringLiteral("محرر"));
+        stack.push(editor, [&](const QVariant& result) { results.append(result); });
+        QTest::mouseClick(editor->findChild<QWidget*>(QStringLiteral("backButton")), Qt::LeftButton);
+        QCOMPARE(results.size(), 2);
+        QVERIFY(!results.last().isValid());
+
+        // A replaced page is discarded without a result.
+        QPointer<QWidget> replaced = home;
+        stack.replace(new PageFrame(QStringLiteral("المرضى")));
+        QCOMPARE(stack.depth(), 1);
+        QTRY_VERIFY(replaced.isNull());
+        QCOMPARE(results.size(), 2);
+    }
+
+    void dialogBusyState()
+    {
+        DialogScaffold dialog(QStringLiteral("مريض جديد"), 420);
+        QPushButton* cancel = dialog.addCancelAction();
+        QPushButton* extra = dialog.addAction(QStringLiteral("طبيب"), DialogScaffold::ActionKind::Secondary,
+                                              QStringLiteral("extra"));
+        QPushButton* save = dialog.addAction(QStringLiteral("حفظ"), DialogScaffold::ActionKind::Primary,
+                                             QStringLiteral("save"));
+        extra->setEnabled(false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(save->isDefault());
+
+        dialog.setBusy(true, save);
+        for (QPushButton* button : {cancel, extra, save})
+            QVERIFY(!button->isEnabled());
+        dialog.reject();
+        QVERIFY(dialog.isVisible());
+
+        dialog.setBusy(false);
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(save->isEnabled());
+        QVERIFY(!extra->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    // Failures raised by a real database, and the store's own refusals.
+    void failureMessages()
+    {
+        test::TestClinic clinic;
+        const Sql sql = clinic.sql();
+        const qint64 patient = sql.insert(QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-0001', 'م')"));
+        sql.exec(QStringLiteral("INSERT INTO invoices (inv_no, dt, patient_id) VALUES ('INV-000001', '2025-01-01', ?)"),
+                 {patient});
+        auto reasonOf = [](auto&& action, const FailureWording& wording = {}) {
+            try {
+                action();
+            } catch (const std::exception& error) {
+                return failureMessage(error, wording);
+            }
+            return QStringLiteral("no failure");
+        };
+
+        const auto deletePatient = [&] { sql.exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {patient}); };
+        QCOMPARE(reasonOf(deletePatient), QStringLiteral("لا يمكن حذف المريض لوجود فواتير أو حركات مرتبطة به"));
+        QCOMPARE(reasonOf(deletePatient, {QStringLiteral("لا يمكن الحذف"), {}}), QStringLiteral("لا يمكن الحذف"));
+        QCOMPARE(reasonOf([&] { sql.exec(QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-0001', 'ب')")); }),
+                 QStringLiteral("الرمز موجود من قبل"));
+        QCOMPARE(reasonOf([&] {
+                     sql.exec(QStringLiteral("INSERT INTO invoices (inv_no, dt, patient_id) VALUES ('INV-000001', 'x', ?)"),
+                              {patient});
+                 }),
+                 QStringLiteral("الرقم موجود من قبل"));
+        QCOMPARE(reasonOf([&] {
+                     sql.exec(QStringLiteral("INSERT INTO invoices (inv_no, dt, patient_id) VALUES ('INV-000009', 'x', 999)"));
+                 }),
+                 QStringLiteral("السجل المرتبط غير موجود؛ ربما حُذف"));
+        QCOMPARE(reasonOf([] { throw DbError(QStringLiteral("database disk image is malformed"), 11, QString()); }),
+                 QStringLiteral("ملف قاعدة البيانات تالف"));
+        QCOMPARE(reasonOf([] { throw StoreError(QStringLiteral("visit not found")); }),
+                 QStringLiteral("السجل غير موجود؛ ربما حُذف"));
+        QCOMPARE(reasonOf([] { throw StoreError(QStringLiteral("only an administrator can create accounts")); }),
+                 QStringLiteral("هذه العملية متاحة للمدير فقط"));
+    }
+};
+
+QTEST_MAIN(TestUiWidgets)
+#include "tst_ui_widgets.moc"
