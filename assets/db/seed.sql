@@ -202,34 +202,35 @@ CREATE TABLE visit_items (
   updated_by INTEGER
 );
 
--- Indexes behind every join and filter of the lists. The migration creates the same ones
--- (IF NOT EXISTS) on databases made from older seeds.
+-- Indexes behind every join and filter of the lists. Those that feed sums carry the summed
+-- column too, so balances and totals are read from the index alone. The migration creates the
+-- same ones (IF NOT EXISTS) on databases made from older seeds.
 CREATE INDEX idx_patients_doctor ON patients(doctor_id);
-CREATE INDEX idx_invoices_patient ON invoices(patient_id);
-CREATE INDEX idx_invoices_case ON invoices(case_id);
-CREATE INDEX idx_invoices_doctor ON invoices(doctor_id);
+CREATE INDEX idx_invoices_patient ON invoices(patient_id, total);
+CREATE INDEX idx_invoices_case ON invoices(case_id, total);
+CREATE INDEX idx_invoices_doctor ON invoices(doctor_id, total);
 CREATE INDEX idx_invoices_dt ON invoices(dt);
 CREATE INDEX idx_invoice_items_invoice ON invoice_items(invoice_id);
-CREATE INDEX idx_receipts_patient ON receipts(patient_id);
-CREATE INDEX idx_receipts_invoice ON receipts(invoice_id);
-CREATE INDEX idx_receipts_case ON receipts(case_id);
-CREATE INDEX idx_receipts_doctor ON receipts(doctor_id);
+CREATE INDEX idx_receipts_patient ON receipts(patient_id, amount);
+CREATE INDEX idx_receipts_invoice ON receipts(invoice_id, amount);
+CREATE INDEX idx_receipts_case ON receipts(case_id, amount);
+CREATE INDEX idx_receipts_doctor ON receipts(doctor_id, amount);
 CREATE INDEX idx_receipts_dt ON receipts(dt);
 CREATE INDEX idx_lab_orders_patient ON lab_orders(patient_id);
-CREATE INDEX idx_lab_orders_lab ON lab_orders(lab_id);
+CREATE INDEX idx_lab_orders_lab ON lab_orders(lab_id, status, cost);
 CREATE INDEX idx_lab_orders_case ON lab_orders(case_id);
 CREATE INDEX idx_lab_orders_visit ON lab_orders(visit_id);
 CREATE INDEX idx_lab_orders_invoice ON lab_orders(invoice_id);
 CREATE INDEX idx_lab_orders_doctor ON lab_orders(doctor_id);
-CREATE INDEX idx_lab_payments_lab ON lab_payments(lab_id);
-CREATE INDEX idx_stock_moves_item ON stock_moves(item_id);
+CREATE INDEX idx_lab_payments_lab ON lab_payments(lab_id, amount);
+CREATE INDEX idx_stock_moves_item ON stock_moves(item_id, qty);
 CREATE INDEX idx_stock_moves_warehouse ON stock_moves(warehouse_id);
 CREATE INDEX idx_attachments_patient ON patient_attachments(patient_id);
 CREATE INDEX idx_attachments_case ON patient_attachments(case_id);
 CREATE INDEX idx_visits_patient ON visits(patient_id);
 CREATE INDEX idx_visits_case ON visits(case_id);
 CREATE INDEX idx_visits_doctor ON visits(doctor_id);
-CREATE INDEX idx_visits_invoice ON visits(invoice_id);
+CREATE INDEX idx_visits_invoice ON visits(invoice_id, visit_no);
 CREATE INDEX idx_visit_items_visit ON visit_items(visit_id);
 
 INSERT INTO warehouses (name, code) VALUES ('المستودع الرئيسي', 'WH-01');

@@ -106,7 +106,8 @@ private Q_SLOTS:
                 QVERIFY(q.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, patient_id INTEGER, "
                                               "invoice_id INTEGER, lab_id INTEGER, item_id INTEGER, "
                                               "warehouse_id INTEGER, visit_id INTEGER, dt TEXT, code TEXT, sku TEXT, "
-                                              "inv_no TEXT, receipt_no TEXT, order_no TEXT, voucher_no TEXT, visit_no TEXT)")
+                                              "inv_no TEXT, receipt_no TEXT, order_no TEXT, voucher_no TEXT, visit_no TEXT, "
+                                              "total REAL, amount REAL, status TEXT, cost REAL, qty REAL)")
                                    .arg(QLatin1String(t))));
             QVERIFY(q.exec(QStringLiteral("CREATE TABLE patients (id INTEGER PRIMARY KEY, code TEXT, name TEXT, created_by INTEGER)")));
             QVERIFY(q.exec(QStringLiteral("CREATE TABLE app_users (id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT UNIQUE NOT NULL, "

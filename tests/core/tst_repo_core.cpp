@@ -157,6 +157,19 @@ private Q_SLOTS:
         QCOMPARE(text(entry, QStringLiteral("details")), QStringLiteral("sara"));
     }
 
+    void logDetailsAreNeverNull()
+    {
+        test::TestClinic clinic;
+        const Sql sql = clinic.sql();
+        const qint64 patient = sql.insert(QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-0001', 'م')"));
+        clinic.repo().deletePatient(patient);
+        const Row entry = sql.row(QStringLiteral("SELECT * FROM activity_log WHERE action = 'delete'"));
+        QVERIFY(!entry.value(QStringLiteral("details")).isNull());
+        QCOMPARE(entry.value(QStringLiteral("details")).toString(), QString());
+        QVERIFY(entry.value(QStringLiteral("user_id")).isNull());
+        QCOMPARE(text(entry, QStringLiteral("username")), QStringLiteral("system"));
+    }
+
     void emptyNamesFallBack()
     {
         test::TestClinic clinic;

@@ -155,45 +155,46 @@ const AddedColumn kAddedColumns[] = {
 };
 
 // Indexes behind the joins and filters of every list: those of the application's tables, and
-// those of the seed tables again for databases made from an older seed.
+// those of the seed tables again for databases made from an older seed. Indexes that feed sums
+// carry the summed column, so figures are read from the index alone.
 const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_activity_log_dt ON activity_log(dt)",
     "CREATE INDEX IF NOT EXISTS idx_clinic_cases_patient ON clinic_cases(patient_id)",
     "CREATE INDEX IF NOT EXISTS idx_clinic_cases_doctor ON clinic_cases(doctor_id)",
-    "CREATE INDEX IF NOT EXISTS idx_plan_items_plan ON treatment_plan_items(plan_id)",
+    "CREATE INDEX IF NOT EXISTS idx_plan_items_plan ON treatment_plan_items(plan_id, line_total)",
     "CREATE INDEX IF NOT EXISTS idx_plan_items_procedure ON treatment_plan_items(procedure_id)",
     "CREATE INDEX IF NOT EXISTS idx_purchase_invoices_supplier ON purchase_invoices(supplier_id)",
     "CREATE INDEX IF NOT EXISTS idx_purchase_invoices_warehouse ON purchase_invoices(warehouse_id)",
     "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_invoice_items(purchase_id)",
     "CREATE INDEX IF NOT EXISTS idx_purchase_items_item ON purchase_invoice_items(item_id)",
     "CREATE INDEX IF NOT EXISTS idx_supplier_payments_supplier ON supplier_payments(supplier_id)",
-    "CREATE INDEX IF NOT EXISTS idx_supplier_payments_purchase ON supplier_payments(purchase_id)",
+    "CREATE INDEX IF NOT EXISTS idx_supplier_payments_purchase ON supplier_payments(purchase_id, amount)",
     "CREATE INDEX IF NOT EXISTS idx_patients_doctor ON patients(doctor_id)",
-    "CREATE INDEX IF NOT EXISTS idx_invoices_patient ON invoices(patient_id)",
-    "CREATE INDEX IF NOT EXISTS idx_invoices_case ON invoices(case_id)",
-    "CREATE INDEX IF NOT EXISTS idx_invoices_doctor ON invoices(doctor_id)",
+    "CREATE INDEX IF NOT EXISTS idx_invoices_patient ON invoices(patient_id, total)",
+    "CREATE INDEX IF NOT EXISTS idx_invoices_case ON invoices(case_id, total)",
+    "CREATE INDEX IF NOT EXISTS idx_invoices_doctor ON invoices(doctor_id, total)",
     "CREATE INDEX IF NOT EXISTS idx_invoices_dt ON invoices(dt)",
     "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items(invoice_id)",
-    "CREATE INDEX IF NOT EXISTS idx_receipts_patient ON receipts(patient_id)",
-    "CREATE INDEX IF NOT EXISTS idx_receipts_invoice ON receipts(invoice_id)",
-    "CREATE INDEX IF NOT EXISTS idx_receipts_case ON receipts(case_id)",
-    "CREATE INDEX IF NOT EXISTS idx_receipts_doctor ON receipts(doctor_id)",
+    "CREATE INDEX IF NOT EXISTS idx_receipts_patient ON receipts(patient_id, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_receipts_invoice ON receipts(invoice_id, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_receipts_case ON receipts(case_id, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_receipts_doctor ON receipts(doctor_id, amount)",
     "CREATE INDEX IF NOT EXISTS idx_receipts_dt ON receipts(dt)",
     "CREATE INDEX IF NOT EXISTS idx_lab_orders_patient ON lab_orders(patient_id)",
-    "CREATE INDEX IF NOT EXISTS idx_lab_orders_lab ON lab_orders(lab_id)",
+    "CREATE INDEX IF NOT EXISTS idx_lab_orders_lab ON lab_orders(lab_id, status, cost)",
     "CREATE INDEX IF NOT EXISTS idx_lab_orders_case ON lab_orders(case_id)",
     "CREATE INDEX IF NOT EXISTS idx_lab_orders_visit ON lab_orders(visit_id)",
     "CREATE INDEX IF NOT EXISTS idx_lab_orders_invoice ON lab_orders(invoice_id)",
     "CREATE INDEX IF NOT EXISTS idx_lab_orders_doctor ON lab_orders(doctor_id)",
-    "CREATE INDEX IF NOT EXISTS idx_lab_payments_lab ON lab_payments(lab_id)",
-    "CREATE INDEX IF NOT EXISTS idx_stock_moves_item ON stock_moves(item_id)",
+    "CREATE INDEX IF NOT EXISTS idx_lab_payments_lab ON lab_payments(lab_id, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_stock_moves_item ON stock_moves(item_id, qty)",
     "CREATE INDEX IF NOT EXISTS idx_stock_moves_warehouse ON stock_moves(warehouse_id)",
     "CREATE INDEX IF NOT EXISTS idx_attachments_patient ON patient_attachments(patient_id)",
     "CREATE INDEX IF NOT EXISTS idx_attachments_case ON patient_attachments(case_id)",
     "CREATE INDEX IF NOT EXISTS idx_visits_patient ON visits(patient_id)",
     "CREATE INDEX IF NOT EXISTS idx_visits_case ON visits(case_id)",
     "CREATE INDEX IF NOT EXISTS idx_visits_doctor ON visits(doctor_id)",
-    "CREATE INDEX IF NOT EXISTS idx_visits_invoice ON visits(invoice_id)",
+    "CREATE INDEX IF NOT EXISTS idx_visits_invoice ON visits(invoice_id, visit_no)",
     "CREATE INDEX IF NOT EXISTS idx_visit_items_visit ON visit_items(visit_id)",
 };
 
@@ -280,6 +281,9 @@ QSqlDatabase AppDb::open()
         const Sql sql(db);
         sql.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         sql.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        // A page cache large enough for a busy clinic's lists: whole-table reads then come from
+        // memory instead of a read() per page.
+        sql.exec(QStringLiteral("PRAGMA cache_size = -65536"));
         runMigrations(db);
     } catch (...) {
         db.close();

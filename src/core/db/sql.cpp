@@ -59,12 +59,16 @@ namespace {
 
 Rows readRows(QSqlQuery& query)
 {
+    // Column names are read once per statement and shared by every row's keys.
+    const QSqlRecord rec = query.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
     Rows out;
     while (query.next()) {
-        const QSqlRecord rec = query.record();
         Row row;
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i), query.value(i));
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names.at(i), query.value(i));
         out.append(std::move(row));
     }
     return out;
@@ -96,7 +100,7 @@ Row Sql::row(const QString& statement, const QVariantList& values) const
     if (query.next()) {
         const QSqlRecord rec = query.record();
         for (int i = 0; i < rec.count(); ++i)
-            out.insert(rec.fieldName(i), query.value(i));
+            out.insert(rec.fieldName(i), rec.value(i));
     }
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include "core/auth/password_key.h"
 #include "core/format/format.h"
+#include "core/repo/stored_text.h"
 
 #include <QSet>
 
@@ -25,7 +26,7 @@ void ClinicRepo::log(const QString& action, const QString& entity, const QVarian
 {
     sql_.exec(QStringLiteral("INSERT INTO activity_log (dt, user_id, username, action, entity, entity_id, details) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-              {nowIso(), userIdValue(), currentUsername_, action, entity, entityId, details.trimmed()});
+              {nowIso(), userIdValue(), currentUsername_, action, entity, entityId, storedText(details)});
 }
 
 QString ClinicRepo::nextCode(const QString& prefix, const QString& table, int width, const QString& column) const
