@@ -1,0 +1,253 @@
+// patients-section-bench: opens the shell's patients section offscreen on a crowded clinic and
+// measures what the user waits for.
+//   patients-section-bench [--clinic FOLDER] [--patients N] [--runs N]
+// Without an existing <FOLDER>/clinic.db a clinic of N patients (100,000 by default) with their
+// invoices and receipts is generated first, into FOLDER or a temporary folder; the measurement
+// then runs in a fresh process so that the generator's memory does not count.
+//
+// Reports: the time from showing the section to its first painted list (and the store read and
+// model fill inside it), the peak resident memory, and the time per scroll step through the
+// whole list with the view's scrollbar (page steps, wheel steps and thumb jumps).
+
+#include "clinic_generator.h"
+
+#include "app/sections.h"
+#include "app/startup.h"
+#include "core/db/app_db.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/card_list_view.h"
+#include "ui/widgets/navigation_stack.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QListView>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace clinic;
+using namespace clinic::bench;
+
+namespace {
+
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 800;
+constexpr double kFrameBudgetMs = 1000.0 / 60;
+
+double peakMemoryMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;   // kilobytes on Linux
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+struct Spread {
+    int count = 0;
+    double median = 0, p95 = 0, p99 = 0, max = 0;
+    int overBudget = 0;   // steps slower than one frame at 60 Hz
+};
+
+Spread spreadOf(std::vector<double> times)
+{
+    Spread s;
+    if (times.empty())
+        return s;
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
+    s.count = int(times.size());
+    s.median = at(0.5);
+    s.p95 = at(0.95);
+    s.p99 = at(0.99);
+    s.max = times.back();
+    s.overBudget = int(std::count_if(times.begin(), times.end(), [](double t) { return t > kFrameBudgetMs; }));
+    return s;
+}
+
+// Counts the paints of one widget and remembers when the first one with a filled list ended.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* viewport, CardListView* list) : list_(list) { viewport->installEventFilter(this); }
+
+    int paints = 0;
+    bool listPainted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (!listPainted && list_->state() == CardListView::State::List)
+                // Stamped once the paint (and the flush that follows it) has returned.
+                QTimer::singleShot(0, this, [this] { listPainted = true; });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CardListView* list_;
+};
+
+// One scroll step: move the bar, let the view repaint, return the milliseconds it took.
+double scrollStep(QScrollBar* bar, int value, PaintWatch& watch)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int before = watch.paints;
+    bar->setValue(value);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (watch.paints == before)
+        QCoreApplication::processEvents();
+    return msSince(timer);
+}
+
+void printSpread(const char* name, const Spread& s)
+{
+    std::printf("| %-34s | %7d | %8.3f | %8.3f | %8.3f | %8.3f | %9d |\n", name, s.count, s.median, s.p95, s.p99, s.max,
+                s.overBudget);
+}
+
+int measure(const QString& folder, int runs)
+{
+    AppDb appDb(folder);
+    QSqlDatabase db = appDb.open();
+    ClinicRepo repo(db);
+    const double memoryBefore = peakMemoryMb();
+
+    NavigationStack window;
+    window.resize(kWindowWidth, kWindowHeight);
+    QElapsedTimer open;
+    open.start();
+    QWidget* section = createSectionScreen(PatientsSection, repo);
+    window.push(section);
+    window.show();
+    auto* list = section->findChild<CardListView*>();
+    if (!list) {
+        std::printf("The patients section shows no card list yet: nothing to measure.\n");
+        return 1;
+    }
+    PaintWatch watch(list->view()->viewport(), list);
+    QElapsedTimer limit;
+    limit.start();
+    while (!watch.listPainted && limit.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double firstListMs = msSince(open);
+    if (!watch.listPainted) {
+        std::printf("The list was not painted within a minute.\n");
+        return 1;
+    }
+    const double memoryOpen = peakMemoryMb();
+
+    // The store read alone (after the section, so the section met the cache as the user would),
+    // for comparison with what the screen adds.
+    std::vector<double> readTimes;
+    qint64 patients = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        patients = repo.listPatients().size();
+        readTimes.push_back(msSince(timer));
+    }
+    std::sort(readTimes.begin(), readTimes.end());
+
+    // Scrolling: page steps through the whole list, wheel steps (three lines) over its first
+    // stretch, and jumps of the scrollbar's thumb to random places.
+    QScrollBar* bar = list->view()->verticalScrollBar();
+    std::vector<double> pageSteps, wheelSteps, jumps;
+    for (int value = bar->minimum() + bar->pageStep(); value <= bar->maximum(); value += bar->pageStep())
+        pageSteps.push_back(scrollStep(bar, value, watch));
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    const int wheel = 3 * bar->singleStep();
+    for (int i = 1; i <= 3000 && i * wheel <= bar->maximum(); ++i)
+        wheelSteps.push_back(scrollStep(bar, i * wheel, watch));
+    QRandomGenerator random(7);
+    for (int i = 0; i < 500; ++i)
+        jumps.push_back(scrollStep(bar, random.bounded(bar->maximum() + 1), watch));
+
+    std::printf("\nPatients section on %lld patients, window %dx%d, offscreen\n\n", static_cast<long long>(patients),
+                kWindowWidth, kWindowHeight);
+    std::printf("| %-34s | %10s |\n", "measurement", "value");
+    std::printf("|%s|%s|\n", QByteArray(36, '-').constData(), QByteArray(12, '-').constData());
+    std::printf("| %-34s | %7.1f ms |\n", "show -> first painted list", firstListMs);
+    std::printf("| %-34s | %7.1f ms |\n", "  listPatients alone (median)", readTimes[readTimes.size() / 2]);
+    std::printf("| %-34s | %7.1f MB |\n", "peak memory before the section", memoryBefore);
+    std::printf("| %-34s | %7.1f MB |\n", "peak memory, section open", memoryOpen);
+    std::printf("| %-34s | %7.1f MB |\n", "peak memory after scrolling", peakMemoryMb());
+    std::printf("\n| %-34s | %7s | %8s | %8s | %8s | %8s | %9s |\n", "scroll step (ms)", "steps", "median", "p95", "p99",
+                "max", "> 16.7 ms");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", QByteArray(36, '-').constData(), QByteArray(9, '-').constData(),
+                QByteArray(10, '-').constData(), QByteArray(10, '-').constData(), QByteArray(10, '-').constData(),
+                QByteArray(10, '-').constData(), QByteArray(11, '-').constData());
+    printSpread("page step, whole list", spreadOf(pageSteps));
+    printSpread("wheel step (3 lines), first rows", spreadOf(wheelSteps));
+    printSpread("thumb jump to a random place", spreadOf(jumps));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times the patients section on a crowded clinic."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("clinic"), QStringLiteral("folder holding (or to receive) clinic.db"), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("patients"), QStringLiteral("patients to generate"), QStringLiteral("n"), QStringLiteral("100000")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of the store read"), QStringLiteral("n"), QStringLiteral("3")});
+    parser.process(app);
+
+    QTemporaryDir temporary;
+    const QString folder = parser.isSet(QStringLiteral("clinic")) ? parser.value(QStringLiteral("clinic")) : temporary.path();
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("clinic.db")))) {
+        const int patients = parser.value(QStringLiteral("patients")).toInt();
+        std::printf("Generating %d patients with their invoices and receipts into %s ...\n", patients, qPrintable(folder));
+        std::fflush(stdout);
+        try {
+            const GeneratorReport report = generateClinic(folder, ClinicScale::patientsOnly(patients));
+            std::printf("%lld rows in %lld ms\n", static_cast<long long>(report.rows),
+                        static_cast<long long>(report.milliseconds));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "generation failed: %s\n", e.what());
+            return 1;
+        }
+        // Measure in a fresh process: the generator's memory would count in the peak.
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--clinic"), folder, QStringLiteral("--runs"), QString::number(runs)});
+        child.waitForFinished(-1);
+        return child.exitCode();
+    }
+
+    prepareApplication(app);
+    AppTheme::installFonts();
+    try {
+        return measure(folder, runs);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "measurement failed: %s\n", e.what());
+        return 1;
+    }
+}
