@@ -1,0 +1,86 @@
+#include "ui/screens/doctor_choice.h"
+
+#include "core/repo/clinic_repo.h"
+#include "ui/screens/doctor_dialog.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/snackbar.h"
+#include "ui/widgets/text_field.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace clinic {
+
+DoctorChoice::DoctorChoice(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("doctorChoice"));
+    combo_ = new QComboBox(this);
+    combo_->setObjectName(QStringLiteral("doctorCombo"));
+    combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    combo_->setMinimumContentsLength(12);
+    combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+    add_ = new QPushButton(AppTheme::icon(QStringLiteral("add")), QStringLiteral("طبيب"), this);
+    add_->setObjectName(QStringLiteral("addDoctorButton"));
+    add_->setIconSize(QSize(18, 18));
+    add_->setCursor(Qt::PointingHandCursor);
+    add_->setAutoDefault(false);
+    AppTheme::setButtonKind(add_, AppTheme::ButtonKind::Tonal);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(withCaption(QStringLiteral("الطبيب المعالج *"), combo_, this), 1);
+    row->addWidget(add_, 0, Qt::AlignBottom);
+
+    connect(combo_, &QComboBox::activated, this, [this](int index) {
+        selected_ = combo_->itemData(index).toLongLong();
+        Q_EMIT selectionChanged(selected_);
+    });
+    connect(add_, &QPushButton::clicked, this, &DoctorChoice::addDoctor);
+}
+
+void DoctorChoice::setSelectedDoctorId(std::optional<qint64> id)
+{
+    selected_ = id;
+    showSelection();
+}
+
+void DoctorChoice::reload()
+{
+    Rows doctors;
+    try {
+        doctors = repo_.listDoctors();
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);   // and the list reads as empty
+    }
+    combo_->clear();
+    for (const Row& doctor : doctors) {
+        combo_->addItem(text(doctor, QStringLiteral("code")) + QStringLiteral(" • ") + text(doctor, QStringLiteral("name")),
+                        integer(doctor, QStringLiteral("id")));
+    }
+    const std::optional<qint64> before = selected_;
+    if (!selected_ || combo_->findData(*selected_) < 0)
+        selected_ = doctors.isEmpty() ? std::nullopt : std::optional<qint64>(integer(doctors.first(), QStringLiteral("id")));
+    showSelection();
+    if (selected_ != before)
+        Q_EMIT selectionChanged(selected_);
+}
+
+void DoctorChoice::showSelection()
+{
+    combo_->setCurrentIndex(selected_ ? combo_->findData(*selected_) : -1);
+}
+
+void DoctorChoice::addDoctor()
+{
+    const std::optional<qint64> created = NewDoctorDialog::ask(window(), repo_);
+    if (!created)
+        return;
+    selected_ = created;
+    reload();
+    Q_EMIT selectionChanged(selected_);
+}
+
+} // namespace clinic

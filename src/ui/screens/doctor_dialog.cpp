@@ -1,0 +1,67 @@
+#include "ui/screens/doctor_dialog.h"
+
+#include "core/format/format.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/widgets/snackbar.h"
+#include "ui/widgets/text_field.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+NewDoctorDialog::NewDoctorDialog(ClinicRepo& repo, QWidget* parent)
+    : DialogScaffold(QStringLiteral("طبيب جديد"), 420, parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("newDoctorDialog"));
+
+    name_ = new TextField(QStringLiteral("اسم الطبيب"), this);
+    name_->setObjectName(QStringLiteral("doctorNameField"));
+    percent_ = new TextField(QStringLiteral("نسبة الطبيب %"), this);
+    percent_->setObjectName(QStringLiteral("doctorPercentField"));
+    percent_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    percent_->setText(QStringLiteral("0"));
+    contentLayout()->addWidget(name_);
+    contentLayout()->addWidget(percent_);
+
+    addCancelAction();
+    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    connect(saveButton_, &QPushButton::clicked, this, &NewDoctorDialog::save);
+    name_->setFocus();
+}
+
+std::optional<qint64> NewDoctorDialog::ask(QWidget* parent, ClinicRepo& repo)
+{
+    QPointer<NewDoctorDialog> dialog = new NewDoctorDialog(repo, parent);
+    dialog->exec();
+    if (!dialog)   // its parent went away while it was open
+        return std::nullopt;
+    const std::optional<qint64> created = dialog->createdDoctorId();
+    delete dialog;
+    return created;
+}
+
+void NewDoctorDialog::save()
+{
+    const QString name = name_->text().trimmed();
+    // An empty name closes the dialog like a save that had nothing to add.
+    if (name.isEmpty()) {
+        accept();
+        return;
+    }
+    setBusy(true, saveButton_);
+    try {
+        created_ = repo_.createDoctor({{QStringLiteral("name"), name},
+                                       {QStringLiteral("commission_percent"), parseNumber(percent_->text())}});
+    } catch (const std::exception& error) {
+        // The dialog stays open with what was typed, so the user can try again.
+        setBusy(false);
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    setBusy(false);
+    accept();
+}
+
+} // namespace clinic
