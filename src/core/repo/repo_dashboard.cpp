@@ -4,11 +4,16 @@
 
 #include "core/format/format.h"
 
+#include <QDate>
+
 namespace clinic {
 
 Row ClinicRepo::dashboardKpis() const
 {
-    const QString day = todayIso() + QLatin1Char('%');
+    // The day's rows are those whose time stamp starts with today's date: the same rows as
+    // "dt LIKE 'YYYY-MM-DD%'", written as a range so that the index on dt serves it.
+    const QDate today = QDate::currentDate();
+    const QVariantList day = {today.toString(Qt::ISODate), today.addDays(1).toString(Qt::ISODate)};
     // A null result (no row to sum) reads as 0 through toDouble()/toLongLong().
     const auto sum = [this](const QString& statement, const QVariantList& values = {}) {
         return sql_.scalar(statement, values).toDouble();
@@ -17,9 +22,9 @@ Row ClinicRepo::dashboardKpis() const
 
     Row kpis;
     kpis.insert(QStringLiteral("inv_today"),
-                sum(QStringLiteral("SELECT COALESCE(SUM(total),0) s FROM invoices WHERE dt LIKE ?"), {day}));
+                sum(QStringLiteral("SELECT COALESCE(SUM(total),0) s FROM invoices WHERE dt >= ? AND dt < ?"), day));
     kpis.insert(QStringLiteral("rcp_today"),
-                sum(QStringLiteral("SELECT COALESCE(SUM(amount),0) s FROM receipts WHERE dt LIKE ?"), {day}));
+                sum(QStringLiteral("SELECT COALESCE(SUM(amount),0) s FROM receipts WHERE dt >= ? AND dt < ?"), day));
     kpis.insert(QStringLiteral("ar_total"),
                 sum(QStringLiteral("SELECT COALESCE((SELECT SUM(total) FROM invoices),0) - "
                                    "COALESCE((SELECT SUM(amount) FROM receipts),0) AS s")));
