@@ -51,8 +51,8 @@ public:
     explicit SidebarHeader(QWidget* parent) : QWidget(parent)
     {
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 14, 12, 12);
-        column->setSpacing(8);
+        column->setContentsMargins(12, 12, 12, 10);
+        column->setSpacing(6);
         auto* logo = new QLabel(this);
         logo->setPixmap(roundedLogo(QSize(180, 72), 12, devicePixelRatioF()));
         logo->setAlignment(Qt::AlignCenter);
@@ -107,7 +107,13 @@ void SidebarButton::setSelected(bool selected)
 
 QSize SidebarButton::sizeHint() const
 {
-    return {Sidebar::kWidth - 2 * kSidebarPadding, 48};
+    return {Sidebar::kWidth - 2 * kSidebarPadding, 44};
+}
+
+QSize SidebarButton::minimumSizeHint() const
+{
+    // Narrower than the sidebar when its scroll bar shows; the label is elided then.
+    return {120, 44};
 }
 
 void SidebarButton::enterEvent(QEnterEvent* event)
@@ -161,7 +167,10 @@ Sidebar::Sidebar(const QList<NavItem>& items, QWidget* parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        "QScrollBar:vertical { width: 8px; margin: 0 2px 0 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.35); }"));
     auto* list = new QWidget(scroll);
     auto* entries = new QVBoxLayout(list);
     entries->setContentsMargins(0, 0, 0, 0);
@@ -216,19 +225,19 @@ void BottomNavButton::setSelected(bool selected)
 
 QSize BottomNavButton::sizeHint() const
 {
-    return {80, 72};
+    return {80, 76};
 }
 
 QSize BottomNavButton::minimumSizeHint() const
 {
-    return {52, 72};
+    return {52, 76};
 }
 
 void BottomNavButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRect pill((width() - kPillWidth) / 2, 8, kPillWidth, kPillHeight);
+    const QRect pill((width() - kPillWidth) / 2, 7, kPillWidth, kPillHeight);
     if (selected_) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(colors::secondary));
@@ -241,18 +250,35 @@ void BottomNavButton::paintEvent(QPaintEvent*)
     const QColor foreground = selected_ ? QColor(colors::nearBlack) : QColor(0xFF3F5459);
     AppTheme::paintIcon(painter, QRectF(pill).adjusted(15, 3, -15, -3), icon_, foreground);
 
-    // The label takes up to two lines under the pill; a word too long for the width is elided.
-    QFont font = AppTheme::font(kLabelPixelSize, selected_ ? QFont::Bold : QFont::Medium);
-    painter.setFont(font);
+    // The label takes up to two lines under the pill, set closer than the Arabic font's generous
+    // line spacing; a label that needs more is elided on one line.
+    const QFont font = AppTheme::font(kLabelPixelSize, selected_ ? QFont::Bold : QFont::Medium);
     painter.setPen(selected_ ? QColor(colors::primary) : foreground);
-    painter.setLayoutDirection(layoutDirection());
-    const QRect labelBox(2, pill.bottom() + 4, width() - 4, height() - pill.bottom() - 6);
-    const QFontMetrics metrics(font);
-    QString label = text();
-    if (metrics.boundingRect(labelBox, Qt::AlignHCenter | Qt::TextWordWrap, label).height() > 2 * metrics.height()
-        || metrics.horizontalAdvance(label.section(QLatin1Char(' '), 0, 0)) > labelBox.width())
-        label = metrics.elidedText(label, Qt::ElideRight, labelBox.width());
-    painter.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, label);
+    const QRect labelBox(2, pill.bottom() + 2, width() - 4, height() - pill.bottom() - 2);
+    const qreal lineStep = QFontMetricsF(font).height() * 0.7;
+    QTextLayout layout(text(), font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(layoutDirection());
+    layout.setTextOption(option);
+    bool fits = true;
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(labelBox.width());
+        line.setPosition(QPointF(0, lines * lineStep));
+        fits = fits && line.naturalTextWidth() <= labelBox.width() + 0.5;
+        ++lines;
+    }
+    layout.endLayout();
+    if (fits && lines <= 2) {
+        layout.draw(&painter, labelBox.topLeft());
+    } else {
+        painter.setFont(font);
+        painter.setLayoutDirection(layoutDirection());
+        painter.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop,
+                         QFontMetrics(font).elidedText(text(), Qt::ElideRight, labelBox.width()));
+    }
 }
 
 // ---- BottomNavBar -------------------------------------------------------------------------

@@ -17,9 +17,11 @@ namespace clinic {
 
 namespace {
 
-void showError(const QString& text, const QString& details = QString())
+// A message before any window exists; `details` (the technical text) sits behind a button.
+void showMessage(const QString& icon, QRgb color, const QString& text, const QString& details = QString())
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("عيادة الأسنان"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("عيادة الأسنان"), text, QMessageBox::Ok);
+    box.setIconPixmap(AppTheme::icon(icon, QColor(color)).pixmap(QSize(48, 48), box.devicePixelRatioF()));
     box.setDetailedText(details);
     box.exec();
 }
@@ -71,12 +73,13 @@ int runClinicApp(QApplication& app)
     case InstanceLock::Result::Acquired:
         break;
     case InstanceLock::Result::HeldElsewhere:
-        QMessageBox::information(nullptr, QStringLiteral("عيادة الأسنان"),
-                                 QStringLiteral("البرنامج يعمل بالفعل على هذا الجهاز. استخدم النافذة المفتوحة."));
+        showMessage(QStringLiteral("info"), colors::primary,
+                    QStringLiteral("البرنامج يعمل بالفعل على هذا الجهاز. استخدم النافذة المفتوحة."));
         return 2;
     case InstanceLock::Result::Failed:
-        showError(QStringLiteral("تعذّر بدء البرنامج: لا يمكن الكتابة في مجلد البيانات."),
-                  QDir::toNativeSeparators(lock.path()));
+        showMessage(QStringLiteral("error"), colors::red,
+                    QStringLiteral("تعذّر بدء البرنامج: لا يمكن الكتابة في مجلد البيانات."),
+                    QDir::toNativeSeparators(lock.path()));
         return 1;
     }
 
@@ -86,9 +89,10 @@ int runClinicApp(QApplication& app)
     try {
         db = appDb.open();
     } catch (const std::exception& error) {
-        showError(QStringLiteral("تعذّر فتح قاعدة بيانات العيادة.\n%1.\n\nالملف: %2")
-                      .arg(startupFailureText(error), QDir::toNativeSeparators(appDb.databasePath())),
-                  QString::fromUtf8(error.what()));
+        showMessage(QStringLiteral("error"), colors::red,
+                    QStringLiteral("تعذّر فتح قاعدة بيانات العيادة.\n%1.\n\nالملف: %2")
+                        .arg(startupFailureText(error), QDir::toNativeSeparators(appDb.databasePath())),
+                    QString::fromUtf8(error.what()));
         return 1;
     }
 

@@ -10,6 +10,7 @@
 #include "ui/widgets/text_field.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -34,9 +35,10 @@ LoginScreen::LoginScreen(ClinicRepo& repo, QWidget* parent) : QWidget(parent), r
     card->setObjectName(QStringLiteral("loginCard"));
     card->setMaximumWidth(kCardMaxWidth);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    card->setMinimumWidth(300);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(14);
+    column->setContentsMargins(28, 28, 28, 22);
+    column->setSpacing(10);
 
     auto* logo = new QLabel(card);
     logo->setPixmap(AppTheme::logo(92, devicePixelRatioF()));
@@ -76,17 +78,23 @@ LoginScreen::LoginScreen(ClinicRepo& repo, QWidget* parent) : QWidget(parent), r
 
     column->addWidget(logo);
     column->addWidget(title);
-    column->addSpacing(4);
+    column->addSpacing(6);
     column->addWidget(username_);
     column->addWidget(password_);
-    column->addSpacing(2);
+    column->addSpacing(4);
     column->addWidget(signInButton_);
+    column->addSpacing(4);
     column->addWidget(hint);
 
+    // The card takes the width it may (up to its maximum), centred; the margins take the rest.
+    auto* across = new QHBoxLayout;
+    across->addStretch(1);
+    across->addWidget(card, 100);
+    across->addStretch(1);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(16, 16, 16, 16);
     page->addStretch(1);
-    page->addWidget(card, 0, Qt::AlignHCenter);
+    page->addLayout(across);
     page->addStretch(1);
 
     connect(signInButton_, &QPushButton::clicked, this, &LoginScreen::signIn);
@@ -139,6 +147,7 @@ void LoginScreen::finishSignIn(const QString& username, const QString& password)
         return;
     }
     setBusy(false);
+    Snackbar::dismiss(this);   // an earlier refusal no longer applies
     if (NavigationStack* stack = NavigationStack::of(this))
         stack->replace(new AppShell(repo_));
 }

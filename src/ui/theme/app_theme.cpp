@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QIconEngine>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTableView>
@@ -61,6 +62,20 @@ private:
     QColor color_;
 };
 
+// Fusion, with the few hints the theme changes.
+class ClinicStyle : public QProxyStyle {
+public:
+    ClinicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
+    {
+        // Dialog buttons carry words, not the desktop's stock icons.
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
 QPalette buildPalette()
 {
     QPalette p;
@@ -93,6 +108,10 @@ QString buildStyleSheet()
 {
     // Fields are filled white with a 1-unit outline and radius 10; the focused outline is the
     // primary colour, two pixels wide with the padding reduced so the text does not move.
+    // Floating-label fields keep equal room above and below the outline, so the outline (and the
+    // field's icons, which Qt centres on the whole widget) stay centred.
+    // A button's text-align makes the style sheet lay out its icon and text itself, which keeps
+    // them side by side in a right-to-left window ("left" is the start edge there).
     QString css = QStringLiteral(R"(
 QDialog, QMessageBox { background: @surface; }
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QAbstractSpinBox {
@@ -105,14 +124,29 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QAbstra
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled {
     background: #F1F5F6; color: #8A9A9E;
 }
-QLineEdit[floatingLabel="true"] { margin-top: 9px; }
+QLineEdit[floatingLabel="true"] { margin-top: 9px; margin-bottom: 9px; }
+QComboBox::drop-down, QDateTimeEdit::drop-down {
+    subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none;
+}
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+    subcontrol-origin: border; width: 22px; border: none; background: transparent;
+}
+QAbstractSpinBox::up-button { subcontrol-position: top right; margin-top: 4px; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; margin-bottom: 4px; }
+QAbstractSpinBox::up-arrow { image: url(:/assets/images/field-spin-up.png); width: 18px; height: 18px; }
+QAbstractSpinBox::down-arrow { image: url(:/assets/images/field-spin-down.png); width: 18px; height: 18px; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::down-arrow:disabled,
+QAbstractSpinBox::up-arrow:off, QAbstractSpinBox::down-arrow:off { image: none; }
+QComboBox::down-arrow, QDateTimeEdit[calendarPopup="true"]::down-arrow {
+    image: url(:/assets/images/field-expand-more.png); width: 20px; height: 20px;
+}
 QComboBox QAbstractItemView {
     background: @surface; border: 1px solid @outline; selection-background-color: @tint; selection-color: @primary;
     outline: none; padding: 4px;
 }
 QPushButton {
     background: @primary; color: white; border: none; border-radius: 10px; padding: 9px 20px;
-    font-weight: 600; min-height: 18px;
+    font-weight: 600; min-height: 18px; text-align: center;
 }
 QPushButton:hover { background: #22697D; }
 QPushButton:pressed { background: #15424F; }
@@ -196,7 +230,7 @@ AppTheme AppTheme::light()
 void AppTheme::apply(QApplication& app) const
 {
     installFonts();
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new ClinicStyle);
     app.setPalette(palette_);
     app.setFont(font_);
     app.setStyleSheet(styleSheet_);

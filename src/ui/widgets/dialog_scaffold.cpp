@@ -45,6 +45,9 @@ DialogScaffold::DialogScaffold(const QString& title, int contentWidth, QWidget* 
     content_->setContentsMargins(kPadding, 4, kPadding, 4);
     content_->setSpacing(12);
     scroll_->setWidget(body);
+    // The dialog's white shows through the scrolling area.
+    scroll_->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
 
     actions_ = new QHBoxLayout;

@@ -48,12 +48,10 @@ OlvaDrawer::OlvaDrawer(ClinicRepo& repo, QWidget* page)
     panel_->setAutoFillBackground(true);
     panel_->setStyleSheet(QStringLiteral(
         "QFrame#olvaDrawerPanel { background: white; }"
-        "QPushButton { background: transparent; color: %1; text-align: %2; padding: 12px 16px; border-radius: 24px;"
+        "QPushButton { background: transparent; color: %1; text-align: left; padding: 12px 16px; border-radius: 24px;"
         " font-weight: 600; }"
-        "QPushButton:hover { background: %3; }")
-                              .arg(QColor(colors::onSurface).name(),
-                                   layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
-                                   QColor(colors::tint).name()));
+        "QPushButton:hover { background: %2; }")
+                              .arg(QColor(colors::onSurface).name(), QColor(colors::tint).name()));
     auto* column = new QVBoxLayout(panel_);
     column->setContentsMargins(12, 24, 12, 16);
     column->setSpacing(2);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 
+#include <QDialog>
 #include <QEvent>
 
 namespace clinic {
@@ -30,7 +31,11 @@ Snackbar* Snackbar::of(const QWidget* anchor, bool create)
 {
     if (!anchor)
         return nullptr;
+    // A dialog's messages show at the bottom of the window it was opened over, as they would
+    // with the dialog gone, and leave the dialog's own buttons uncovered.
     QWidget* window = anchor->window();
+    while (qobject_cast<QDialog*>(window) && window->parentWidget())
+        window = window->parentWidget()->window();
     auto* bar = window->findChild<Snackbar*>(QString(), Qt::FindDirectChildrenOnly);
     if (!bar && create)
         bar = new Snackbar(window);
@@ -46,6 +51,14 @@ void Snackbar::showMessage(QWidget* anchor, const QString& message)
 void Snackbar::showFailure(QWidget* anchor, const std::exception& error, const FailureWording& wording)
 {
     showMessage(anchor, failureMessage(error, wording));
+}
+
+void Snackbar::dismiss(const QWidget* anchor)
+{
+    if (Snackbar* bar = of(anchor, false)) {
+        bar->timer_.stop();
+        bar->hide();
+    }
 }
 
 QString Snackbar::currentMessage(const QWidget* anchor)

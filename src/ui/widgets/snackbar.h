@@ -16,10 +16,13 @@ class Snackbar : public QLabel {
 public:
     static constexpr int kDurationMs = 4000;
 
-    // Shows `message` at the bottom of the window that holds `anchor`.
+    // Shows `message` at the bottom of the window that holds `anchor` (for a dialog, of the
+    // window it was opened over).
     static void showMessage(QWidget* anchor, const QString& message);
     // Shows the short Arabic reason of a repository failure.
     static void showFailure(QWidget* anchor, const std::exception& error, const FailureWording& wording = {});
+    // Hides the message shown in the window that holds `anchor`, if any.
+    static void dismiss(const QWidget* anchor);
     // The message on screen in the window that holds `anchor`, or "" (for tests and screens).
     static QString currentMessage(const QWidget* anchor);
 
