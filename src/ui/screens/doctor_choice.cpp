@@ -26,7 +26,7 @@ DoctorChoice::DoctorChoice(ClinicRepo& repo, QWidget* parent) : QWidget(parent),
     add_->setIconSize(QSize(18, 18));
     add_->setCursor(Qt::PointingHandCursor);
     add_->setAutoDefault(false);
-    AppTheme::setButtonKind(add_, AppTheme::ButtonKind::Tonal);
+    AppTheme::setButtonKind(add_, AppTheme::ButtonKind::Outlined);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -161,6 +161,10 @@ QPushButton[kind="text"]:disabled { background: transparent; color: #8A9A9E; }
 QPushButton[kind="danger"] { background: @red; color: white; }
 QPushButton[kind="danger"]:hover { background: #B71C1C; }
 QPushButton[kind="danger"]:disabled { background: #E6B8B8; color: white; }
+QPushButton[kind="outlined"] { background: transparent; color: @primary; border: 1px solid @outline; padding: 8px 16px; }
+QPushButton[kind="outlined"]:hover { background: rgba(27, 84, 100, 0.06); }
+QPushButton[kind="outlined"]:pressed { background: rgba(27, 84, 100, 0.14); }
+QPushButton[kind="outlined"]:disabled { background: transparent; color: #8A9A9E; border-color: #DCE5E7; }
 QToolButton { background: transparent; border: none; border-radius: 18px; padding: 6px; }
 QToolButton:hover { background: rgba(27, 84, 100, 0.10); }
 QToolButton:pressed { background: rgba(27, 84, 100, 0.18); }
@@ -304,6 +308,7 @@ void AppTheme::setButtonKind(QAbstractButton* button, ButtonKind kind)
     case ButtonKind::Tonal: name = QStringLiteral("tonal"); break;
     case ButtonKind::Text: name = QStringLiteral("text"); break;
     case ButtonKind::Danger: name = QStringLiteral("danger"); break;
+    case ButtonKind::Outlined: name = QStringLiteral("outlined"); break;
     }
     button->setProperty("kind", name);
     // A property selector is matched when the widget is polished: polish it again.

@@ -69,7 +69,7 @@ public:
     static QPixmap logo(int height, qreal devicePixelRatio);
 
     // Button looks on top of the style sheet's default (filled primary).
-    enum class ButtonKind { Filled, Tonal, Text, Danger };
+    enum class ButtonKind { Filled, Tonal, Text, Danger, Outlined };
     static void setButtonKind(QAbstractButton* button, ButtonKind kind);
 
     // Row heights and header of a data table (heading row in the title-bar colour).
