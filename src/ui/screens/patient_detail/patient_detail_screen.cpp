@@ -1,0 +1,155 @@
+#include "ui/screens/patient_detail/patient_detail_screen.h"
+
+#include "core/repo/clinic_repo.h"
+#include "ui/screens/patient_detail/patient_edit_dialog.h"
+#include "ui/screens/patient_detail/patient_header.h"
+#include "ui/screens/patient_detail/patient_tabs.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/navigation_stack.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/snackbar.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+
+QWidget* centred(QWidget* child)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(child, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    return page;
+}
+
+} // namespace
+
+PatientDetailScreen::PatientDetailScreen(ClinicRepo& repo, qint64 patientId, QWidget* parent)
+    : PageFrame(QStringLiteral("ملف المريض"), parent), repo_(repo), patientId_(patientId)
+{
+    setObjectName(QStringLiteral("patientDetailScreen"));
+    QToolButton* edit = appBar()->addAction(QStringLiteral("edit"), QStringLiteral("تعديل"), QStringLiteral("editPatientAction"));
+    QToolButton* remove = appBar()->addAction(QStringLiteral("delete"), QStringLiteral("حذف"), QStringLiteral("deletePatientAction"));
+    connect(edit, &QToolButton::clicked, this, &PatientDetailScreen::editPatient);
+    connect(remove, &QToolButton::clicked, this, &PatientDetailScreen::deletePatient);
+    reload();
+}
+
+bool PatientDetailScreen::open(QWidget* from, ClinicRepo& repo, qint64 patientId, std::function<void()> onClosed)
+{
+    NavigationStack* stack = NavigationStack::of(from);
+    if (!stack)
+        return false;
+    stack->push(new PatientDetailScreen(repo, patientId), [onClosed = std::move(onClosed)](const QVariant&) {
+        if (onClosed)
+            onClosed();
+    });
+    return true;
+}
+
+void PatientDetailScreen::reload()
+{
+    ++generation_;
+    tabs_ = nullptr;
+    auto* ring = new ProgressRing;
+    ring->setObjectName(QStringLiteral("patientLoading"));
+    setBody(centred(ring));
+    // The page paints its progress first; the patient is read right after. A later reload
+    // supersedes a read still queued for an older generation.
+    QTimer::singleShot(0, this, [this, generation = generation_] { showPatient(generation); });
+}
+
+void PatientDetailScreen::showPatient(int generation)
+{
+    if (generation != generation_)
+        return;
+    Row patient;
+    try {
+        patient = repo_.getPatient(patientId_);
+    } catch (const std::exception&) {
+        // A failed read shows like a missing patient.
+    }
+    if (patient.isEmpty()) {
+        auto* missing = new QLabel(QStringLiteral("غير موجود"));
+        missing->setObjectName(QStringLiteral("patientMissing"));
+        missing->setFont(AppTheme::font(16));
+        missing->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
+        setBody(centred(missing));
+        return;
+    }
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PatientHeader(repo_, patientId_, patient, body));
+
+    tabs_ = new QTabWidget(body);
+    tabs_->setObjectName(QStringLiteral("patientTabs"));
+    tabs_->setDocumentMode(true);
+    tabs_->setUsesScrollButtons(true);
+    tabs_->setElideMode(Qt::ElideNone);
+    tabs_->tabBar()->setExpanding(false);
+    tabs_->tabBar()->setDrawBase(false);
+    const PatientFileContext file{repo_, patientId_, [self = QPointer<PatientDetailScreen>(this)] {
+                                      if (self)
+                                          self->reload();
+                                  }};
+    for (const PatientTab& tab : patientTabs())
+        tabs_->addTab(tab.create(file), tab.label);
+    tabs_->setCurrentIndex(qBound(0, currentTab_, tabs_->count() - 1));
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { currentTab_ = index; });
+    column->addWidget(tabs_, 1);
+    setBody(body);
+}
+
+void PatientDetailScreen::editPatient()
+{
+    Row patient;
+    try {
+        patient = repo_.getPatient(patientId_);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    if (patient.isEmpty())
+        return;
+    QPointer<PatientEditDialog> dialog = new PatientEditDialog(repo_, patientId_, patient, this);
+    const bool saved = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return;   // the file went away while the dialog was open
+    delete dialog;
+    if (saved)
+        reload();
+}
+
+void PatientDetailScreen::deletePatient()
+{
+    if (!ConfirmDialog::ask(this, QStringLiteral("حذف المريض"),
+                            QStringLiteral("هل أنت متأكد؟ قد يفشل الحذف إذا كان للمريض فواتير/حركات مرتبطة."),
+                            QStringLiteral("حذف")))
+        return;
+    try {
+        repo_.deletePatient(patientId_);
+    } catch (const std::exception& error) {
+        // Refused while invoices or other records point to the patient: the file stays as it is.
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    NavigationStack* stack = NavigationStack::of(this);
+    if (stack && stack->top() == this)
+        stack->pop();
+}
+
+} // namespace clinic

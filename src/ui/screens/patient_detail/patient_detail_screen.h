@@ -1,0 +1,47 @@
+#pragma once
+// A patient's file, "ملف المريض": a full page over the shell with the patient's header and seven
+// tabs. Everything below the title bar belongs to one reload generation; reload() throws it away
+// and builds it again, so the header balance and every tab are read afresh after a change.
+
+#include "ui/widgets/page_frame.h"
+
+#include <functional>
+
+class QTabWidget;
+class QToolButton;
+
+namespace clinic {
+
+class ClinicRepo;
+
+class PatientDetailScreen : public PageFrame {
+    Q_OBJECT
+public:
+    PatientDetailScreen(ClinicRepo& repo, qint64 patientId, QWidget* parent = nullptr);
+
+    // Pushes the file of `patientId` on the navigation stack that shows `from`; `onClosed` runs
+    // when the file is closed (it gives no result). False when `from` is in no stack.
+    static bool open(QWidget* from, ClinicRepo& repo, qint64 patientId, std::function<void()> onClosed = {});
+
+    qint64 patientId() const { return patientId_; }
+    int generation() const { return generation_; }
+    // The tabs of the current generation; null while the patient is read or when there is none.
+    QTabWidget* tabs() const { return tabs_; }
+
+public Q_SLOTS:
+    // Raises the generation: the header and all tabs are built anew and read their data again.
+    void reload();
+
+private:
+    void showPatient(int generation);
+    void editPatient();
+    void deletePatient();
+
+    ClinicRepo& repo_;
+    const qint64 patientId_;
+    int generation_ = 0;
+    int currentTab_ = 0;   // the tab shown survives a reload
+    QTabWidget* tabs_ = nullptr;
+};
+
+} // namespace clinic

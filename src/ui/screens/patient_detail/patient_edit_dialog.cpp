@@ -1,0 +1,52 @@
+#include "ui/screens/patient_detail/patient_edit_dialog.h"
+
+#include "core/repo/clinic_repo.h"
+#include "ui/screens/doctor_choice.h"
+#include "ui/screens/patient_form.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/snackbar.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+PatientEditDialog::PatientEditDialog(ClinicRepo& repo, qint64 patientId, const Row& patient, QWidget* parent)
+    : DialogScaffold(QStringLiteral("تعديل بيانات المريض"), 560, parent),
+      repo_(repo),
+      patientId_(patientId),
+      form_(new PatientForm(repo, PatientForm::Variant::EditPatient, this))
+{
+    setObjectName(QStringLiteral("patientEditDialog"));
+    form_->fill(patient);
+    contentLayout()->addWidget(form_);
+    addCancelAction();
+    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    saveButton_->setIcon(AppTheme::icon(QStringLiteral("save"), Qt::white));
+    saveButton_->setIconSize(QSize(18, 18));
+    connect(saveButton_, &QPushButton::clicked, this, &PatientEditDialog::save);
+    // The patient's doctor stays selected while the list is read right after the dialog shows.
+    QTimer::singleShot(0, form_->doctorChoice(), &DoctorChoice::reload);
+}
+
+void PatientEditDialog::save()
+{
+    const QString problem = form_->validationMessage();
+    if (!problem.isEmpty()) {
+        Snackbar::showMessage(this, problem);
+        return;
+    }
+    setBusy(true, saveButton_);
+    try {
+        repo_.updatePatient(patientId_, form_->values());
+    } catch (const std::exception& error) {
+        setBusy(false);
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    setBusy(false);
+    accept();
+}
+
+} // namespace clinic

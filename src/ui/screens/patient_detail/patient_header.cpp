@@ -1,0 +1,137 @@
+#include "ui/screens/patient_detail/patient_header.h"
+
+#include "core/format/format.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+constexpr int kAvatar = 64;
+
+QLabel* label(const QString& objectName, const QFont& font, QRgb color, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(objectName);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(color).name()));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+} // namespace
+
+PatientHeader::PatientHeader(ClinicRepo& repo, qint64 patientId, const Row& patient, QWidget* parent)
+    : QWidget(parent), repo_(repo), patientId_(patientId), patient_(patient)
+{
+    setObjectName(QStringLiteral("patientHeader"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#patientHeader { background: %1; border-bottom: 1px solid %2; }")
+                      .arg(QColor(colors::surface).name(), QColor(colors::outline).name()));
+
+    auto* avatar = new QLabel(avatarText(text(patient, QStringLiteral("name"))), this);
+    avatar->setObjectName(QStringLiteral("patientAvatar"));
+    avatar->setFixedSize(kAvatar, kAvatar);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFont(AppTheme::font(26, QFont::Bold));
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px;")
+                              .arg(QColor(colors::tint).name(), QColor(colors::primary).name())
+                              .arg(kAvatar / 2));
+
+    QLabel* name = label(QStringLiteral("patientName"), AppTheme::font(22, QFont::Bold), colors::onSurface, this);
+    name->setText(text(patient, QStringLiteral("name")));
+    QLabel* codePhone = label(QStringLiteral("patientCodePhone"), AppTheme::font(14), colors::muted, this);
+    codePhone->setText(text(patient, QStringLiteral("code")) + QStringLiteral("  •  ") + text(patient, QStringLiteral("phone")));
+    doctor_ = label(QStringLiteral("patientDoctor"), AppTheme::font(14), colors::onSurface, this);
+    plan_ = label(QStringLiteral("patientPlan"), AppTheme::font(14), colors::onSurface, this);
+
+    auto* identity = new QVBoxLayout;
+    identity->setSpacing(2);
+    identity->addWidget(name);
+    identity->addWidget(codePhone);
+    identity->addSpacing(4);
+    identity->addWidget(doctor_);
+    identity->addWidget(plan_);
+
+    QLabel* balanceCaption = label(QStringLiteral("balanceCaption"), AppTheme::font(13), colors::muted, this);
+    balanceCaption->setText(QStringLiteral("الرصيد"));
+    balanceLabel_ = label(QStringLiteral("patientBalance"), AppTheme::font(26, QFont::Bold), colors::onSurface, this);
+    assistant_ = new QPushButton(AppTheme::icon(QStringLiteral("auto_awesome")), QStringLiteral("AI"), this);
+    assistant_->setObjectName(QStringLiteral("assistantButton"));
+    assistant_->setIconSize(QSize(18, 18));
+    AppTheme::setButtonKind(assistant_, AppTheme::ButtonKind::Outlined);
+    // Opens the assistant for this patient once the assistant's page exists.
+    assistant_->setEnabled(false);
+
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(2);
+    figures->addWidget(balanceCaption, 0, Qt::AlignHCenter);
+    figures->addWidget(balanceLabel_, 0, Qt::AlignHCenter);
+    figures->addSpacing(6);
+    figures->addWidget(assistant_, 0, Qt::AlignHCenter);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 16, 20, 16);
+    row->setSpacing(16);
+    row->addWidget(avatar, 0, Qt::AlignTop);
+    row->addLayout(identity, 1);
+    row->addLayout(figures);
+
+    draw();
+    QTimer::singleShot(0, this, &PatientHeader::load);
+}
+
+QString PatientHeader::avatarText(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("؟");
+    // A character outside the basic plane takes two code units.
+    return trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1);
+}
+
+QString PatientHeader::doctorText(const Row& patient, const Row& currentPlan)
+{
+    QString doctor = text(patient, QStringLiteral("doctor_name")).trimmed();
+    if (doctor.isEmpty())
+        doctor = text(currentPlan, QStringLiteral("doctor_name")).trimmed();
+    return doctor.isEmpty() ? QStringLiteral("غير محدد") : doctor;
+}
+
+bool PatientHeader::balanceOwed() const
+{
+    // Judged on the two decimals shown, so a rounding remainder never paints "0.00" as owed.
+    return round2(balance_) > 0;
+}
+
+void PatientHeader::load()
+{
+    try {
+        balance_ = repo_.patientBalance(patientId_);
+        const Rows plans = repo_.listCases(patientId_);
+        currentPlan_ = plans.isEmpty() ? Row() : plans.first();
+    } catch (const std::exception&) {
+        // A failed read leaves the header as first drawn: balance 0 and no plan line.
+        balance_ = 0;
+        currentPlan_.clear();
+    }
+    draw();
+}
+
+void PatientHeader::draw()
+{
+    doctor_->setText(QStringLiteral("الطبيب المعالج: ") + doctorText(patient_, currentPlan_));
+    const QString planTitle = text(currentPlan_, QStringLiteral("title")).trimmed();
+    plan_->setText(QStringLiteral("خطة العلاج: ") + planTitle);
+    plan_->setVisible(!planTitle.isEmpty());
+    balanceLabel_->setText(moneyText(balance_));
+    balanceLabel_->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor(balanceOwed() ? colors::orange : colors::onSurface).name()));
+}
+
+} // namespace clinic

@@ -1,0 +1,29 @@
+#include "ui/screens/patient_detail/patient_tabs.h"
+
+namespace clinic {
+
+namespace {
+
+// A tab whose page is not built yet.
+QWidget* emptyTab(const PatientFileContext&)
+{
+    return new QWidget;
+}
+
+} // namespace
+
+const QList<PatientTab>& patientTabs()
+{
+    static const QList<PatientTab> tabs = {
+        {QStringLiteral("خطة العلاج"), emptyTab},
+        {QStringLiteral("فواتير"), emptyTab},
+        {QStringLiteral("قبض"), emptyTab},
+        {QStringLiteral("جلسات"), emptyTab},
+        {QStringLiteral("مرفقات"), emptyTab},
+        {QStringLiteral("معمل"), emptyTab},
+        {QStringLiteral("كشف حساب"), emptyTab},
+    };
+    return tabs;
+}
+
+} // namespace clinic

@@ -1,0 +1,151 @@
+#include "ui/screens/patient_form.h"
+
+#include "core/format/format.h"
+#include "ui/screens/doctor_choice.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/text_field.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+
+TextField* field(const QString& label, const QString& objectName, QWidget* parent)
+{
+    auto* edit = new TextField(label, parent);
+    edit->setObjectName(objectName);
+    return edit;
+}
+
+} // namespace
+
+QVariant ageValue(const QString& text)
+{
+    bool ok = false;
+    const qint64 age = parseWholeNumber(text, &ok);
+    return ok ? QVariant(age) : QVariant();
+}
+
+PatientForm::PatientForm(ClinicRepo& repo, Variant variant, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("patientForm"));
+    const bool newPatient = variant == Variant::NewPatient;
+
+    code_ = field(newPatient ? QStringLiteral("الكود") : QStringLiteral("رقم الملف"), QStringLiteral("codeField"), this);
+    code_->setReadOnly(true);
+    code_->setFocusPolicy(Qt::ClickFocus);
+    // The small ring sits over the field's end edge (the left edge in a right-to-left window).
+    auto* codeOverlay = new QWidget(this);
+    codeOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* overlayRow = new QHBoxLayout(codeOverlay);
+    overlayRow->setContentsMargins(14, 0, 14, 0);
+    overlayRow->addStretch(1);
+    codeRing_ = new ProgressRing(codeOverlay, 18, 2.0);
+    codeRing_->setObjectName(QStringLiteral("codeLoading"));
+    codeRing_->hide();
+    overlayRow->addWidget(codeRing_, 0, Qt::AlignVCenter);
+    auto* codeCell = new QGridLayout;
+    codeCell->setContentsMargins(0, 0, 0, 0);
+    codeCell->addWidget(code_, 0, 0);
+    codeCell->addWidget(codeOverlay, 0, 0);
+
+    doctor_ = new DoctorChoice(repo, this);
+    name_ = field(QStringLiteral("الاسم *"), QStringLiteral("nameField"), this);
+    phone_ = field(QStringLiteral("الهاتف"), QStringLiteral("phoneField"), this);
+    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+
+    gender_ = new QComboBox(this);
+    gender_->setObjectName(QStringLiteral("genderCombo"));
+    gender_->addItem(QStringLiteral("—"), QString());
+    gender_->addItem(QStringLiteral("ذكر"), QStringLiteral("ذكر"));
+    gender_->addItem(QStringLiteral("أنثى"), QStringLiteral("أنثى"));
+    age_ = field(QStringLiteral("العمر"), QStringLiteral("ageField"), this);
+    age_->setInputMethodHints(Qt::ImhDigitsOnly);
+    iban_ = field(QStringLiteral("IBAN"), QStringLiteral("ibanField"), this);
+    iban_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName(QStringLiteral("notesField"));
+    notes_->setTabChangesFocus(true);
+    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 22);
+
+    QWidget* gender = withCaption(QStringLiteral("الجنس"), gender_, this);
+    auto* genderAndAge = new QHBoxLayout;
+    genderAndAge->setSpacing(12);
+    // Both halves end on the same baseline: the caption sits above the drop-down, the age's
+    // label inside its outline.
+    if (newPatient) {
+        genderAndAge->addWidget(gender, 1, Qt::AlignBottom);
+        genderAndAge->addWidget(age_, 1, Qt::AlignBottom);
+    } else {
+        genderAndAge->addWidget(age_, 1, Qt::AlignBottom);
+        genderAndAge->addWidget(gender, 1, Qt::AlignBottom);
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addLayout(codeCell);
+    column->addWidget(doctor_);
+    column->addWidget(name_);
+    column->addWidget(phone_);
+    column->addLayout(genderAndAge);
+    column->addWidget(iban_);
+    column->addWidget(withCaption(QStringLiteral("ملاحظات"), notes_, this));
+}
+
+void PatientForm::setCodeLoading(bool loading)
+{
+    codeRing_->setVisible(loading);
+}
+
+bool PatientForm::isCodeLoading() const
+{
+    return !codeRing_->isHidden();
+}
+
+void PatientForm::fill(const Row& patient)
+{
+    code_->setText(text(patient, QStringLiteral("code")));
+    name_->setText(text(patient, QStringLiteral("name")));
+    phone_->setText(text(patient, QStringLiteral("phone")));
+    iban_->setText(text(patient, QStringLiteral("iban")));
+    notes_->setPlainText(text(patient, QStringLiteral("notes")));
+    age_->setText(text(patient, QStringLiteral("age")));
+    // A gender word the list does not know is kept as it was stored.
+    const QString gender = text(patient, QStringLiteral("gender"));
+    if (gender_->findData(gender) < 0)
+        gender_->addItem(gender, gender);
+    gender_->setCurrentIndex(gender_->findData(gender));
+    const QVariant doctorId = patient.value(QStringLiteral("doctor_id"));
+    doctor_->setSelectedDoctorId(doctorId.isNull() ? std::nullopt : std::optional<qint64>(doctorId.toLongLong()));
+}
+
+QString PatientForm::validationMessage() const
+{
+    if (name_->text().trimmed().isEmpty())
+        return QStringLiteral("اسم المريض مطلوب");
+    if (!doctor_->selectedDoctorId())
+        return QStringLiteral("اختيار الطبيب المعالج إجباري");
+    return QString();
+}
+
+Row PatientForm::values() const
+{
+    return {
+        {QStringLiteral("name"), name_->text().trimmed()},
+        {QStringLiteral("phone"), phone_->text().trimmed()},
+        {QStringLiteral("doctor_id"), doctor_->selectedDoctorId() ? QVariant(*doctor_->selectedDoctorId()) : QVariant()},
+        {QStringLiteral("gender"), gender_->currentData().toString()},
+        {QStringLiteral("age"), ageValue(age_->text())},
+        {QStringLiteral("iban"), iban_->text().trimmed()},
+        {QStringLiteral("notes"), notes_->toPlainText().trimmed()},
+    };
+}
+
+} // namespace clinic

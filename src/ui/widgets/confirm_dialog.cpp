@@ -1,0 +1,37 @@
+#include "ui/widgets/confirm_dialog.h"
+
+#include "ui/theme/app_theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& confirmText, QWidget* parent)
+    : DialogScaffold(title, 400, parent)
+{
+    setObjectName(QStringLiteral("confirmDialog"));
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("confirmText"));
+    label->setWordWrap(true);
+    label->setFont(AppTheme::font(15));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::onSurface).name()));
+    contentLayout()->addWidget(label);
+    addCancelAction();
+    QPushButton* confirm = addAction(confirmText, ActionKind::Danger, QStringLiteral("confirmButton"));
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool ConfirmDialog::ask(QWidget* parent, const QString& title, const QString& text, const QString& confirmText)
+{
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, text, confirmText, parent);
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return false;   // its parent went away while it was open
+    delete dialog;
+    return confirmed;
+}
+
+} // namespace clinic
