@@ -1,5 +1,6 @@
 #include "app/sections.h"
 
+#include "ui/screens/patients_screen.h"
 #include "ui/widgets/page_frame.h"
 
 namespace clinic {
@@ -25,7 +26,7 @@ const QList<Section>& sections()
 {
     static const QList<Section> all = {
         {{QStringLiteral("الرئيسية"), QStringLiteral("dashboard")}, emptyPage(QStringLiteral("الرئيسية"))},
-        {{QStringLiteral("المرضى"), QStringLiteral("groups")}, emptyPage(QStringLiteral("المرضى"))},
+        {{QStringLiteral("المرضى"), QStringLiteral("groups")}, screen<PatientsScreen>},
         {{QStringLiteral("الفواتير"), QStringLiteral("receipt_long")}, emptyPage(QStringLiteral("الفواتير"))},
         {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, emptyPage(QStringLiteral("سندات القبض"))},
         {{QStringLiteral("كشف حساب"), QStringLiteral("account_balance_wallet")}, emptyPage(QStringLiteral("كشف حساب"))},
