@@ -18,9 +18,9 @@
 #include "ui/widgets/snackbar.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <memory>
 #include <QPushButton>
 #include <QtTest>
 
@@ -37,11 +37,6 @@ T* child(const QWidget* parent, const QString& name)
     if (!found)
         qFatal("no child named %s", qPrintable(name));
     return found;
-}
-
-QString titleOf(const QWidget* screen)
-{
-    return child<QLabel>(screen, QStringLiteral("appBarTitle"))->text();
 }
 
 } // namespace
@@ -76,7 +71,7 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<AppShell*>(stack->top()));
         QCOMPARE(stack->depth(), 1);
         QCOMPARE(clinic.repo().currentUsername(), QStringLiteral("admin"));
-        QCOMPARE(titleOf(static_cast<AppShell*>(stack->top())->currentScreen()), QStringLiteral("الرئيسية"));
+        QCOMPARE(static_cast<AppShell*>(stack->top())->currentIndex(), int(DashboardSection));
     }
 
     void signIn_data()
@@ -205,14 +200,15 @@ private Q_SLOTS:
         stack.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
         shell->selectSection(LabsSection);
+        const QPointer<QWidget> labs = shell->currentScreen();
 
         stack.resize(width, 700);
         QTRY_COMPARE(shell->width(), width);
         QCOMPARE(child<QWidget>(shell, QStringLiteral("sidebar"))->isVisible(), sidebar);
         QCOMPARE(child<QWidget>(shell, QStringLiteral("bottomNav"))->isVisible(), !sidebar);
-        // The selection survives the change of layout.
+        // The selection, and the section's screen itself, survive the change of layout.
         QCOMPARE(shell->currentIndex(), int(LabsSection));
-        QCOMPARE(titleOf(shell->currentScreen()), QStringLiteral("المعامل"));
+        QCOMPARE(shell->currentScreen(), labs.data());
     }
 
     // Every section is reachable from both bars; a section left is discarded, one chosen again
@@ -239,14 +235,20 @@ private Q_SLOTS:
 
         QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_9")), Qt::LeftButton);
         QCOMPARE(shell->currentIndex(), 9);
-        QCOMPARE(titleOf(shell->currentScreen()), sections()[9].nav.label);
+        QVERIFY(shell->currentScreen() && shell->currentScreen()->isVisible());
         QTRY_VERIFY(dashboard.isNull());
 
         stack.resize(800, 600);
         QTRY_VERIFY(child<QWidget>(shell, QStringLiteral("bottomNav"))->isVisible());
+        QPointer<QWidget> doctors = shell->currentScreen();
         QTest::mouseClick(child<QWidget>(shell, QStringLiteral("bottomNavItem_11")), Qt::LeftButton);
         QCOMPARE(shell->currentIndex(), 11);
-        QCOMPARE(titleOf(shell->currentScreen()), QStringLiteral("Olva AI"));
+        QTRY_VERIFY(doctors.isNull());
+
+        // Chosen again, a section starts afresh.
+        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("bottomNavItem_0")), Qt::LeftButton);
+        QCOMPARE(shell->currentIndex(), 0);
+        QVERIFY(shell->currentScreen() != dashboard.data());
     }
 
     // Choosing an entry of a section's drawer leaves the shell: the chosen screen is the only page.
@@ -261,17 +263,31 @@ private Q_SLOTS:
         stack.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
         shell->selectSection(PurchasesSection);
-        auto* screen = qobject_cast<PageFrame*>(shell->currentScreen());
-        QVERIFY(screen);
-        auto* drawer = new OlvaDrawer(clinic.repo(), screen);
-        screen->appBar()->setDrawer(drawer);
+        auto* drawer = new OlvaDrawer(clinic.repo(), shell->currentScreen());
+        drawer->open();
+        QVERIFY(drawer->isVisible());
 
-        QTest::mouseClick(child<QWidget>(screen, QStringLiteral("drawerButton")), Qt::LeftButton);
-        QVERIFY(drawer->isOpen());
         QTest::mouseClick(child<QWidget>(drawer, QStringLiteral("drawerEntry_1")), Qt::LeftButton);
         QCOMPARE(stack.depth(), 1);
         QVERIFY(!qobject_cast<AppShell*>(stack.top()));
-        QCOMPARE(titleOf(stack.top()), QStringLiteral("المرضى"));
+        const std::unique_ptr<QWidget> patients(createSectionScreen(PatientsSection, clinic.repo()));
+        QCOMPARE(stack.top()->metaObject()->className(), patients->metaObject()->className());
+    }
+
+    // A page that carries a drawer shows the menu button in its app bar, which opens the drawer.
+    void appBarOpensTheDrawer()
+    {
+        test::TestClinic clinic;
+        PageFrame page(QStringLiteral("المشتريات"));
+        auto* drawer = new OlvaDrawer(clinic.repo(), &page);
+        page.appBar()->setDrawer(drawer);
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::mouseClick(child<QWidget>(&page, QStringLiteral("drawerButton")), Qt::LeftButton);
+        QVERIFY(drawer->isOpen());
+        QTest::keyClick(drawer, Qt::Key_Escape);
+        QVERIFY(!drawer->isOpen());
     }
 };
 
