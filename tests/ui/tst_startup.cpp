@@ -25,7 +25,7 @@ private Q_SLOTS:
             InstanceLock second(folder);
             QCOMPARE(second.acquire(), InstanceLock::Result::HeldElsewhere);
         }
-        // The running instance still holds it after the refusal; once it ends, the next one starts.
+        // A refused start leaves the running instance's lock in place.
         InstanceLock third(folder);
         QCOMPARE(third.acquire(), InstanceLock::Result::HeldElsewhere);
     }
