@@ -1,6 +1,10 @@
 #include "app/doriro_clinic_app.h"
 
+#include "app/app_shell.h"
+#include "app/sections.h"
+#include "ui/screens/login_screen.h"
 #include "ui/screens/splash_screen.h"
+#include "ui/widgets/olva_drawer.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/navigation_stack.h"
 
@@ -20,7 +24,19 @@ DoriroClinicApp::DoriroClinicApp(ClinicRepo& repo, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigation_);
-    navigation_->push(new SplashScreen(repo));
+    // Screens reach other sections through the drawer; the sections are this layer's to build.
+    OlvaDrawer::setScreenFactory(&createSectionScreen);
+
+    auto* splash = new SplashScreen(repo);
+    connect(splash, &SplashScreen::finished, this, [this, &repo] { showLogin(repo); });
+    navigation_->push(splash);
+}
+
+void DoriroClinicApp::showLogin(ClinicRepo& repo)
+{
+    auto* login = new LoginScreen(repo);
+    connect(login, &LoginScreen::signedIn, this, [this, &repo] { navigation_->replace(new AppShell(repo)); });
+    navigation_->replace(login);
 }
 
 } // namespace clinic

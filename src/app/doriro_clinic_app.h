@@ -17,6 +17,8 @@ public:
     NavigationStack* navigation() const { return navigation_; }
 
 private:
+    void showLogin(ClinicRepo& repo);
+
     NavigationStack* navigation_;
 };
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/widgets/section_index.h"
+
 #include <functional>
 
 namespace clinic {
@@ -23,13 +25,6 @@ using ScreenFactory = std::function<QWidget*(ClinicRepo& repo)>;
 struct Section {
     NavItem nav;
     ScreenFactory create;
-};
-
-// Section indexes, in the shell's order.
-enum SectionIndex {
-    DashboardSection, PatientsSection, InvoicesSection, ReceiptsSection, StatementSection, LabsSection,
-    SuppliersSection, PurchasesSection, InventorySection, DoctorsCasesSection, UsersSection, AssistantSection,
-    SectionCount
 };
 
 const QList<Section>& sections();

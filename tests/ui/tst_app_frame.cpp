@@ -49,6 +49,8 @@ private Q_SLOTS:
     {
         prepareApplication(*qApp);
         QVERIFY(AppTheme::installFonts());
+        // What the application root provides at start-up, for pages built here without it.
+        OlvaDrawer::setScreenFactory(&createSectionScreen);
     }
 
     // Splash for the full two seconds, then the login screen in its place; the right password
@@ -97,6 +99,7 @@ private Q_SLOTS:
         NavigationStack stack;
         stack.resize(1000, 700);
         auto* login = new LoginScreen(clinic.repo());
+        QSignalSpy signedIn(login, &LoginScreen::signedIn);
         stack.push(login);
         stack.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
@@ -113,9 +116,11 @@ private Q_SLOTS:
             QTest::keyClick(child<QLineEdit>(login, trigger), Qt::Key_Return);
 
         if (opensShell) {
-            QTRY_VERIFY(qobject_cast<AppShell*>(stack.top()));
+            QTRY_COMPARE(signedIn.count(), 1);
+            QCOMPARE(clinic.repo().currentUsername(), QStringLiteral("admin"));
             return;
         }
+        QCOMPARE(signedIn.count(), 0);
         QTRY_COMPARE(Snackbar::currentMessage(&stack), kRefusal);
         QCOMPARE(stack.top(), login);
         QVERIFY(!login->isBusy());

@@ -1,9 +1,7 @@
 #include "ui/screens/login_screen.h"
 
-#include "app/app_shell.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/page_frame.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snackbar.h"
@@ -148,8 +146,7 @@ void LoginScreen::finishSignIn(const QString& username, const QString& password)
     }
     setBusy(false);
     Snackbar::dismiss(this);   // an earlier refusal no longer applies
-    if (NavigationStack* stack = NavigationStack::of(this))
-        stack->replace(new AppShell(repo_));
+    Q_EMIT signedIn();
 }
 
 void LoginScreen::setBusy(bool busy)

@@ -1,6 +1,7 @@
 #pragma once
-// The sign-in page: user name and password in a card; on success the shell takes its place
-// for good, on a refusal a message at the bottom of the window and both fields keep their text.
+// The sign-in page: user name and password in a card; on success it says so (the root puts the
+// shell in its place for good), on a refusal a message at the bottom of the window and both
+// fields keep their text.
 
 #include <QWidget>
 
@@ -19,6 +20,10 @@ public:
     explicit LoginScreen(ClinicRepo& repo, QWidget* parent = nullptr);
 
     bool isBusy() const { return busy_; }
+
+Q_SIGNALS:
+    // An account signed in; the page that follows takes this one's place for good.
+    void signedIn();
 
 protected:
     void showEvent(QShowEvent* event) override;

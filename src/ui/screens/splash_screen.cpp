@@ -2,7 +2,6 @@
 
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/admin_password_dialog.h"
-#include "ui/screens/login_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/progress_ring.h"
@@ -63,24 +62,17 @@ void SplashScreen::proceed()
         // An unreadable account table shows as the login screen, which then refuses sign-in.
     }
     if (!needsPassword) {
-        openLogin();
+        Q_EMIT finished();
         return;
     }
     auto* dialog = new AdminPasswordDialog(repo_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            openLogin();
+            Q_EMIT finished();
         else
             window()->close();   // nobody could sign in: leave the application
     });
     dialog->open();
 }
-
-void SplashScreen::openLogin()
-{
-    if (NavigationStack* stack = NavigationStack::of(this))
-        stack->replace(new LoginScreen(repo_));
-}
-
 } // namespace clinic

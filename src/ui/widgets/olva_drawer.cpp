@@ -1,8 +1,8 @@
 #include "ui/widgets/olva_drawer.h"
 
-#include "app/sections.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/navigation_stack.h"
+#include "ui/widgets/section_index.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -18,7 +18,18 @@ namespace clinic {
 namespace {
 constexpr int kPanelWidth = 304;
 constexpr int kAnimationMs = 200;
+
+OlvaDrawer::ScreenFactory& screenFactory()
+{
+    static OlvaDrawer::ScreenFactory factory;
+    return factory;
+}
 } // namespace
+
+void OlvaDrawer::setScreenFactory(ScreenFactory factory)
+{
+    screenFactory() = std::move(factory);
+}
 
 const QList<OlvaDrawer::Entry>& OlvaDrawer::entries()
 {
@@ -122,9 +133,9 @@ void OlvaDrawer::go(int entry)
     close();
     hide();
     NavigationStack* stack = NavigationStack::of(parentWidget());
-    if (!stack)
+    if (!stack || !screenFactory())
         return;
-    stack->replace(createSectionScreen(entries().at(entry).section, repo_));
+    stack->replace(screenFactory()(entries().at(entry).section, repo_));
 }
 
 void OlvaDrawer::placePanel(qreal shown)

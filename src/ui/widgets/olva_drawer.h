@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QVariantAnimation;
 
 namespace clinic {
@@ -20,6 +22,11 @@ public:
         int section;   // the shell section whose screen the entry opens
     };
     static const QList<Entry>& entries();
+
+    // Builds the screen of a section. The application layer provides it once at start-up, so
+    // that the drawer can open any section without knowing the screens.
+    using ScreenFactory = std::function<QWidget*(int section, ClinicRepo& repo)>;
+    static void setScreenFactory(ScreenFactory factory);
 
     // `page` is the screen that carries the drawer; the drawer opens over it.
     OlvaDrawer(ClinicRepo& repo, QWidget* page);
