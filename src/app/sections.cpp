@@ -1,5 +1,6 @@
 #include "app/sections.h"
 
+#include "ui/screens/doctors_cases_screen.h"
 #include "ui/screens/patients_screen.h"
 #include "ui/widgets/page_frame.h"
 
@@ -34,7 +35,7 @@ const QList<Section>& sections()
         {{QStringLiteral("الموردون"), QStringLiteral("local_shipping")}, emptyPage(QStringLiteral("الموردون"))},
         {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")}, emptyPage(QStringLiteral("المشتريات"))},
         {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, emptyPage(QStringLiteral("المخزون"))},
-        {{QStringLiteral("الأطباء والحالات"), QStringLiteral("medical_services")}, emptyPage(QStringLiteral("الأطباء والحالات"))},
+        {{QStringLiteral("الأطباء والحالات"), QStringLiteral("medical_services")}, screen<DoctorsCasesScreen>},
         {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")}, emptyPage(QStringLiteral("المستخدمون"))},
         {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, emptyPage(QStringLiteral("Olva AI"))},
     };

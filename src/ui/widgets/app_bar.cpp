@@ -96,6 +96,11 @@ void AppBar::addWidget(QWidget* widget)
     actions_->insertWidget(0, widget);
 }
 
+void AppBar::addTrailingWidget(QWidget* widget)
+{
+    actions_->addWidget(widget);
+}
+
 QTabBar* AppBar::setTabs(const QStringList& labels)
 {
     if (!tabs_) {

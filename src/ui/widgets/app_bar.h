@@ -26,6 +26,8 @@ public:
     QToolButton* addAction(const QString& icon, const QString& toolTip, const QString& objectName);
     // Any widget (a search field, a text button) before the icon actions.
     void addWidget(QWidget* widget);
+    // Any widget after the icon actions, at the bar's end edge (a filled button of the page).
+    void addTrailingWidget(QWidget* widget);
     // A row of tabs under the title; the screen connects QTabBar::currentChanged.
     QTabBar* setTabs(const QStringList& labels);
     QTabBar* tabBar() const { return tabs_; }

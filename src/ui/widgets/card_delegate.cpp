@@ -26,7 +26,8 @@ CardDelegate::CardDelegate(QObject* parent)
       titleFont_(AppTheme::font(15, QFont::DemiBold)),
       subtitleFont_(AppTheme::font(13)),
       trailingFont_(AppTheme::font(15, QFont::Bold)),
-      avatarFont_(AppTheme::font(15, QFont::Bold))
+      avatarFont_(AppTheme::font(15, QFont::Bold)),
+      avatarSmallFont_(AppTheme::font(11, QFont::Bold))
 {
 }
 
@@ -81,7 +82,9 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->setBrush(fill);
         painter->drawEllipse(circle);
         if (!card.avatar.isEmpty()) {
-            painter->setFont(avatarFont_);
+            // Longer avatar texts (a four-digit code) take the smaller font to stay inside the circle.
+            const bool fits = QFontMetrics(avatarFont_).horizontalAdvance(card.avatar) <= kLeading - 10;
+            painter->setFont(fits ? avatarFont_ : avatarSmallFont_);
             painter->setPen(accent);
             painter->drawText(circle, Qt::AlignCenter, card.avatar);
         } else {
@@ -99,23 +102,40 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         textEnd -= kChevron + kGap / 2;
     }
 
-    // Trailing text, at most 40 % of the card so the title always keeps room.
+    // Title block (and trailing block) vertically centred in the card.
+    const int blockHeight = kTitleHeight + 2 + subtitleLines_ * kSubtitleLineHeight;
+    const int top = inner.center().y() - blockHeight / 2 + 1;
+
+    // Trailing text, at most 40 % of the card so the title always keeps room. With a detail
+    // line both lines sit at the end edge, level with the title and the first subtitle line.
     if (!card.trailing.isEmpty()) {
         const QFontMetrics metrics(trailingFont_);
+        const QFontMetrics detailMetrics(subtitleFont_);
         const int available = textEnd - textStart;
-        const int width = qMin(metrics.horizontalAdvance(card.trailing) + 2, available * 2 / 5);
-        const QRect trailing(textEnd - width + 1, inner.top(), width, inner.height());
+        int natural = metrics.horizontalAdvance(card.trailing) + 2;
+        if (!card.trailingDetail.isEmpty())
+            natural = qMax(natural, detailMetrics.horizontalAdvance(card.trailingDetail) + 2);
+        const int width = qMin(natural, available * 2 / 5);
+        const int left = textEnd - width + 1;
         painter->setFont(trailingFont_);
         painter->setPen(card.trailingColor.isValid() ? card.trailingColor : QColor(colors::onSurface));
-        painter->drawText(visual(trailing), Qt::AlignCenter,
-                          metrics.elidedText(card.trailing, Qt::ElideRight, width));
+        if (card.trailingDetail.isEmpty()) {
+            painter->drawText(visual(QRect(left, inner.top(), width, inner.height())), Qt::AlignCenter,
+                              metrics.elidedText(card.trailing, Qt::ElideRight, width));
+        } else {
+            const Qt::Alignment endAligned = QStyle::visualAlignment(direction, Qt::AlignRight) | Qt::AlignVCenter;
+            painter->drawText(visual(QRect(left, top, width, kTitleHeight)), endAligned,
+                              metrics.elidedText(card.trailing, Qt::ElideRight, width));
+            painter->setFont(subtitleFont_);
+            painter->setPen(QColor(colors::muted));
+            painter->drawText(visual(QRect(left, top + kTitleHeight + 2, width, kSubtitleLineHeight)), endAligned,
+                              detailMetrics.elidedText(card.trailingDetail, Qt::ElideRight, width));
+        }
         textEnd -= width + kGap;
     }
 
     // Title and subtitle, elided at their end.
     const int textWidth = qMax(0, textEnd - textStart + 1);
-    const int blockHeight = kTitleHeight + 2 + subtitleLines_ * kSubtitleLineHeight;
-    const int top = inner.center().y() - blockHeight / 2 + 1;
     const QRect title(textStart, card.subtitle.isEmpty() ? inner.top() : top, textWidth,
                       card.subtitle.isEmpty() ? inner.height() : kTitleHeight);
     painter->setFont(titleFont_);

@@ -25,6 +25,7 @@ private:
     QFont subtitleFont_;
     QFont trailingFont_;
     QFont avatarFont_;
+    QFont avatarSmallFont_;
     int subtitleLines_ = 1;
 };
 

@@ -18,6 +18,7 @@ struct CardText {
     QString subtitle;
     QString trailing;          // an amount or a status, at the end edge
     QColor trailingColor;      // invalid: the body text colour
+    QString trailingDetail;    // a second, smaller line under the trailing text (a share, a date)
     QString leadingIcon;       // Material Icons name, shown when there is no avatar text
     QString avatar;            // one or two letters in a circle at the start edge
     QColor leadingColor;       // invalid: the primary colour
