@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -128,8 +129,17 @@ QSize DialogScaffold::sizeHint() const
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int maxHeight = screen ? screen->availableGeometry().height() * 85 / 100 : 700;
     const int chrome = QDialog::sizeHint().height() - scroll_->sizeHint().height();
-    const int height = qMin(maxHeight, chrome + body->sizeHint().height());
-    return {body->width() + 2, height};
+    const int wanted = chrome + body->sizeHint().height();
+    // Content that scrolls needs room for the scroll bar beside it, never a clipped edge.
+    const int scrollBar = wanted > maxHeight ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
+    return {body->width() + 2 + scrollBar, qMin(maxHeight, wanted)};
+}
+
+void DialogScaffold::setVisible(bool visible)
+{
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Resized))
+        resize(sizeHint());
+    QDialog::setVisible(visible);
 }
 
 } // namespace clinic

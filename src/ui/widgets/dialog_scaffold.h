@@ -37,6 +37,8 @@ public:
     bool isBusy() const { return busy_; }
 
     QSize sizeHint() const override;
+    // A dialog opens at its own size hint: Qt would cap a new window at two thirds of the screen.
+    void setVisible(bool visible) override;
 
 public Q_SLOTS:
     void reject() override;

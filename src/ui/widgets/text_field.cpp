@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
@@ -24,6 +25,22 @@ TextField::TextField(const QString& label, QWidget* parent) : QLineEdit(parent),
     setAccessibleName(label);
     connect(this, &QLineEdit::textChanged, this, &TextField::updatePlaceholder);
     updatePlaceholder();
+    alignToStartEdge();
+}
+
+void TextField::alignToStartEdge()
+{
+    // A line edit aligns its text by the text's own direction, so a code or a number would sit
+    // at the far edge of a right-to-left form; the label's edge is where every text starts.
+    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    setAlignment(Qt::AlignAbsolute | start | Qt::AlignVCenter);
+}
+
+void TextField::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignToStartEdge();
 }
 
 void TextField::setLeadingIcon(const QString& name)

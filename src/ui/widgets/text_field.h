@@ -26,9 +26,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void updatePlaceholder();
+    void alignToStartEdge();
 
     QString label_;
 };
