@@ -327,7 +327,7 @@ private Q_SLOTS:
         PatientHeader header(repo, withPlan, repo.getPatient(withPlan));
         auto* doctorLine = child<QLabel>(&header, QStringLiteral("patientDoctor"));
         auto* planLine = child<QLabel>(&header, QStringLiteral("patientPlan"));
-        QCOMPARE(child<QLabel>(&header, QStringLiteral("patientCodePhone"))->text(), QStringLiteral("P-0001  •  0599"));
+        QCOMPARE(child<QLabel>(&header, QStringLiteral("patientCodePhone"))->text(), QChar(0x200F) + QStringLiteral("P-0001  •  0599"));
         QCOMPARE(doctorLine->text(), QStringLiteral("الطبيب المعالج: غير محدد"));   // drawn before the reads
         QVERIFY(planLine->isHidden());
         QTRY_COMPARE(doctorLine->text(), QStringLiteral("الطبيب المعالج: د. هدى"));

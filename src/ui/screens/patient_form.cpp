@@ -15,6 +15,8 @@ namespace clinic {
 
 namespace {
 
+constexpr int kFloatingLabelRoom = 9;   // the style sheet's margins of a floating-label field
+
 TextField* field(const QString& label, const QString& objectName, QWidget* parent)
 {
     auto* edit = new TextField(label, parent);
@@ -75,10 +77,11 @@ PatientForm::PatientForm(ClinicRepo& repo, Variant variant, QWidget* parent) : Q
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 22);
 
     QWidget* gender = withCaption(QStringLiteral("الجنس"), gender_, this);
+    // A floating-label field keeps as much room under its outline as above it: the drop-down
+    // beside the age takes the same, so that both outlines line up.
+    gender->layout()->setContentsMargins(0, 0, 0, kFloatingLabelRoom);
     auto* genderAndAge = new QHBoxLayout;
     genderAndAge->setSpacing(12);
-    // Both halves end on the same baseline: the caption sits above the drop-down, the age's
-    // label inside its outline.
     if (newPatient) {
         genderAndAge->addWidget(gender, 1, Qt::AlignBottom);
         genderAndAge->addWidget(age_, 1, Qt::AlignBottom);

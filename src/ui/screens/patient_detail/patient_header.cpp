@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,6 +23,8 @@ QLabel* label(const QString& objectName, const QFont& font, QRgb color, QWidget*
     l->setFont(font);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(color).name()));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // At the start edge whatever the text's own direction (a Latin name, a file number).
+    l->setAlignment(QStyle::visualAlignment(parent->layoutDirection(), Qt::AlignLeft) | Qt::AlignVCenter);
     return l;
 }
 } // namespace
@@ -46,7 +49,11 @@ PatientHeader::PatientHeader(ClinicRepo& repo, qint64 patientId, const Row& pati
     QLabel* name = label(QStringLiteral("patientName"), AppTheme::font(22, QFont::Bold), colors::onSurface, this);
     name->setText(text(patient, QStringLiteral("name")));
     QLabel* codePhone = label(QStringLiteral("patientCodePhone"), AppTheme::font(14), colors::muted, this);
-    codePhone->setText(text(patient, QStringLiteral("code")) + QStringLiteral("  •  ") + text(patient, QStringLiteral("phone")));
+    QStringList codeAndPhone{text(patient, QStringLiteral("code"))};
+    if (!text(patient, QStringLiteral("phone")).isEmpty())
+        codeAndPhone << text(patient, QStringLiteral("phone"));
+    // The right-to-left mark keeps the file number first (at the right) although it is Latin.
+    codePhone->setText(QChar(0x200F) + codeAndPhone.join(QStringLiteral("  •  ")));
     doctor_ = label(QStringLiteral("patientDoctor"), AppTheme::font(14), colors::onSurface, this);
     plan_ = label(QStringLiteral("patientPlan"), AppTheme::font(14), colors::onSurface, this);
 
