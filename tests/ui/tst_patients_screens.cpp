@@ -197,6 +197,43 @@ private Q_SLOTS:
         QCOMPARE(choice.selectedDoctorId(), std::optional<qint64>(existing));
     }
 
+    // A store failure keeps each dialog open with what was typed, its buttons enabled again and
+    // the reason shown; the carrying dialog keeps its selection.
+    void failuresKeepDialogsOpen()
+    {
+        test::TestClinic clinic;
+        const qint64 doctor = addDoctor(clinic.repo(), QStringLiteral("د. علي"));
+        for (const char* table : {"doctors", "patients"})
+            clinic.sql().exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                  .arg(QLatin1String(table)));
+        PatientDialog dialog(clinic.repo());
+        dialog.show();
+        QTRY_COMPARE(child<QComboBox>(&dialog, QStringLiteral("doctorCombo"))->count(), 1);
+
+        ModalDriver driver;
+        driver.whenOpens(QStringLiteral("newDoctorDialog"), [](QDialog* newDoctor) {
+            type(newDoctor, QStringLiteral("doctorNameField"), QStringLiteral("د. منى"));
+            click(newDoctor, QStringLiteral("saveButton"));
+            QVERIFY(newDoctor->isVisible());
+            QVERIFY(!Snackbar::currentMessage(newDoctor).isEmpty());
+            QCOMPARE(child<QLineEdit>(newDoctor, QStringLiteral("doctorNameField"))->text(), QStringLiteral("د. منى"));
+            QVERIFY(child<QPushButton>(newDoctor, QStringLiteral("saveButton"))->isEnabled());
+            click(newDoctor, QStringLiteral("cancelButton"));
+        });
+        click(&dialog, QStringLiteral("addDoctorButton"));
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QCOMPARE(dialog.form()->doctorChoice()->selectedDoctorId(), std::optional<qint64>(doctor));
+
+        type(&dialog, QStringLiteral("nameField"), QStringLiteral("سامي"));
+        click(&dialog, QStringLiteral("saveButton"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!Snackbar::currentMessage(&dialog).isEmpty());
+        QVERIFY(child<QPushButton>(&dialog, QStringLiteral("saveButton"))->isEnabled());
+        QVERIFY(child<QPushButton>(&dialog, QStringLiteral("cancelButton"))->isEnabled());
+        QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("nameField"))->text(), QStringLiteral("سامي"));
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM doctors")).toInt(), 1);
+    }
+
     // A fresh dialog selects the newest active doctor, so a name alone is enough; the age is
     // stored only when it is a whole number.
     void newPatientPreselectsNewestActiveDoctor_data()
@@ -327,7 +364,7 @@ private Q_SLOTS:
         PatientHeader header(repo, withPlan, repo.getPatient(withPlan));
         auto* doctorLine = child<QLabel>(&header, QStringLiteral("patientDoctor"));
         auto* planLine = child<QLabel>(&header, QStringLiteral("patientPlan"));
-        QCOMPARE(child<QLabel>(&header, QStringLiteral("patientCodePhone"))->text(), QChar(0x200F) + QStringLiteral("P-0001  •  0599"));
+        QCOMPARE(child<QLabel>(&header, QStringLiteral("patientCodePhone"))->text(), QStringLiteral("\u200FP-0001  •  \u200F0599"));
         QCOMPARE(doctorLine->text(), QStringLiteral("الطبيب المعالج: غير محدد"));   // drawn before the reads
         QVERIFY(planLine->isHidden());
         QTRY_COMPARE(doctorLine->text(), QStringLiteral("الطبيب المعالج: د. هدى"));

@@ -92,9 +92,10 @@ PatientForm::PatientForm(ClinicRepo& repo, Variant variant, QWidget* parent) : Q
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(2);   // floating-label fields bring their own room above and below
     column->addLayout(codeCell);
     column->addWidget(doctor_);
+    column->addSpacing(kFloatingLabelRoom);
     column->addWidget(name_);
     column->addWidget(phone_);
     column->addLayout(genderAndAge);

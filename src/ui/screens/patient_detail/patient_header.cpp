@@ -52,8 +52,10 @@ PatientHeader::PatientHeader(ClinicRepo& repo, qint64 patientId, const Row& pati
     QStringList codeAndPhone{text(patient, QStringLiteral("code"))};
     if (!text(patient, QStringLiteral("phone")).isEmpty())
         codeAndPhone << text(patient, QStringLiteral("phone"));
-    // The right-to-left mark keeps the file number first (at the right) although it is Latin.
-    codePhone->setText(QChar(0x200F) + codeAndPhone.join(QStringLiteral("  •  ")));
+    // Right-to-left marks keep the file number first (at the right) and the phone after it,
+    // although both are Latin text that would otherwise run together left to right.
+    const QString mark(QChar(0x200F));
+    codePhone->setText(mark + codeAndPhone.join(QStringLiteral("  •  ") + mark));
     doctor_ = label(QStringLiteral("patientDoctor"), AppTheme::font(14), colors::onSurface, this);
     plan_ = label(QStringLiteral("patientPlan"), AppTheme::font(14), colors::onSurface, this);
 
