@@ -295,7 +295,8 @@ private Q_SLOTS:
         const qint64 huda = addDoctor(clinic.repo(), QStringLiteral("د. هدى"));
         const qint64 first = addPatient(clinic.repo(), QStringLiteral("سامي"), omar, QStringLiteral("0599"));
         addPatient(clinic.repo(), QStringLiteral("ليلى"), huda);
-        addInvoice(clinic.repo(), first, addPlan(clinic.repo(), first, omar, QStringLiteral("تقويم")), 150);
+        const qint64 plan = addPlan(clinic.repo(), first, omar, QStringLiteral("تقويم"));
+        addInvoice(clinic.repo(), first, plan, 150);
         // The treating doctor's row is gone: the card says so.
         const qint64 orphan = addPatient(clinic.repo(), QStringLiteral("بدون طبيب"), 999);
 
@@ -345,6 +346,11 @@ private Q_SLOTS:
         auto* file = qobject_cast<PatientDetailScreen*>(stack.top());
         QVERIFY(file);
         QCOMPARE(file->patientId(), first);
+
+        // Back from the file the list is read again: the new balance shows.
+        addInvoice(clinic.repo(), first, plan, 50);
+        QVERIFY(stack.pop());
+        QTRY_COMPARE(card(3).subtitle, QStringLiteral("0599  •  الطبيب: Dr. Omar  •  رصيد: 200.00"));
     }
 
     // The header: the patient's doctor, else the current plan's, else "غير محدد"; the current
