@@ -4,6 +4,7 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/dialog_scaffold.h"
@@ -17,7 +18,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,7 +30,7 @@ namespace doctors_cases {
 
 // One tab of the section: a card list read from the store. The screen hands every tab its
 // refresh generation; a tab reads its list the first time it is shown in a generation, right
-// after it has painted, so switching tabs costs nothing until a refresh.
+// after it has painted its progress indicator, so switching tabs costs nothing until a refresh.
 class ListTab : public QWidget {
 public:
     ListTab(CardTextOf cardOf, const QString& emptyText, std::function<Rows()> read, QWidget* parent)
@@ -67,7 +67,7 @@ private:
         readPending_ = true;
         if (list_->state() != CardListView::State::List)
             list_->setLoading();
-        QTimer::singleShot(0, this, [this] { readNow(); });
+        runAfterNextPaint(this, [this] { readNow(); });
     }
 
     void readNow()

@@ -27,7 +27,7 @@ CardDelegate::CardDelegate(QObject* parent)
       subtitleFont_(AppTheme::font(13)),
       trailingFont_(AppTheme::font(15, QFont::Bold)),
       avatarFont_(AppTheme::font(15, QFont::Bold)),
-      avatarSmallFont_(AppTheme::font(11, QFont::Bold))
+      avatarSmallFont_(AppTheme::font(12, QFont::Bold))
 {
 }
 
