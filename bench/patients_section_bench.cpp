@@ -1,13 +1,15 @@
 // patients-section-bench: opens the shell's patients section offscreen on a crowded clinic and
 // measures what the user waits for.
-//   patients-section-bench [--clinic FOLDER] [--patients N] [--runs N]
+//   patients-section-bench [--clinic FOLDER] [--patients N] [--runs N] [--section I [--tab T]]
 // Without an existing <FOLDER>/clinic.db a clinic of N patients (100,000 by default) with their
 // invoices and receipts is generated first, into FOLDER or a temporary folder; the measurement
 // then runs in a fresh process so that the generator's memory does not count.
 //
-// Reports: the time from showing the section to its first painted list (and the store read and
-// model fill inside it), the peak resident memory, and the time per scroll step through the
-// whole list with the view's scrollbar (page steps, wheel steps and thumb jumps).
+// Reports: the time from showing the section to its first painted frame and to its first
+// painted list, the store read alone, the peak resident memory, and the time per scroll step
+// through the whole list with the view's scrollbar (page steps, wheel steps and thumb jumps).
+// --section and --tab measure the card list of another section (by its index in the shell) or
+// of one of its tabs instead; the store read alone is then not timed.
 
 #include "clinic_generator.h"
 
@@ -28,6 +30,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -104,6 +107,21 @@ private:
     CardListView* list_;
 };
 
+// Notes the first paint of a widget (the section's frame: title bar and page).
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // One scroll step: move the bar, let the view repaint, return the milliseconds it took.
 double scrollStep(QScrollBar* bar, int value, PaintWatch& watch)
 {
@@ -124,7 +142,7 @@ void printSpread(const char* name, const Spread& s)
                 s.overBudget);
 }
 
-int measure(const QString& folder, int runs)
+int measure(const QString& folder, int runs, int sectionIndex, int tab)
 {
     AppDb appDb(folder);
     QSqlDatabase db = appDb.open();
@@ -135,37 +153,41 @@ int measure(const QString& folder, int runs)
     window.resize(kWindowWidth, kWindowHeight);
     QElapsedTimer open;
     open.start();
-    QWidget* section = createSectionScreen(PatientsSection, repo);
+    QWidget* section = createSectionScreen(sectionIndex, repo);
     window.push(section);
+    if (tab > 0) {
+        auto* tabs = section->findChild<QTabBar*>(QStringLiteral("appBarTabs"));
+        if (!tabs || tab >= tabs->count()) {
+            std::printf("The section has no tab %d.\n", tab);
+            return 1;
+        }
+        tabs->setCurrentIndex(tab);
+    }
     window.show();
-    auto* list = section->findChild<CardListView*>();
+    CardListView* list = nullptr;
+    for (CardListView* candidate : section->findChildren<CardListView*>())
+        if (!candidate->isHidden() && candidate->isVisibleTo(section))
+            list = candidate;
     if (!list) {
-        std::printf("The patients section shows no card list yet: nothing to measure.\n");
+        std::printf("The section shows no card list: nothing to measure.\n");
         return 1;
     }
     PaintWatch watch(list->view()->viewport(), list);
+    FirstPaint frame(section);
+    double firstFrameMs = -1;
     QElapsedTimer limit;
     limit.start();
-    while (!watch.listPainted && limit.elapsed() < 60000)
+    while (!watch.listPainted && limit.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (firstFrameMs < 0 && frame.painted)
+            firstFrameMs = msSince(open);
+    }
     const double firstListMs = msSince(open);
     if (!watch.listPainted) {
         std::printf("The list was not painted within a minute.\n");
         return 1;
     }
     const double memoryOpen = peakMemoryMb();
-
-    // The store read alone (after the section, so the section met the cache as the user would),
-    // for comparison with what the screen adds.
-    std::vector<double> readTimes;
-    qint64 patients = 0;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        patients = repo.listPatients().size();
-        readTimes.push_back(msSince(timer));
-    }
-    std::sort(readTimes.begin(), readTimes.end());
 
     // Scrolling: page steps through the whole list, wheel steps (three lines) over its first
     // stretch, and jumps of the scrollbar's thumb to random places.
@@ -181,16 +203,31 @@ int measure(const QString& folder, int runs)
     QRandomGenerator random(7);
     for (int i = 0; i < 500; ++i)
         jumps.push_back(scrollStep(bar, random.bounded(bar->maximum() + 1), watch));
+    const double memoryScrolled = peakMemoryMb();
 
-    std::printf("\nPatients section on %lld patients, window %dx%d, offscreen\n\n", static_cast<long long>(patients),
-                kWindowWidth, kWindowHeight);
+    // The store read alone (after the section, so the section met the cache as the user would),
+    // for comparison with what the screen adds.
+    std::vector<double> readTimes;
+    qint64 patients = 0;
+    for (int i = 0; i < runs && sectionIndex == PatientsSection; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        patients = repo.listPatients().size();
+        readTimes.push_back(msSince(timer));
+    }
+    std::sort(readTimes.begin(), readTimes.end());
+
+    std::printf("\nSection %d, tab %d: %d cards (%lld patients), window %dx%d, offscreen\n\n", sectionIndex, tab,
+                list->model()->rowCount(), static_cast<long long>(patients), kWindowWidth, kWindowHeight);
     std::printf("| %-34s | %10s |\n", "measurement", "value");
     std::printf("|%s|%s|\n", QByteArray(36, '-').constData(), QByteArray(12, '-').constData());
+    std::printf("| %-34s | %7.1f ms |\n", "show -> first painted frame", firstFrameMs);
     std::printf("| %-34s | %7.1f ms |\n", "show -> first painted list", firstListMs);
-    std::printf("| %-34s | %7.1f ms |\n", "  listPatients alone (median)", readTimes[readTimes.size() / 2]);
+    if (!readTimes.empty())
+        std::printf("| %-34s | %7.1f ms |\n", "listPatients alone (median)", readTimes[readTimes.size() / 2]);
     std::printf("| %-34s | %7.1f MB |\n", "peak memory before the section", memoryBefore);
     std::printf("| %-34s | %7.1f MB |\n", "peak memory, section open", memoryOpen);
-    std::printf("| %-34s | %7.1f MB |\n", "peak memory after scrolling", peakMemoryMb());
+    std::printf("| %-34s | %7.1f MB |\n", "peak memory after scrolling", memoryScrolled);
     std::printf("\n| %-34s | %7s | %8s | %8s | %8s | %8s | %9s |\n", "scroll step (ms)", "steps", "median", "p95", "p99",
                 "max", "> 16.7 ms");
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", QByteArray(36, '-').constData(), QByteArray(9, '-').constData(),
@@ -215,6 +252,9 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("clinic"), QStringLiteral("folder holding (or to receive) clinic.db"), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("patients"), QStringLiteral("patients to generate"), QStringLiteral("n"), QStringLiteral("100000")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of the store read"), QStringLiteral("n"), QStringLiteral("3")});
+    parser.addOption({QStringLiteral("section"), QStringLiteral("index of the section in the shell"), QStringLiteral("i"),
+                      QString::number(PatientsSection)});
+    parser.addOption({QStringLiteral("tab"), QStringLiteral("tab of the section"), QStringLiteral("t"), QStringLiteral("0")});
     parser.process(app);
 
     QTemporaryDir temporary;
@@ -236,8 +276,10 @@ int main(int argc, char** argv)
         // Measure in a fresh process: the generator's memory would count in the peak.
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--clinic"), folder, QStringLiteral("--runs"), QString::number(runs)});
+        QStringList arguments = QCoreApplication::arguments().mid(1);
+        if (!parser.isSet(QStringLiteral("clinic")))
+            arguments << QStringLiteral("--clinic") << folder;
+        child.start(QCoreApplication::applicationFilePath(), arguments);
         child.waitForFinished(-1);
         return child.exitCode();
     }
@@ -245,7 +287,12 @@ int main(int argc, char** argv)
     prepareApplication(app);
     AppTheme::installFonts();
     try {
-        return measure(folder, runs);
+        const int section = parser.value(QStringLiteral("section")).toInt();
+        if (section < 0 || section >= SectionCount) {
+            std::fprintf(stderr, "--section is 0 to %d\n", SectionCount - 1);
+            return 2;
+        }
+        return measure(folder, runs, section, parser.value(QStringLiteral("tab")).toInt());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "measurement failed: %s\n", e.what());
         return 1;
