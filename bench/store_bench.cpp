@@ -217,24 +217,32 @@ int main(int argc, char** argv)
         return qint64(3);
     });
 
-    // Writes: each run adds one document to the clinic.
+    // Writes: each run adds one document to the clinic. They are measured twice: as the
+    // application runs them (every commit synced to disk), and once more with the disk sync
+    // switched off on this scratch copy, which shows how much of a write is the sync itself.
     ClinicRepo::LineItems fiveItems;
     for (int i = 0; i < 5; ++i)
         fiveItems.append({QStringLiteral("إجراء قياس %1").arg(i), 1, 100.0 + i, std::nullopt});
-    bench.measure(QStringLiteral("createVisit (5 items, automatic invoice)"), 10, [&] {
-        return repo.createVisit(patient, caseId, QString(), QString(), fiveItems, true);
-    });
-    bench.measure(QStringLiteral("createInvoice (5 items)"), 10, [&] {
-        return repo.createInvoice(patient, caseId, QString(), QString(), fiveItems, 10, 15);
-    });
-    bench.measure(QStringLiteral("createReceipt"), 10, [&] {
-        return repo.createReceipt(patient, 50, QString(), QString(), caseId, invoice);
-    });
     const Rows purchaseLines = {Row{{QStringLiteral("item_id"), item}, {QStringLiteral("qty"), 10}, {QStringLiteral("unit_cost"), 4.5}},
                                 Row{{QStringLiteral("item_id"), item}, {QStringLiteral("qty"), 5}, {QStringLiteral("unit_cost"), 5}}};
-    bench.measure(QStringLiteral("createPurchaseInvoice (2 lines, paid)"), 10, [&] {
-        return repo.createPurchaseInvoice(purchaseLines, QString(), QString(), supplier, warehouse, 20);
-    });
+    auto measureWrites = [&](const QString& suffix, double target) {
+        bench.measure(QStringLiteral("createVisit (5 items, automatic invoice)") + suffix, target, [&] {
+            return repo.createVisit(patient, caseId, QString(), QString(), fiveItems, true);
+        });
+        bench.measure(QStringLiteral("createInvoice (5 items)") + suffix, target, [&] {
+            return repo.createInvoice(patient, caseId, QString(), QString(), fiveItems, 10, 15);
+        });
+        bench.measure(QStringLiteral("createReceipt") + suffix, target, [&] {
+            return repo.createReceipt(patient, 50, QString(), QString(), caseId, invoice);
+        });
+        bench.measure(QStringLiteral("createPurchaseInvoice (2 lines, paid)") + suffix, target, [&] {
+            return repo.createPurchaseInvoice(purchaseLines, QString(), QString(), supplier, warehouse, 20);
+        });
+    };
+    measureWrites(QString(), 10);
+    sql.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    measureWrites(QStringLiteral(" [no disk sync]"), 0);
+    sql.exec(QStringLiteral("PRAGMA synchronous = FULL"));
 
     std::printf("\nratio per-row / single statement: patients %.1fx, cases %.1fx, items %.1fx\n\n",
                 bench.medianOf(QStringLiteral("listPatients per row (one balance query each)")) / bench.medianOf(QStringLiteral("listPatients")),
