@@ -208,17 +208,16 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab)
     // The store read alone (after the section, so the section met the cache as the user would),
     // for comparison with what the screen adds.
     std::vector<double> readTimes;
-    qint64 patients = 0;
     for (int i = 0; i < runs && sectionIndex == PatientsSection; ++i) {
         QElapsedTimer timer;
         timer.start();
-        patients = repo.listPatients().size();
+        repo.listPatients();
         readTimes.push_back(msSince(timer));
     }
     std::sort(readTimes.begin(), readTimes.end());
 
-    std::printf("\nSection %d, tab %d: %d cards (%lld patients), window %dx%d, offscreen\n\n", sectionIndex, tab,
-                list->model()->rowCount(), static_cast<long long>(patients), kWindowWidth, kWindowHeight);
+    std::printf("\nSection %d, tab %d: %d cards, window %dx%d, offscreen\n\n", sectionIndex, tab,
+                list->model()->rowCount(), kWindowWidth, kWindowHeight);
     std::printf("| %-34s | %10s |\n", "measurement", "value");
     std::printf("|%s|%s|\n", QByteArray(36, '-').constData(), QByteArray(12, '-').constData());
     std::printf("| %-34s | %7.1f ms |\n", "show -> first painted frame", firstFrameMs);
