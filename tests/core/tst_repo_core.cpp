@@ -6,6 +6,8 @@
 #include "core/format/format.h"
 
 #include <QRegularExpression>
+
+#include <random>
 #include <QtTest>
 
 using namespace clinic;
@@ -79,6 +81,16 @@ private Q_SLOTS:
     void moneyRounding()
     {
         QCOMPARE(round2(0.1 * 3), 0.3);
+        QCOMPARE(round2(0.125), 0.13);
+        QCOMPARE(round2(-0.125), -0.13);
+        QCOMPARE(round2(2.675), 2.67);   // 2.675 is stored just below the tie
+        // Exactly the text rule, ties and large amounts included.
+        std::mt19937_64 rng(7);
+        std::uniform_int_distribution<qint64> cents(-100000000, 100000000);
+        for (int i = 0; i < 200000; ++i) {
+            const double v = double(cents(rng)) / 1000.0 * (i % 3 == 0 ? 1.0 : 0.1 * (i % 7));
+            QCOMPARE(round2(v), QString::number(v, 'f', 2).toDouble());
+        }
         QCOMPARE(moneyText(150), QStringLiteral("150.00"));
         QCOMPARE(moneyText(-0.001), QStringLiteral("0.00"));
         QCOMPARE(parseNumber(QStringLiteral(" 12.5 ")), 12.5);

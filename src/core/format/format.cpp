@@ -6,6 +6,15 @@ namespace clinic {
 
 double round2(double value)
 {
+    // Rounding means: written with two decimals and read back. Away from a tie the same result
+    // comes from integer rounding of value * 100 (n / 100 and the text "n/100" read back are the
+    // same correctly rounded double), without text; at a tie only the text gives the exact answer.
+    const double scaled = value * 100;
+    if (std::fabs(value) < 1e7) {
+        const double fraction = scaled - std::floor(scaled);
+        if (std::fabs(fraction - 0.5) > 1e-6)
+            return std::round(scaled) / 100;
+    }
     return QString::number(value, 'f', 2).toDouble();
 }
 
