@@ -19,6 +19,7 @@
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/snackbar.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -351,6 +352,42 @@ private Q_SLOTS:
         addInvoice(clinic.repo(), first, plan, 50);
         QVERIFY(stack.pop());
         QTRY_COMPARE(card(3).subtitle, QStringLiteral("0599  •  الطبيب: Dr. Omar  •  رصيد: 200.00"));
+    }
+
+    // A long list shows its first cards at once and fills up page by page, in the store's order
+    // and without gaps or repeats; a search made while it fills ends the older read.
+    void longListReadInPages()
+    {
+        test::TestClinic clinic;
+        const qint64 doctor = addDoctor(clinic.repo(), QStringLiteral("د. علي"));
+        clinic.sql().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4500) "
+                                         "INSERT INTO patients (code, name, doctor_id) "
+                                         "SELECT printf('P-%04d', i), CASE WHEN i % 3 = 0 THEN 'سامي ' || i ELSE 'ليلى ' || i END, ? FROM n"),
+                          {doctor});
+        auto ids = [](const Rows& rows) {
+            QList<qint64> list;
+            for (const Row& row : rows)
+                list << integer(row, QStringLiteral("id"));
+            return list;
+        };
+
+        PatientsScreen screen(clinic.repo());
+        CardListView* list = screen.list();
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        screen.resize(1000, 700);
+        screen.show();
+        QTRY_COMPARE(list->state(), CardListView::State::List);
+        QVERIFY(list->model()->rowCount() < 4500);
+        QTRY_COMPARE(list->model()->rowCount(), 4500);
+        QCOMPARE(ids(list->model()->rows()), ids(clinic.repo().listPatients()));
+
+        screen.refresh();
+        QTRY_VERIFY(list->state() == CardListView::State::List && list->model()->rowCount() < 4500);
+        type(&screen, QStringLiteral("searchField"), QStringLiteral("سامي"));
+        click(&screen, QStringLiteral("searchButton"));
+        QTRY_COMPARE(list->model()->rowCount(), 1500);
+        QTest::qWait(50);
+        QCOMPARE(ids(list->model()->rows()), ids(clinic.repo().listPatients(QStringLiteral("سامي"))));
     }
 
     // The header: the patient's doctor, else the current plan's, else "غير محدد"; the current

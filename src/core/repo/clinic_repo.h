@@ -60,6 +60,10 @@ public:
     // doctor row is missing) and balance (invoices less receipts, rounded to two decimals). A
     // blank search lists all; otherwise name, phone, code or the doctor's name contains it.
     Rows listPatients(const QString& q = QString()) const;
+    // One page of listPatients: the same rows in the same order, only those whose id is below
+    // `beforeId` (from the newest when none), at most `limit` of them (all when negative). A
+    // long list read page by page shows its first cards at once.
+    Rows listPatientsPage(const QString& q, std::optional<qint64> beforeId, int limit) const;
     // One patient as listed; empty when there is none.
     Row getPatient(qint64 id) const;
     // Columns of patients only (an unknown key throws StoreError before anything is written).

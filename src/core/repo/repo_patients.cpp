@@ -47,14 +47,29 @@ QString trimmedText(const Row& values, const QString& key) { return text(values,
 
 Rows ClinicRepo::listPatients(const QString& q) const
 {
+    return listPatientsPage(q, std::nullopt, -1);
+}
+
+Rows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> beforeId, int limit) const
+{
+    QStringList conditions;
+    QVariantList values;
     const QString search = q.trimmed();
-    if (search.isEmpty())
-        return selectPatients(sql_, QStringLiteral("ORDER BY p.id DESC"), {});
-    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
-    return selectPatients(sql_,
-                          QStringLiteral("WHERE p.name LIKE ? OR p.phone LIKE ? OR p.code LIKE ? OR d.name LIKE ? "
-                                         "ORDER BY p.id DESC"),
-                          {pattern, pattern, pattern, pattern});
+    if (!search.isEmpty()) {
+        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+        conditions << QStringLiteral("(p.name LIKE ? OR p.phone LIKE ? OR p.code LIKE ? OR d.name LIKE ?)");
+        values << pattern << pattern << pattern << pattern;
+    }
+    if (beforeId) {
+        conditions << QStringLiteral("p.id < ?");
+        values << *beforeId;
+    }
+    QString filter = conditions.isEmpty() ? QString()
+                                          : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
+    // LIMIT -1 is no limit to SQLite.
+    filter += QStringLiteral("ORDER BY p.id DESC LIMIT ?");
+    values << (limit < 0 ? -1 : limit);
+    return selectPatients(sql_, filter, values);
 }
 
 Row ClinicRepo::getPatient(qint64 id) const

@@ -5,6 +5,7 @@
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/screens/patient_dialog.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/snackbar.h"
@@ -22,6 +23,10 @@
 namespace clinic {
 
 namespace {
+
+// Cards read before the list first shows, and per later turn of the event loop (a few ms each).
+constexpr int kFirstPage = 100;
+constexpr int kNextPage = 2000;
 
 // "P-0001 • name" over "phone  •  الطبيب: doctor  •  رصيد: 0.00".
 CardText patientCard(const Row& patient)
@@ -95,32 +100,62 @@ PatientsScreen::PatientsScreen(ClinicRepo& repo, QWidget* parent)
 
 void PatientsScreen::refresh(bool keepPosition)
 {
+    const int generation = ++readGeneration_;
+    // Coming back to the list: read at least down to the cards that were in view.
+    QListView* view = list_->view();
+    int rows = kFirstPage;
+    int scroll = 0;
+    int current = -1;
+    if (keepPosition && list_->state() == CardListView::State::List) {
+        const QModelIndex lastInView = view->indexAt(QPoint(view->viewport()->width() / 2, view->viewport()->height() - 1));
+        rows = qMax(rows, (lastInView.isValid() ? lastInView.row() : list_->model()->rowCount()) + kFirstPage);
+        scroll = view->verticalScrollBar()->value();
+        current = view->currentIndex().row();
+    }
     list_->setLoading();
-    if (loadQueued_)
-        return;   // the queued read takes the field's text when it runs
-    loadQueued_ = true;
-    QTimer::singleShot(0, this, [this, keepPosition] { load(keepPosition); });
+    runAfterNextPaint(list_, [this, generation, search = search_->text(), rows, scroll, current] {
+        readFirstPage(generation, search, rows, scroll, current);
+    });
 }
 
-void PatientsScreen::load(bool keepPosition)
+void PatientsScreen::readFirstPage(int generation, const QString& search, int rows, int scroll, int current)
 {
-    loadQueued_ = false;
-    QListView* view = list_->view();
-    const int scroll = view->verticalScrollBar()->value();
-    const int current = view->currentIndex().row();
-    Rows patients;
+    if (generation != readGeneration_)
+        return;
+    Rows page;
     try {
-        patients = repo_.listPatients(search_->text());
+        page = repo_.listPatientsPage(search, std::nullopt, rows);
     } catch (const std::exception& error) {
         // The list reads as empty; the reason is worth telling rather than "no patients" alone.
         Snackbar::showFailure(this, error);
+        list_->setRows({});
+        return;
     }
-    list_->setRows(std::move(patients));
-    if (keepPosition) {
-        if (current >= 0 && current < list_->model()->rowCount())
-            view->setCurrentIndex(list_->model()->index(current));
-        view->verticalScrollBar()->setValue(scroll);
+    const bool more = page.size() == rows;
+    list_->setRows(std::move(page));
+    if (current >= 0 && current < list_->model()->rowCount())
+        list_->view()->setCurrentIndex(list_->model()->index(current));
+    list_->view()->verticalScrollBar()->setValue(scroll);
+    if (more)
+        QTimer::singleShot(0, this, [this, generation, search] { readNextPage(generation, search); });
+}
+
+void PatientsScreen::readNextPage(int generation, const QString& search)
+{
+    if (generation != readGeneration_)
+        return;
+    const qint64 lastId = integer(list_->model()->rowAt(list_->model()->rowCount() - 1), QStringLiteral("id"));
+    Rows page;
+    try {
+        page = repo_.listPatientsPage(search, lastId, kNextPage);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);   // the cards read so far stay
+        return;
     }
+    const bool more = page.size() == kNextPage;
+    list_->appendRows(page);
+    if (more)
+        QTimer::singleShot(0, this, [this, generation, search] { readNextPage(generation, search); });
 }
 
 void PatientsScreen::addPatient()

@@ -11,6 +11,15 @@ void CardListModel::setRows(Rows rows)
     endResetModel();
 }
 
+void CardListModel::appendRows(const Rows& rows)
+{
+    if (rows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), int(rows_.size()), int(rows_.size() + rows.size()) - 1);
+    rows_.append(rows);
+    endInsertRows();
+}
+
 Row CardListModel::rowAt(int index) const
 {
     return index >= 0 && index < rows_.size() ? rows_[index] : Row();

@@ -35,6 +35,8 @@ public:
     explicit CardListModel(CardTextOf cardOf, QObject* parent = nullptr);
 
     void setRows(Rows rows);
+    // Adds rows after the last one (a long list read page by page).
+    void appendRows(const Rows& rows);
     const Rows& rows() const { return rows_; }
     // The row at `index`, or an empty row when it is out of range.
     Row rowAt(int index) const;

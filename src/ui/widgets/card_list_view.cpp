@@ -96,6 +96,13 @@ void CardListView::setRows(Rows rows)
     showState(empty ? State::Empty : State::List);
 }
 
+void CardListView::appendRows(const Rows& rows)
+{
+    model_->appendRows(rows);
+    if (model_->rowCount() > 0)
+        showState(State::List);
+}
+
 void CardListView::showState(State state)
 {
     state_ = state;

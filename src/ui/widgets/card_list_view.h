@@ -28,6 +28,8 @@ public:
 
     void setLoading();
     void setRows(Rows rows);
+    // More rows after those shown; the list keeps its scroll position and current card.
+    void appendRows(const Rows& rows);
 
     State state() const { return state_; }
     CardListModel* model() const { return model_; }

@@ -5,6 +5,7 @@
 #include "ui/screens/patient_detail/patient_header.h"
 #include "ui/screens/patient_detail/patient_tabs.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/navigation_stack.h"
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,8 +66,8 @@ void PatientDetailScreen::reload()
     ring->setObjectName(QStringLiteral("patientLoading"));
     setBody(centred(ring));
     // The page paints its progress first; the patient is read right after. A later reload
-    // supersedes a read still queued for an older generation.
-    QTimer::singleShot(0, this, [this, generation = generation_] { showPatient(generation); });
+    // supersedes a read still waiting for an older generation.
+    runAfterNextPaint(this, [this, generation = generation_] { showPatient(generation); });
 }
 
 void PatientDetailScreen::showPatient(int generation)
