@@ -24,9 +24,12 @@ namespace clinic {
 
 namespace {
 
-// Cards read before the list first shows, and per later turn of the event loop (a few ms each).
+// Cards read before the list first shows, then per later page. A pause between pages leaves
+// every page its own turn of the event loop, so scrolling and typing stay smooth while a long
+// list fills.
 constexpr int kFirstPage = 100;
-constexpr int kNextPage = 2000;
+constexpr int kNextPage = 500;
+constexpr int kPagePause = 10;   // ms
 
 // "P-0001 • name" over "phone  •  الطبيب: doctor  •  رصيد: 0.00".
 CardText patientCard(const Row& patient)
@@ -137,7 +140,7 @@ void PatientsScreen::readFirstPage(int generation, const QString& search, int ro
         list_->view()->setCurrentIndex(list_->model()->index(current));
     list_->view()->verticalScrollBar()->setValue(scroll);
     if (more)
-        QTimer::singleShot(0, this, [this, generation, search] { readNextPage(generation, search); });
+        QTimer::singleShot(kPagePause, this, [this, generation, search] { readNextPage(generation, search); });
 }
 
 void PatientsScreen::readNextPage(int generation, const QString& search)
@@ -155,7 +158,7 @@ void PatientsScreen::readNextPage(int generation, const QString& search)
     const bool more = page.size() == kNextPage;
     list_->appendRows(page);
     if (more)
-        QTimer::singleShot(0, this, [this, generation, search] { readNextPage(generation, search); });
+        QTimer::singleShot(kPagePause, this, [this, generation, search] { readNextPage(generation, search); });
 }
 
 void PatientsScreen::addPatient()
