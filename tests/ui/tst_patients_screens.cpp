@@ -374,17 +374,28 @@ private Q_SLOTS:
         PatientsScreen screen(clinic.repo());
         CardListView* list = screen.list();
         QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy appended(list->model(), &QAbstractItemModel::rowsInserted);
         screen.resize(1000, 700);
         screen.show();
-        QTRY_COMPARE(list->state(), CardListView::State::List);
-        QVERIFY(list->model()->rowCount() < 4500);
         QTRY_COMPARE(list->model()->rowCount(), 4500);
+        QVERIFY(appended.count() >= 2);   // the first page was shown, then the rest added in pages
         QCOMPARE(ids(list->model()->rows()), ids(clinic.repo().listPatients()));
 
+        // The search is made right after the first page the refresh adds, while the rest is due.
         screen.refresh();
-        QTRY_VERIFY(list->state() == CardListView::State::List && list->model()->rowCount() < 4500);
-        type(&screen, QStringLiteral("searchField"), QStringLiteral("سامي"));
-        click(&screen, QStringLiteral("searchButton"));
+        bool searched = false;
+        QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &screen, [&] {
+            if (searched)
+                return;
+            searched = true;
+            QVERIFY(list->model()->rowCount() < 4500);
+            // Queued, so the model has finished announcing the page before the search resets it.
+            QTimer::singleShot(0, &screen, [&] {
+                type(&screen, QStringLiteral("searchField"), QStringLiteral("سامي"));
+                click(&screen, QStringLiteral("searchButton"));
+            });
+        });
+        QTRY_VERIFY(searched);
         QTRY_COMPARE(list->model()->rowCount(), 1500);
         QTest::qWait(50);
         QCOMPARE(ids(list->model()->rows()), ids(clinic.repo().listPatients(QStringLiteral("سامي"))));
