@@ -61,15 +61,7 @@ void AdminPasswordDialog::save()
     setBusy(true, saveButton_);
     // Hashing takes a moment: let the busy state paint first.
     QTimer::singleShot(0, this, [this, password] {
-        try {
-            repo_.setInitialAdminPassword(password);
-        } catch (const std::exception& error) {
-            setBusy(false);
-            Snackbar::showFailure(this, error);
-            return;
-        }
-        setBusy(false);
-        accept();
+        saveAndAccept(saveButton_, [&] { repo_.setInitialAdminPassword(password); });
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
-#include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
 #include <QPointer>
@@ -50,18 +49,10 @@ void NewDoctorDialog::save()
         accept();
         return;
     }
-    setBusy(true, saveButton_);
-    try {
+    saveAndAccept(saveButton_, [&] {
         created_ = repo_.createDoctor({{QStringLiteral("name"), name},
                                        {QStringLiteral("commission_percent"), parseNumber(percent_->text())}});
-    } catch (const std::exception& error) {
-        // The dialog stays open with what was typed, so the user can try again.
-        setBusy(false);
-        Snackbar::showFailure(this, error);
-        return;
-    }
-    setBusy(false);
-    accept();
+    });
 }
 
 } // namespace clinic

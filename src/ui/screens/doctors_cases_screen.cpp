@@ -8,7 +8,6 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/dialog_scaffold.h"
-#include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
 #include <QListView>
@@ -185,20 +184,13 @@ private:
     {
         if (isBusy() || name_->text().trimmed().isEmpty())
             return;
-        setBusy(true, save_);
-        try {
+        saveAndAccept(save_, [this] {
             // The store trims the texts and gives the next code and the active mark.
             repo_.createDoctor({{QStringLiteral("name"), name_->text()},
                                 {QStringLiteral("phone"), phone_->text()},
                                 {QStringLiteral("commission_percent"), parseNumber(percent_->text())},
                                 {QStringLiteral("notes"), notes_->toPlainText()}});
-        } catch (const std::exception& error) {
-            setBusy(false);
-            Snackbar::showFailure(this, error);
-            return;
-        }
-        setBusy(false);
-        accept();
+        });
     }
 
     ClinicRepo& repo_;

@@ -49,16 +49,7 @@ void PatientDialog::save()
     }
     Row values = form_->values();
     values.insert(QStringLiteral("code"), form_->codeField()->text());
-    setBusy(true, saveButton_);
-    try {
-        saved_ = repo_.createPatient(values);
-    } catch (const std::exception& error) {
-        setBusy(false);
-        Snackbar::showFailure(this, error);
-        return;
-    }
-    setBusy(false);
-    accept();
+    saveAndAccept(saveButton_, [&] { saved_ = repo_.createPatient(values); });
 }
 
 } // namespace clinic

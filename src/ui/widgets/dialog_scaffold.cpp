@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/progress_ring.h"
+#include "ui/widgets/snackbar.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -86,6 +87,21 @@ QPushButton* DialogScaffold::addCancelAction(const QString& text, const QString&
     QPushButton* button = addAction(text.isEmpty() ? QStringLiteral("إلغاء") : text, ActionKind::Secondary, objectName);
     connect(button, &QPushButton::clicked, this, &QDialog::reject);
     return button;
+}
+
+bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<void()>& save)
+{
+    setBusy(true, spinning);
+    try {
+        save();
+    } catch (const std::exception& error) {
+        setBusy(false);
+        Snackbar::showFailure(this, error);
+        return false;
+    }
+    setBusy(false);
+    accept();
+    return true;
 }
 
 void DialogScaffold::setBusy(bool busy, QPushButton* spinning)

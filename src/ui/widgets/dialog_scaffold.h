@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -35,6 +37,11 @@ public:
     // Busy: every action is disabled and `spinning` (if given) shows the progress arc.
     void setBusy(bool busy, QPushButton* spinning = nullptr);
     bool isBusy() const { return busy_; }
+
+    // Runs a save while the dialog is busy (`spinning` shows the progress arc). On success the
+    // dialog closes as accepted; on a failure the reason shows at the bottom of the window and
+    // the dialog stays open with everything typed. Returns whether it saved.
+    bool saveAndAccept(QPushButton* spinning, const std::function<void()>& save);
 
     QSize sizeHint() const override;
     // A dialog opens at its own size hint: Qt would cap a new window at two thirds of the screen.

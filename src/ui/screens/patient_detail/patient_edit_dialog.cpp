@@ -37,16 +37,7 @@ void PatientEditDialog::save()
         Snackbar::showMessage(this, problem);
         return;
     }
-    setBusy(true, saveButton_);
-    try {
-        repo_.updatePatient(patientId_, form_->values());
-    } catch (const std::exception& error) {
-        setBusy(false);
-        Snackbar::showFailure(this, error);
-        return;
-    }
-    setBusy(false);
-    accept();
+    saveAndAccept(saveButton_, [this] { repo_.updatePatient(patientId_, form_->values()); });
 }
 
 } // namespace clinic
