@@ -95,6 +95,12 @@ private Q_SLOTS:
         QCOMPARE(moneyText(-0.001), QStringLiteral("0.00"));
         QCOMPARE(parseNumber(QStringLiteral(" 12.5 ")), 12.5);
         QCOMPARE(parseNumber(QStringLiteral("abc")), 0.0);
+        QCOMPARE(parseNumber(QStringLiteral("١٢٫٥")), 12.5);
+        bool ok = false;
+        QCOMPARE(parseWholeNumber(QStringLiteral(" ٤٢ "), &ok), 42);
+        QVERIFY(ok);
+        parseWholeNumber(QStringLiteral("4.5"), &ok);
+        QVERIFY(!ok);
     }
 
     void systemUserUntilLogin()

@@ -33,16 +33,37 @@ QString numberText(double value)
     return QString::number(value, 'g', 12);
 }
 
+namespace {
+
+// Arabic keyboards type Arabic-Indic (or Persian) digits and the Arabic decimal separator; read
+// them as the Western ones so that "١٢٫٥" is 12.5.
+QString westernDigits(const QString& text)
+{
+    QString out = text.trimmed();
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+        else if (u == 0x066B)
+            c = QLatin1Char('.');
+    }
+    return out;
+}
+
+} // namespace
+
 double parseNumber(const QString& text)
 {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = westernDigits(text).toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
 qint64 parseWholeNumber(const QString& text, bool* ok)
 {
-    return text.trimmed().toLongLong(ok);
+    return westernDigits(text).toLongLong(ok);
 }
 
 QString isoOf(const QDateTime& local)

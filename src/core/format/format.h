@@ -12,7 +12,7 @@ double round2(double value);
 QString moneyText(double value);
 // A number without needless decimals: 2 -> "2", 2.5 -> "2.5".
 QString numberText(double value);
-// Trimmed text read as a number; 0 when it is not one.
+// Trimmed text read as a number; 0 when it is not one. Arabic-Indic digits count as digits.
 double parseNumber(const QString& text);
 // Trimmed text read as a whole number; *ok is false when it is not one.
 qint64 parseWholeNumber(const QString& text, bool* ok);
