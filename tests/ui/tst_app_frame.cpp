@@ -39,6 +39,16 @@ T* child(const QWidget* parent, const QString& name)
     return found;
 }
 
+// The shell as the one page of a 1280×800 navigation stack, shown.
+AppShell* showShell(ClinicRepo& repo, NavigationStack& stack)
+{
+    auto* shell = new AppShell(repo);
+    stack.push(shell);
+    stack.resize(1280, 800);
+    stack.show();
+    return shell;
+}
+
 } // namespace
 
 class TestAppFrame : public QObject {
@@ -199,10 +209,7 @@ private Q_SLOTS:
         test::TestClinic clinic;
         clinic.signInAsAdmin();
         NavigationStack stack;
-        auto* shell = new AppShell(clinic.repo());
-        stack.push(shell);
-        stack.resize(1280, 800);
-        stack.show();
+        AppShell* shell = showShell(clinic.repo(), stack);
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
         shell->selectSection(LabsSection);
         const QPointer<QWidget> labs = shell->currentScreen();
@@ -227,10 +234,7 @@ private Q_SLOTS:
         test::TestClinic clinic;
         clinic.signInAsAdmin();
         NavigationStack stack;
-        auto* shell = new AppShell(clinic.repo());
-        stack.push(shell);
-        stack.resize(1280, 800);
-        stack.show();
+        AppShell* shell = showShell(clinic.repo(), stack);
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
         QCOMPARE(shell->currentIndex(), 0);
 
@@ -262,10 +266,7 @@ private Q_SLOTS:
         test::TestClinic clinic;
         clinic.signInAsAdmin();
         NavigationStack stack;
-        auto* shell = new AppShell(clinic.repo());
-        stack.push(shell);
-        stack.resize(1280, 800);
-        stack.show();
+        AppShell* shell = showShell(clinic.repo(), stack);
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
         shell->selectSection(PurchasesSection);
         auto* drawer = new OlvaDrawer(clinic.repo(), shell->currentScreen());
