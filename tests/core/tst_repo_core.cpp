@@ -175,6 +175,26 @@ private Q_SLOTS:
         QCOMPARE(text(entry, QStringLiteral("details")), QStringLiteral("sara"));
     }
 
+    // Texts left out by a caller are stored as "", never NULL (Qt binds a null QString as NULL).
+    void omittedTextsAreStoredEmpty()
+    {
+        test::TestClinic clinic;
+        ClinicRepo& repo = clinic.repo();
+        const Sql sql = clinic.sql();
+        const qint64 doctor = repo.createDoctor({{QStringLiteral("name"), QStringLiteral("د")}});
+        const qint64 patient = repo.createPatient({{QStringLiteral("name"), QStringLiteral("م")}, {QStringLiteral("doctor_id"), doctor}});
+        const qint64 plan = repo.saveTreatmentPlan(patient, std::nullopt, doctor, QString(), QString(), QString(),
+                                                   {{{QStringLiteral("procedure_name"), QStringLiteral("X")}}});
+        repo.createReceipt(patient, 10, QString(), QString(), plan);
+        repo.createInvoice(patient, plan, QString(), QString(), {{QStringLiteral("X"), 1, 5, std::nullopt}}, 0, 0);
+        for (const char* check : {"SELECT COUNT(*) FROM doctors WHERE phone IS NULL OR notes IS NULL",
+                                  "SELECT COUNT(*) FROM clinic_cases WHERE notes IS NULL",
+                                  "SELECT COUNT(*) FROM treatment_plan_items WHERE tooth_no IS NULL OR note IS NULL",
+                                  "SELECT COUNT(*) FROM receipts WHERE note IS NULL",
+                                  "SELECT COUNT(*) FROM invoices WHERE note IS NULL"})
+            QVERIFY2(sql.scalar(QString::fromLatin1(check)).toInt() == 0, check);
+    }
+
     void logDetailsAreNeverNull()
     {
         test::TestClinic clinic;

@@ -1,6 +1,7 @@
 // Invoices and receipts, and the document rows that visits and lab orders write too.
 
 #include "core/repo/clinic_repo.h"
+#include "core/repo/stored_text.h"
 
 #include "core/format/format.h"
 #include "core/repo/billing_common.h"
@@ -51,7 +52,7 @@ void ClinicRepo::insertDocumentLine(const QString& table, const QString& parentC
     sql_.exec(QStringLiteral("INSERT INTO %1 (%2, procedure_name, qty, price, line_total, created_by) "
                              "VALUES (?, ?, ?, ?, ?, ?)")
                   .arg(table, parentColumn),
-              {parentId, line.procedureName.trimmed(), line.qty, line.price, lineTotal, userIdValue()});
+              {parentId, storedText(line.procedureName), line.qty, line.price, lineTotal, userIdValue()});
 }
 
 qint64 ClinicRepo::createInvoice(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
@@ -68,7 +69,7 @@ qint64 ClinicRepo::createInvoice(qint64 patientId, qint64 caseId, const QString&
     Transaction tx(db_);
     const DocumentParty party = documentParty(patientId, caseId, doctor);
     const QString invNo = nextInvNo();
-    const qint64 invoiceId = insertInvoice(party, invNo, subtotal, discount, tax, total, note.trimmed());
+    const qint64 invoiceId = insertInvoice(party, invNo, subtotal, discount, tax, total, storedText(note));
     for (const LineItem& item : items) {
         insertDocumentLine(QStringLiteral("invoice_items"), QStringLiteral("invoice_id"), invoiceId, item,
                            round2(item.qty * item.price));
@@ -146,7 +147,7 @@ qint64 ClinicRepo::createReceipt(qint64 patientId, double amount, const QString&
         QStringLiteral("INSERT INTO receipts (receipt_no, dt, patient_id, invoice_id, case_id, doctor_id, amount, method, "
                        "note, created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {receiptNo, nowIso(), patientId, idOrNull(invoiceId), receiptCase, doctorId, amount,
-         orDefault(method, kCashMethod), note.trimmed(), userIdValue()});
+         orDefault(method, kCashMethod), storedText(note), userIdValue()});
     log(QStringLiteral("create"), QStringLiteral("receipts"), receiptId, receiptNo);
     tx.commit();
     return receiptId;

@@ -1,6 +1,7 @@
 // Laboratories, the orders sent to them and the clinic's payments to them.
 
 #include "core/repo/clinic_repo.h"
+#include "core/repo/stored_text.h"
 
 #include "core/format/format.h"
 #include "core/repo/billing_common.h"
@@ -107,7 +108,7 @@ qint64 ClinicRepo::insertLabOrder(const DocumentParty& party, const QString& ord
                        "work_type, status, sent_dt, received_dt, cost, bill_to_patient, note, invoice_id, created_by) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, ?, ?)"),
         {orderNo, party.dt, party.patientId, party.doctor, party.doctorId, party.caseId, visitId, request.labId,
-         request.workType.trimmed(), kOrderSent, party.dt, request.cost, billToPatient ? 1 : 0, request.note.trimmed(),
+         storedText(request.workType), kOrderSent, party.dt, request.cost, billToPatient ? 1 : 0, storedText(request.note),
          invoiceId, userIdValue()});
 }
 
@@ -250,7 +251,7 @@ qint64 ClinicRepo::createLabPayment(qint64 labId, double amount, const QString& 
     const qint64 id = sql_.insert(
         QStringLiteral("INSERT INTO lab_payments (voucher_no, dt, lab_id, amount, method, note, created_by) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {voucherNo, nowIso(), labId, amount, orDefault(method, kCashMethod), note.trimmed(), userIdValue()});
+        {voucherNo, nowIso(), labId, amount, orDefault(method, kCashMethod), storedText(note), userIdValue()});
     log(QStringLiteral("create"), QStringLiteral("lab_payments"), id, voucherNo);
     tx.commit();
     return id;

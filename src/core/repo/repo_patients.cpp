@@ -2,6 +2,7 @@
 // patient's invoices and receipts with every patient read.
 
 #include "core/repo/clinic_repo.h"
+#include "core/repo/stored_text.h"
 
 #include "core/format/format.h"
 
@@ -41,7 +42,7 @@ qint64 requiredDoctorId(const Row& values)
     return static_cast<qint64>(id);
 }
 
-QString trimmedText(const Row& values, const QString& key) { return text(values, key).trimmed(); }
+QString trimmedText(const Row& values, const QString& key) { return storedText(text(values, key)); }
 
 } // namespace
 

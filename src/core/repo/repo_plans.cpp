@@ -2,6 +2,7 @@
 // visits, invoices and lab orders record, and the procedures catalogue.
 
 #include "core/repo/clinic_repo.h"
+#include "core/repo/stored_text.h"
 
 #include "core/format/format.h"
 
@@ -109,7 +110,7 @@ public:
             added.status = word.isEmpty() ? kPlanned : word;
             added.note = originNote;
             added.procedureId = integerOrNull(entry, QStringLiteral("procedure_id"));
-            added.toothNo = text(entry, QStringLiteral("tooth_no")).trimmed();
+            added.toothNo = storedText(text(entry, QStringLiteral("tooth_no")));
             items_.append(added);
         }
     }
@@ -301,14 +302,14 @@ qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> cas
     if (!caseId) {
         id = sql_.insert(QStringLiteral("INSERT INTO clinic_cases (case_no, patient_id, doctor_id, title, status, notes, "
                                         "created_at, created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {nextCaseNo(), patientId, doctorId, planTitle, planStatus, notes.trimmed(), now, user});
+                         {nextCaseNo(), patientId, doctorId, planTitle, planStatus, storedText(notes), now, user});
     } else {
         id = *caseId;
         const QVariant closedAt = planStatus == kCompleted ? QVariant(now) : QVariant(QMetaType(QMetaType::QString));
         const QSqlQuery updated = sql_.exec(
             QStringLiteral("UPDATE clinic_cases SET doctor_id = ?, title = ?, status = ?, notes = ?, updated_by = ?, "
                            "closed_at = ? WHERE id = ?"),
-            {doctorId, planTitle, planStatus, notes.trimmed(), user, closedAt, id});
+            {doctorId, planTitle, planStatus, storedText(notes), user, closedAt, id});
         if (updated.numRowsAffected() == 0)
             throw StoreError(QStringLiteral("case not found"));
         // An edit replaces the whole item list.
@@ -325,8 +326,8 @@ qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> cas
                                  "price, line_total, status, note, created_at, created_by) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {id, integerOrNull(item, QStringLiteral("procedure_id")), name,
-                   text(item, QStringLiteral("tooth_no")).trimmed(), qty, price, round2(qty * price),
-                   itemStatus.isEmpty() ? kPlanned : itemStatus, text(item, QStringLiteral("note")).trimmed(), now, user});
+                   storedText(text(item, QStringLiteral("tooth_no"))), qty, price, round2(qty * price),
+                   itemStatus.isEmpty() ? kPlanned : itemStatus, storedText(text(item, QStringLiteral("note"))), now, user});
     }
     log(caseId ? QStringLiteral("update") : QStringLiteral("create"), QStringLiteral("clinic_cases"), id, planTitle);
     tx.commit();

@@ -2,6 +2,7 @@
 // orders asked for during it and the plan-item synchronisation.
 
 #include "core/repo/clinic_repo.h"
+#include "core/repo/stored_text.h"
 
 #include "core/format/format.h"
 #include "core/repo/billing_common.h"
@@ -36,7 +37,7 @@ qint64 ClinicRepo::createVisit(qint64 patientId, qint64 caseId, const QString& d
         sum += item.qty * item.price;
     }
     const bool billed = autoInvoice && !lines.isEmpty();
-    const QString visitNote = note.trimmed();
+    const QString visitNote = storedText(note);
 
     Transaction tx(db_);
     const DocumentParty party = documentParty(patientId, caseId, doctor);
