@@ -4,6 +4,7 @@
 
 #include "core/db/sql.h"
 #include "core/repo/clinic_repo.h"
+#include "core/repo/fixed_words.h"
 
 #include <QStringList>
 
@@ -12,12 +13,12 @@
 namespace clinic::billing {
 
 // Lab-order status words.
-inline const QString kOrderSent = QStringLiteral("مرسل");
-inline const QString kOrderReceived = QStringLiteral("مستلم");
+inline const QString& kOrderSent = words::kOrderSent;
+inline const QString& kOrderReceived = words::kOrderReceived;
 // A cancelled lab order or plan item.
-inline const QString kCancelled = QStringLiteral("ملغى");
+inline const QString& kCancelled = words::kCancelled;
 // Payment method stored when none is given.
-inline const QString kCashMethod = QStringLiteral("كاش");
+inline const QString& kCashMethod = words::kCash;
 // Name of the line that bills a lab order: this prefix and the work type.
 inline const QString kLabWorkPrefix = QStringLiteral("طلب معمل: ");
 

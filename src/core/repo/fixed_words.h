@@ -1,0 +1,39 @@
+#pragma once
+// The fixed words the clinic stores in status, method, kind, unit, gender and role columns.
+// The store writes and compares exactly these texts, and screens offer them by name, so a word
+// is spelled once here and nowhere else.
+
+#include <QString>
+#include <QStringList>
+
+namespace clinic::words {
+
+// Treatment plan (case) status, in the order the plan dialog offers them.
+inline const QString kCaseOpen = QStringLiteral("مفتوحة");
+inline const QString kCaseInProgress = QStringLiteral("قيد التنفيذ");
+inline const QString kCaseCompleted = QStringLiteral("مكتملة");
+inline const QString kCaseSuspended = QStringLiteral("موقوفة");
+inline QStringList caseStatuses() { return {kCaseOpen, kCaseInProgress, kCaseCompleted, kCaseSuspended}; }
+
+// Plan item status chosen by the user, in the order the item dialog offers them. Items also
+// carry the words the plan synchronisation writes (see repo_plans.cpp).
+inline const QString kItemPlanned = QStringLiteral("مخطط");
+inline const QString kItemInProgress = QStringLiteral("قيد التنفيذ");
+inline const QString kItemDone = QStringLiteral("منجز");
+inline const QString kCancelled = QStringLiteral("ملغى");   // a cancelled plan item or lab order
+inline QStringList itemStatuses() { return {kItemPlanned, kItemInProgress, kItemDone, kCancelled}; }
+
+// Lab order status, in the order the status sheet offers them.
+inline const QString kOrderSent = QStringLiteral("مرسل");
+inline const QString kOrderReceived = QStringLiteral("مستلم");
+inline QStringList orderStatuses() { return {kOrderSent, kOrderReceived, kCancelled}; }
+
+// Payment methods. Receipts and lab payments offer the first three; a purchase's payment also
+// offers the wallet.
+inline const QString kCash = QStringLiteral("كاش");
+inline const QString kBank = QStringLiteral("بنك");
+inline const QString kCard = QStringLiteral("بطاقة");
+inline const QString kWallet = QStringLiteral("محفظة");
+inline QStringList paymentMethods() { return {kCash, kBank, kCard}; }
+
+} // namespace clinic::words
