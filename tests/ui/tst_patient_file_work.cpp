@@ -10,11 +10,13 @@
 #include "core/format/format.h"
 #include "ui/screens/patient_detail/create_procedure_dialog.h"
 #include "ui/screens/patient_detail/invoice_item_dialog.h"
+#include "ui/screens/patient_detail/lab_order_item_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -88,6 +90,50 @@ private Q_SLOTS:
         QVERIFY(!Snackbar::currentMessage(&dialog).isEmpty());
         QVERIFY(child<QPushButton>(&dialog, QStringLiteral("saveButton"))->isEnabled());
         QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("procedureNameField"))->text(), QStringLiteral("حشوة"));
+    }
+
+    // Without a laboratory, a work type or a cost above 0 "إضافة" does nothing; with all three
+    // it gives a line of quantity 1 priced at the cost, named after the work and the laboratory.
+    void labOrderItemDialog()
+    {
+        BillingFixture clinic;
+        {
+            clinic.sql().exec(QStringLiteral("DELETE FROM labs"));
+            LabOrderFromInvoiceDialog empty(clinic.repo());
+            empty.show();
+            QTRY_VERIFY(child<QPushButton>(&empty, QStringLiteral("addButton"))->isEnabled());
+            QCOMPARE(child<QComboBox>(&empty, QStringLiteral("labCombo"))->count(), 0);
+            type(&empty, QStringLiteral("workTypeField"), QStringLiteral("زركونيوم"));
+            type(&empty, QStringLiteral("costField"), QStringLiteral("400"));
+            click(&empty, QStringLiteral("addButton"));
+            QVERIFY(empty.isVisible() && !empty.item());
+        }
+        const qint64 labId = clinic.addLab(QStringLiteral("معمل الأمل"), QString(), QStringLiteral("LAB-0007"));
+        LabOrderFromInvoiceDialog dialog(clinic.repo());
+        dialog.show();
+        QTRY_VERIFY(child<QPushButton>(&dialog, QStringLiteral("addButton"))->isEnabled());
+        QCOMPARE(child<QComboBox>(&dialog, QStringLiteral("labCombo"))->currentText(), QStringLiteral("LAB-0007 • معمل الأمل"));
+        for (const auto& [work, cost] : {std::pair{QStringLiteral(" زركونيوم "), QStringLiteral("0")},
+                                         std::pair{QStringLiteral("  "), QStringLiteral("400")},
+                                         std::pair{QStringLiteral("زركونيوم"), QStringLiteral("abc")}}) {
+            type(&dialog, QStringLiteral("workTypeField"), work);
+            type(&dialog, QStringLiteral("costField"), cost);
+            click(&dialog, QStringLiteral("addButton"));
+            QVERIFY(dialog.isVisible() && !dialog.item());
+        }
+        type(&dialog, QStringLiteral("workTypeField"), QStringLiteral(" زركونيوم "));
+        type(&dialog, QStringLiteral("costField"), QStringLiteral("400"));
+        child<QPlainTextEdit>(&dialog, QStringLiteral("noteField"))->setPlainText(QStringLiteral(" لون A2 "));
+        click(&dialog, QStringLiteral("addButton"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const ClinicRepo::LineItem item = *dialog.item();
+        QCOMPARE(item.procedureName, QStringLiteral("طلب معمل: زركونيوم - معمل الأمل"));
+        QCOMPARE(item.qty, 1.0);
+        QCOMPARE(item.price, 400.0);
+        QCOMPARE(item.labOrder->labId, labId);
+        QCOMPARE(item.labOrder->workType, QStringLiteral("زركونيوم"));
+        QCOMPARE(item.labOrder->cost, 400.0);
+        QCOMPARE(item.labOrder->note, QStringLiteral("لون A2"));
     }
 };
 
