@@ -9,9 +9,12 @@
 #include "app/startup.h"
 #include "core/format/format.h"
 #include "ui/screens/patient_detail/create_procedure_dialog.h"
+#include "ui/screens/patient_detail/document_lines.h"
 #include "ui/screens/patient_detail/invoice_create_screen.h"
 #include "ui/screens/patient_detail/invoice_item_dialog.h"
 #include "ui/screens/patient_detail/lab_order_item_dialog.h"
+#include "ui/screens/patient_detail/visit_create_screen.h"
+#include "ui/widgets/switch_button.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/snackbar.h"
@@ -249,6 +252,54 @@ private Q_SLOTS:
 
         click(page, QStringLiteral("backButton"));
         QCOMPARE(host.results, QList<bool>{false});
+    }
+
+    // Lines seeded from the plan show in the plain number form and a lab-order line is marked;
+    // with the switch off the visit is recorded without an invoice, its lab order still placed.
+    void visitEditor()
+    {
+        BillingFixture clinic;
+        PageHost host;
+        ClinicRepo::LineItem crown = line(QStringLiteral("طلب معمل: تاج - معمل النور"), 1, 300);
+        crown.labOrder = labRequest(clinic.labId, QStringLiteral("تاج"), 300);
+        VisitCreateScreen::open(host.opener, clinic.repo(), clinic.patientId, clinic.caseId, QStringLiteral("د. سامي"),
+                                {line(QStringLiteral("كشف"), 1, 150), crown}, host.onClosed());
+        QWidget* page = host.stack.top();
+        auto* lines = child<DocumentLineList>(page, QStringLiteral("draftLines"));
+        QCOMPARE(lines->lines().at(0).subtitle, QStringLiteral("الكمية: 1.0  •  السعر: 150.0"));
+        QCOMPARE(lines->lines().at(1).subtitle, QStringLiteral("الكمية: 1.0  •  السعر: 300.0 • طلب معمل"));
+        auto* autoInvoice = child<SwitchButton>(page, QStringLiteral("autoInvoiceSwitch"));
+        QVERIFY(autoInvoice->isChecked());
+        QTest::mouseClick(autoInvoice, Qt::LeftButton);
+        QVERIFY(!autoInvoice->isChecked());
+        child<QPlainTextEdit>(page, QStringLiteral("noteField"))->setPlainText(QStringLiteral(" متابعة "));
+        click(page, QStringLiteral("saveButton"));
+        QCOMPARE(host.results, QList<bool>{true});
+
+        const Row visit = clinic.sql().row(QStringLiteral("SELECT * FROM visits"));
+        QVERIFY(visit.value(QStringLiteral("invoice_id")).isNull());
+        QCOMPARE(text(visit, QStringLiteral("note")), QStringLiteral("متابعة"));
+        QCOMPARE(clinic.count(QStringLiteral("visit_items")), 2);
+        QCOMPARE(clinic.count(QStringLiteral("invoices")), 0);
+        QCOMPARE(clinic.count(QStringLiteral("lab_orders"), QStringLiteral("visit_id = ?"), {visit.value(QStringLiteral("id"))}), 1);
+    }
+
+    // Removing the last line disables "حفظ"; "إلغاء" closes with false and records nothing.
+    void visitEditorEmptiedAndCancelled()
+    {
+        BillingFixture clinic;
+        PageHost host;
+        VisitCreateScreen::open(host.opener, clinic.repo(), clinic.patientId, clinic.caseId, QString(),
+                                {line(QStringLiteral("كشف"), 1, 150)}, host.onClosed());
+        QWidget* page = host.stack.top();
+        auto* save = child<QPushButton>(page, QStringLiteral("saveButton"));
+        QVERIFY(save->isEnabled());
+        click(page, QStringLiteral("lineAction0"));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(child<QLabel>(page, QStringLiteral("linesEmpty"))->text(), QStringLiteral("أضف إجراءات للجلسة"));
+        click(page, QStringLiteral("cancelButton"));
+        QCOMPARE(host.results, QList<bool>{false});
+        QCOMPARE(clinic.count(QStringLiteral("visits")), 0);
     }
 };
 
