@@ -8,9 +8,16 @@
 
 #include "app/startup.h"
 #include "core/format/format.h"
+#include "core/repo/fixed_words.h"
 #include "ui/screens/patient_detail/create_procedure_dialog.h"
 #include "ui/screens/patient_detail/document_lines.h"
 #include "ui/screens/patient_detail/invoice_create_screen.h"
+#include "ui/screens/patient_detail/invoice_view_dialog.h"
+#include "ui/screens/patient_detail/patient_detail_screen.h"
+#include "ui/screens/patient_detail/patient_file_tab.h"
+#include "ui/screens/patient_detail/visit_view_dialog.h"
+#include "ui/widgets/card_list_view.h"
+#include "ui/widgets/row_table.h"
 #include "ui/screens/patient_detail/invoice_item_dialog.h"
 #include "ui/screens/patient_detail/lab_order_item_dialog.h"
 #include "ui/screens/patient_detail/visit_create_screen.h"
@@ -24,6 +31,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -51,6 +59,44 @@ QString sumText(const QWidget* page, const QString& name)
 {
     return child<QLabel>(child<QWidget>(page, name), QStringLiteral("sumValue"))->text();
 }
+
+// A patient's file opened over a placeholder page, showing the tab labelled `label`.
+struct OpenFile : PageHost {
+    OpenFile(ClinicRepo& repo, qint64 patientId, const QString& label)
+    {
+        PatientDetailScreen::open(opener, repo, patientId);
+        screen = qobject_cast<PatientDetailScreen*>(stack.top());
+        QTRY_VERIFY(screen->tabs());
+        showTab(label);
+    }
+    void showTab(const QString& label)
+    {
+        QTabWidget* tabs = screen->tabs();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i) == label)
+                tabs->setCurrentIndex(i);
+        }
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), label);
+    }
+    PatientFileTab* tab() const { return qobject_cast<PatientFileTab*>(screen->tabs()->currentWidget()); }
+    // The cards of the tab in view, once read.
+    CardListView* list() const
+    {
+        auto* view = tab()->findChild<CardListView*>();
+        return QTest::qWaitFor([&] { return view->state() != CardListView::State::Loading; }) ? view : nullptr;
+    }
+    CardText card(int row) const
+    {
+        return list()->model()->index(row).data(CardListModel::CardRole).value<CardText>();
+    }
+    void activate(int row) const { Q_EMIT list()->rowActivated(list()->model()->rowAt(row), row); }
+    // The file has been built anew (after a change) and shows its patient again.
+    bool reloadedSince(int generation) const
+    {
+        return QTest::qWaitFor([&] { return screen->generation() > generation && screen->tabs(); });
+    }
+    QPointer<PatientDetailScreen> screen;
+};
 
 } // namespace
 
@@ -300,6 +346,107 @@ private Q_SLOTS:
         click(page, QStringLiteral("cancelButton"));
         QCOMPARE(host.results, QList<bool>{false});
         QCOMPARE(clinic.count(QStringLiteral("visits")), 0);
+    }
+
+    // A tab reads its list only once shown; the shown tab stays across a reload.
+    void tabsReadWhenShown()
+    {
+        BillingFixture clinic;
+        OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("جلسات"));
+        QTRY_COMPARE(file.tab()->reads(), 1);
+        QTabWidget* tabs = file.screen->tabs();
+        const auto reads = [&](const QString& name) { return tabs->findChild<PatientFileTab*>(name)->reads(); };
+        QCOMPARE(reads(QStringLiteral("invoicesTab")), 0);
+        QCOMPARE(reads(QStringLiteral("statementTab")), 0);
+        file.showTab(QStringLiteral("كشف حساب"));
+        QTRY_COMPARE(reads(QStringLiteral("statementTab")), 1);
+        QCOMPARE(reads(QStringLiteral("visitsTab")), 1);
+
+        const int generation = file.screen->generation();
+        file.screen->reload();
+        QVERIFY(file.reloadedSince(generation));
+        QCOMPARE(file.screen->tabs()->tabText(file.screen->tabs()->currentIndex()), QStringLiteral("كشف حساب"));
+        QTRY_COMPARE(file.tab()->reads(), 1);
+        QCOMPARE(file.screen->tabs()->findChild<PatientFileTab*>(QStringLiteral("visitsTab"))->reads(), 0);
+    }
+
+    // "إضافة سند قبض" is enabled only while more than 0.0001 remains; an overpaid invoice shows 0.00.
+    void invoiceViewRemaining_data()
+    {
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("remaining");
+        QTest::addColumn<bool>("canAdd");
+        QTest::newRow("unpaid") << 0.0 << QStringLiteral("300.00") << true;
+        QTest::newRow("part paid") << 299.99 << QStringLiteral("0.01") << true;
+        QTest::newRow("paid up") << 300.0 << QStringLiteral("0.00") << false;
+        QTest::newRow("overpaid") << 450.0 << QStringLiteral("0.00") << false;
+    }
+
+    void invoiceViewRemaining()
+    {
+        QFETCH(double, paid);
+        QFETCH(QString, remaining);
+        QFETCH(bool, canAdd);
+        BillingFixture clinic;
+        const qint64 invoiceId = clinic.repo().createInvoice(clinic.patientId, clinic.caseId, QString(), QString(),
+                                                             {line(QStringLiteral("تاج"), 1, 300)}, 0, 0);
+        if (paid > 0)
+            clinic.repo().createReceipt(clinic.patientId, paid, words::kCash, QString(), std::nullopt, invoiceId);
+        InvoiceViewDialog view(clinic.repo(), clinic.repo().getInvoice(invoiceId), clinic.repo().invoiceItems(invoiceId), {});
+        QCOMPARE(sumText(&view, QStringLiteral("paidSum")), moneyText(paid));
+        QCOMPARE(sumText(&view, QStringLiteral("remainingSum")), remaining);
+        QCOMPARE(child<QPushButton>(&view, QStringLiteral("addReceiptButton"))->isEnabled(), canAdd);
+    }
+
+    // From the invoices tab: the card, the view with its lines in the plain number form, a
+    // payment of what remains recorded against the invoice (the file and its header read again
+    // while the view stays open), and "استلام" of the invoice's lab order.
+    void invoicesTabPaymentAndOrder()
+    {
+        BillingFixture clinic;
+        ClinicRepo::LineItem crown = line(QStringLiteral("طلب معمل: تاج - معمل النور"), 1, 250);
+        crown.labOrder = labRequest(clinic.labId, QStringLiteral("تاج"), 250);
+        const qint64 invoiceId = clinic.repo().createInvoice(clinic.patientId, clinic.caseId, QString(), QString(),
+                                                             {line(QStringLiteral("كشف"), 2, 25), crown}, 0, 0);
+        clinic.repo().createReceipt(clinic.patientId, 100, words::kCash, QString(), std::nullopt, invoiceId);
+        const QString invNo = text(clinic.repo().getInvoice(invoiceId), QStringLiteral("inv_no"));
+
+        OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("فواتير"));
+        QCOMPARE(file.list()->model()->rowCount(), 1);
+        QCOMPARE(file.card(0).title.left(invNo.size()), invNo);
+        QCOMPARE(file.card(0).subtitle, QStringLiteral("خطة العلاج: خطة تقويم • الجلسة: - • الطبيب: د. سامي"));
+        QCOMPARE(file.card(0).trailing, QStringLiteral("300.00"));
+
+        const int generation = file.screen->generation();
+        ModalDriver driver;
+        driver.whenOpens(QStringLiteral("invoiceViewDialog"), [&](QDialog* view) {
+            QCOMPARE(child<DocumentLineList>(view, QStringLiteral("invoiceItemLines"))->lines().at(0).subtitle,
+                     QStringLiteral("الكمية: 2.0  •  السعر: 25.0"));
+            ModalDriver receipt;
+            receipt.whenOpens(QStringLiteral("receiptDialog"), [](QDialog* dialog) {
+                QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("receiptAmountField"))->text(), QStringLiteral("200.00"));
+                click(dialog, QStringLiteral("saveButton"));
+            });
+            click(view, QStringLiteral("addReceiptButton"));
+            QVERIFY(receipt.dialogSeen() && !receipt.timedOut());
+            QCOMPARE(sumText(view, QStringLiteral("remainingSum")), QStringLiteral("0.00"));
+            QVERIFY(!child<QPushButton>(view, QStringLiteral("addReceiptButton"))->isEnabled());
+            QCOMPARE(child<DocumentLineList>(view, QStringLiteral("invoiceReceiptLines"))->lines().size(), 2);
+            QVERIFY(file.reloadedSince(generation));
+
+            child<QTabWidget>(view, QStringLiteral("invoiceTabs"))->setCurrentIndex(2);
+            auto* orders = child<DocumentLineList>(view, QStringLiteral("labOrderLines"));
+            QTRY_COMPARE(orders->lines().size(), 1);
+            QVERIFY(child<QPushButton>(orders, QStringLiteral("lineAction0"))->isEnabled());
+            click(orders, QStringLiteral("lineAction0"));
+            QTRY_VERIFY(orders->lines().size() == 1 && !orders->lines().at(0).actionEnabled);
+            click(view, QStringLiteral("closeButton"));
+        });
+        file.activate(0);
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QCOMPARE(clinic.count(QStringLiteral("receipts"), QStringLiteral("invoice_id = ? AND amount = 200"), {invoiceId}), 1);
+        QCOMPARE(text(clinic.sql().row(QStringLiteral("SELECT status FROM lab_orders")), QStringLiteral("status")), words::kOrderReceived);
+        QCOMPARE(clinic.repo().patientBalance(clinic.patientId), 0.0);
     }
 };
 

@@ -1,5 +1,11 @@
 #include "ui/screens/patient_detail/patient_tabs.h"
 
+#include "ui/screens/patient_detail/invoices_tab.h"
+#include "ui/screens/patient_detail/labs_tab.h"
+#include "ui/screens/patient_detail/receipts_tab.h"
+#include "ui/screens/patient_detail/statement_tab.h"
+#include "ui/screens/patient_detail/visits_tab.h"
+
 namespace clinic {
 
 namespace {
@@ -10,18 +16,24 @@ QWidget* emptyTab(const PatientFileContext&)
     return new QWidget;
 }
 
+template <typename Tab>
+QWidget* tab(const PatientFileContext& file)
+{
+    return new Tab(file);
+}
+
 } // namespace
 
 const QList<PatientTab>& patientTabs()
 {
     static const QList<PatientTab> tabs = {
         {QStringLiteral("خطة العلاج"), emptyTab},
-        {QStringLiteral("فواتير"), emptyTab},
-        {QStringLiteral("قبض"), emptyTab},
-        {QStringLiteral("جلسات"), emptyTab},
+        {QStringLiteral("فواتير"), tab<InvoicesTab>},
+        {QStringLiteral("قبض"), tab<ReceiptsTab>},
+        {QStringLiteral("جلسات"), tab<VisitsTab>},
         {QStringLiteral("مرفقات"), emptyTab},
-        {QStringLiteral("معمل"), emptyTab},
-        {QStringLiteral("كشف حساب"), emptyTab},
+        {QStringLiteral("معمل"), tab<LabsTab>},
+        {QStringLiteral("كشف حساب"), tab<StatementTab>},
     };
     return tabs;
 }

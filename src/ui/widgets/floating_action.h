@@ -1,0 +1,23 @@
+#pragma once
+// The extended floating button ("add" icon with a label) that sits over a page or tab at its
+// bottom end corner and follows the host's size.
+
+#include <QPushButton>
+
+namespace clinic {
+
+class FloatingActionButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit FloatingActionButton(QWidget* host);
+
+    void setAction(const QString& icon, const QString& label, const QString& objectName);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+};
+
+} // namespace clinic
