@@ -13,6 +13,7 @@
 #include "ui/screens/patient_detail/document_lines.h"
 #include "ui/screens/patient_detail/invoice_create_screen.h"
 #include "ui/screens/patient_detail/invoice_view_dialog.h"
+#include "ui/screens/patient_detail/lab_order_lines.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/screens/patient_detail/patient_file_tab.h"
 #include "ui/screens/patient_detail/visit_view_dialog.h"
@@ -447,6 +448,196 @@ private Q_SLOTS:
         QCOMPARE(clinic.count(QStringLiteral("receipts"), QStringLiteral("invoice_id = ? AND amount = 200"), {invoiceId}), 1);
         QCOMPARE(text(clinic.sql().row(QStringLiteral("SELECT status FROM lab_orders")), QStringLiteral("status")), words::kOrderReceived);
         QCOMPARE(clinic.repo().patientBalance(clinic.patientId), 0.0);
+    }
+
+    // "جلسة جديدة" on a plan whose items are all cancelled opens the editor with "حفظ" disabled;
+    // a visit recorded there reloads the file, and a visit without an invoice reads "بدون".
+    void visitsTab()
+    {
+        BillingFixture clinic;
+        clinic.addPlanItem(clinic.caseId, QStringLiteral("خلع"), 1, 200, words::kCancelled);
+        OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("جلسات"));
+        QCOMPARE(file.list()->state(), CardListView::State::Empty);
+        click(file.tab(), QStringLiteral("newVisitButton"));
+        QWidget* page = file.stack.top();
+        QCOMPARE(page->objectName(), QStringLiteral("visitCreateScreen"));
+        QCOMPARE(child<QLineEdit>(page, QStringLiteral("doctorField"))->text(), QStringLiteral("د. سامي"));
+        QVERIFY(!child<QPushButton>(page, QStringLiteral("saveButton"))->isEnabled());
+        click(page, QStringLiteral("cancelButton"));
+        QCOMPARE(file.stack.top(), file.screen.data());
+
+        clinic.repo().createVisit(clinic.patientId, clinic.caseId, QString(), QString(), {line(QStringLiteral("كشف"), 1, 80)}, false);
+        clinic.addPlanItem(clinic.caseId, QStringLiteral("تنظيف"), 1, 150);
+        click(file.tab(), QStringLiteral("newVisitButton"));
+        page = file.stack.top();
+        const int generation = file.screen->generation();
+        click(page, QStringLiteral("saveButton"));
+        QVERIFY(file.reloadedSince(generation));
+        QCOMPARE(file.list()->model()->rowCount(), 2);
+        QVERIFY(file.card(0).subtitle.startsWith(QStringLiteral("خطة العلاج: خطة تقويم • الفاتورة: INV-")));
+        // The plan's open items: the earlier visit's line and the new one.
+        QCOMPARE(file.card(0).trailing, QStringLiteral("230.00"));
+        QVERIFY(file.card(1).subtitle.startsWith(QStringLiteral("خطة العلاج: خطة تقويم • الفاتورة: بدون • الطبيب: ")));
+        QCOMPARE(file.card(1).trailing, QString());
+        QCOMPARE(clinic.repo().patientBalance(clinic.patientId), 230.0);
+    }
+
+    // A lab order from a visit without an invoice makes one: the order is listed with its number
+    // while the facts keep "لم تنشأ فاتورة"; an order already received cannot be received again.
+    void visitViewOrder()
+    {
+        BillingFixture clinic;
+        const qint64 visitId = clinic.repo().createVisit(clinic.patientId, clinic.caseId, QString(), QString(),
+                                                         {line(QStringLiteral("كشف"), 1, 80)}, false);
+        int fileChanges = 0;
+        VisitViewDialog view(clinic.repo(), clinic.repo().getVisit(visitId), clinic.repo().visitItems(visitId),
+                             [&] { ++fileChanges; });
+        view.show();
+        auto* orders = child<DocumentLineList>(&view, QStringLiteral("labOrderLines"));
+        QTRY_COMPARE(child<QLabel>(orders, QStringLiteral("linesEmpty"))->isVisible(), true);
+        QCOMPARE(child<DocumentLineList>(&view, QStringLiteral("visitItemLines"))->lines().at(0).subtitle,
+                 QStringLiteral("الكمية: 1.0  •  السعر: 80.0"));
+
+        ModalDriver driver;
+        driver.whenOpens(QStringLiteral("labOrderItemDialog"), [](QDialog* dialog) {
+            QTRY_VERIFY(child<QPushButton>(dialog, QStringLiteral("addButton"))->isEnabled());
+            type(dialog, QStringLiteral("workTypeField"), QStringLiteral("جسر"));
+            type(dialog, QStringLiteral("costField"), QStringLiteral("500"));
+            click(dialog, QStringLiteral("addButton"));
+        });
+        click(&view, QStringLiteral("orderFromVisitButton"));
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QCOMPARE(fileChanges, 1);
+        const Row visit = clinic.repo().getVisit(visitId);
+        QVERIFY(!text(visit, QStringLiteral("invoice_no")).isEmpty());
+        QTRY_COMPARE(orders->lines().size(), 1);
+        QVERIFY(orders->lines().at(0).subtitle.endsWith(QStringLiteral(" • الفاتورة: ") + text(visit, QStringLiteral("invoice_no"))));
+        QVERIFY(child<QLabel>(&view, QStringLiteral("visitFacts"))->text().contains(QStringLiteral("الفاتورة: لم تنشأ فاتورة")));
+
+        clinic.sql().exec(QStringLiteral("UPDATE lab_orders SET status = ?"), {words::kOrderReceived});
+        view.findChild<LabOrderLines*>()->reload();
+        QTRY_VERIFY(orders->lines().size() == 1 && !orders->lines().at(0).actionEnabled);
+    }
+
+    // The lab tab: "-" for an order placed by hand, the visit and invoice numbers for one placed
+    // from a visit; the current status in the sheet changes nothing; another one is stored and
+    // the file read again; a refused change tells its reason and leaves the tab as it was.
+    void labsTabStatus()
+    {
+        BillingFixture clinic;
+        clinic.repo().createLabOrder(clinic.patientId, clinic.labId, QStringLiteral("تقويم"), 120, true, QString(), QString(),
+                                     clinic.caseId);
+        ClinicRepo::LineItem crown = line(QStringLiteral("طلب معمل: تاج - معمل النور"), 1, 300);
+        crown.labOrder = labRequest(clinic.labId, QStringLiteral("تاج"), 300);
+        clinic.repo().createVisit(clinic.patientId, clinic.caseId, QString(), QString(), {crown}, true);
+        OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("معمل"));
+        QCOMPARE(file.list()->model()->rowCount(), 2);
+        QVERIFY(file.card(0).subtitle.contains(QStringLiteral("  •  الجلسة: VIS-000001  •  الفاتورة: INV-000001")));
+        QCOMPARE(file.card(1).subtitle, QStringLiteral("المعمل: معمل النور  •  الحالة: مرسل  •  الجلسة: -  •  الفاتورة: -"));
+
+        const auto choose = [&](int choice) {
+            ModalDriver driver;
+            driver.whenOpens(QStringLiteral("bottomSheet"), [choice](QDialog* sheet) {
+                QCOMPARE(child<QLabel>(sheet, QStringLiteral("sheetHeading"))->text(), QStringLiteral("تغيير حالة LABO-000001"));
+                click(sheet, QStringLiteral("sheetChoice%1").arg(choice));
+            });
+            file.activate(1);
+            QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        };
+        const int logBefore = clinic.count(QStringLiteral("activity_log"));
+        int generation = file.screen->generation();
+        choose(0);   // "مرسل", as it is
+        QCOMPARE(clinic.count(QStringLiteral("activity_log")), logBefore);
+        QCOMPARE(file.screen->generation(), generation);
+
+        clinic.failOn(QStringLiteral("BEFORE UPDATE ON lab_orders"));
+        choose(2);   // "ملغى", refused
+        QVERIFY(!Snackbar::currentMessage(file.screen).isEmpty());
+        QCOMPARE(file.screen->generation(), generation);
+        QCOMPARE(file.card(1).subtitle.contains(QStringLiteral("الحالة: مرسل")), true);
+        clinic.stopFailing();
+
+        choose(1);   // "مستلم"
+        QVERIFY(file.reloadedSince(generation));
+        QTRY_COMPARE(file.card(1).subtitle.contains(QStringLiteral("الحالة: مستلم")), true);
+    }
+
+    // "طلب معمل" and "سند قبض" ask for the plan first: without one they show the plan message and
+    // open nothing; with one the order and the receipt are recorded under it.
+    void labAndReceiptUnderPlan()
+    {
+        BillingFixture clinic;
+        const qint64 other = clinic.addPatient(QStringLiteral("بلا خطة"));
+        {
+            OpenFile file(clinic.repo(), other, QStringLiteral("معمل"));
+            click(file.tab(), QStringLiteral("newLabOrderButton"));
+            QCOMPARE(Snackbar::currentMessage(file.screen), QStringLiteral("لازم أولاً تضيف خطة علاج وتحدد الطبيب المعالج"));
+            QVERIFY(!ModalDriver::visibleDialog());
+        }
+        OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("معمل"));
+        ModalDriver driver;
+        driver.whenOpens(QStringLiteral("labOrderDialog"), [](QDialog* dialog) {
+            QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("doctorField"))->text(), QStringLiteral("د. سامي"));
+            QTRY_VERIFY(child<QPushButton>(dialog, QStringLiteral("saveButton"))->isEnabled());
+            type(dialog, QStringLiteral("workTypeField"), QStringLiteral(" زركونيوم "));
+            type(dialog, QStringLiteral("costField"), QStringLiteral("650"));
+            click(dialog, QStringLiteral("billToPatientSwitch"));
+            click(dialog, QStringLiteral("saveButton"));
+        });
+        int generation = file.screen->generation();
+        click(file.tab(), QStringLiteral("newLabOrderButton"));
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QVERIFY(file.reloadedSince(generation));
+        const Row order = clinic.sql().row(QStringLiteral("SELECT * FROM lab_orders"));
+        QCOMPARE(integer(order, QStringLiteral("case_id")), clinic.caseId);
+        QCOMPARE(integer(order, QStringLiteral("doctor_id")), clinic.doctorId);
+        QCOMPARE(integer(order, QStringLiteral("bill_to_patient")), 0);
+        QCOMPARE(text(order, QStringLiteral("work_type")), QStringLiteral("زركونيوم"));
+
+        file.showTab(QStringLiteral("قبض"));
+        QCOMPARE(file.list()->state(), CardListView::State::Empty);
+        driver.whenOpens(QStringLiteral("receiptDialog"), [](QDialog* dialog) {
+            type(dialog, QStringLiteral("receiptAmountField"), QStringLiteral("75"));
+            click(dialog, QStringLiteral("saveButton"));
+        });
+        generation = file.screen->generation();
+        click(file.tab(), QStringLiteral("newReceiptButton"));
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QVERIFY(file.reloadedSince(generation));
+        QCOMPARE(file.list()->model()->rowCount(), 1);
+        QCOMPARE(file.card(0).subtitle, QStringLiteral("كاش  •  فاتورة: "));
+        QCOMPARE(file.card(0).trailing, QStringLiteral("75.00"));
+        QCOMPARE(integer(clinic.sql().row(QStringLiteral("SELECT case_id FROM receipts")), QStringLiteral("case_id")), clinic.caseId);
+    }
+
+    // The statement as a table: its six columns, the amounts with two decimals, and a credit
+    // balance shown negative; a patient without documents reads "لا يوجد حركات".
+    void statementTab()
+    {
+        BillingFixture clinic;
+        {
+            OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("كشف حساب"));
+            QTRY_VERIFY(child<QLabel>(file.tab(), QStringLiteral("statementEmpty"))->isVisible());
+        }
+        clinic.repo().createInvoice(clinic.patientId, clinic.caseId, QString(), QString(), {line(QStringLiteral("كشف"), 1, 100)}, 0, 0);
+        clinic.repo().createReceipt(clinic.patientId, 40, words::kCash, QString());
+        clinic.repo().createReceipt(clinic.patientId, 80, words::kBank, QString());
+        clinic.sql().exec(QStringLiteral("UPDATE receipts SET dt = '2999-01-01 00:00:00'"));   // after the invoice
+        OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("كشف حساب"));
+        auto* table = child<RowTable>(file.tab(), QStringLiteral("statementTable"));
+        QTRY_VERIFY(table->isVisible());
+        RowTableModel* model = table->rowModel();
+        QStringList headings;
+        for (int c = 0; c < model->columnCount(); ++c)
+            headings << model->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headings, (QStringList{QStringLiteral("تاريخ"), QStringLiteral("نوع"), QStringLiteral("مرجع"),
+                                        QStringLiteral("مدين"), QStringLiteral("دائن"), QStringLiteral("رصيد")}));
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->cellText(0, 1), QStringLiteral("فاتورة"));
+        QCOMPARE(model->cellText(0, 3), QStringLiteral("100.00"));
+        QCOMPARE(model->cellText(0, 4), QStringLiteral("0.00"));
+        QCOMPARE(model->cellText(1, 5), QStringLiteral("60.00"));
+        QVERIFY(model->cellText(2, 5).endsWith(QStringLiteral("-20.00")));
     }
 };
 
