@@ -2,6 +2,7 @@
 
 #include "ui/screens/doctors_cases_screen.h"
 #include "ui/screens/invoices_screen.h"
+#include "ui/screens/labs/labs_screen.h"
 #include "ui/screens/patients_screen.h"
 #include "ui/screens/receipts_screen.h"
 #include "ui/screens/statement_screen.h"
@@ -34,7 +35,7 @@ const QList<Section>& sections()
         {{QStringLiteral("الفواتير"), QStringLiteral("receipt_long")}, screen<InvoicesScreen>},
         {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, screen<ReceiptsScreen>},
         {{QStringLiteral("كشف حساب"), QStringLiteral("account_balance_wallet")}, screen<StatementScreen>},
-        {{QStringLiteral("المعامل"), QStringLiteral("science")}, emptyPage(QStringLiteral("المعامل"))},
+        {{QStringLiteral("المعامل"), QStringLiteral("science")}, screen<LabsScreen>},
         {{QStringLiteral("الموردون"), QStringLiteral("local_shipping")}, emptyPage(QStringLiteral("الموردون"))},
         {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")}, emptyPage(QStringLiteral("المشتريات"))},
         {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, emptyPage(QStringLiteral("المخزون"))},
