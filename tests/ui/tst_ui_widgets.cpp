@@ -222,7 +222,7 @@ private Q_SLOTS:
 
         const auto deletePatient = [&] { sql.exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {patient}); };
         QCOMPARE(reasonOf(deletePatient), QStringLiteral("لا يمكن حذف المريض لوجود فواتير أو حركات مرتبطة به"));
-        QCOMPARE(reasonOf(deletePatient, {QStringLiteral("لا يمكن الحذف"), {}}), QStringLiteral("لا يمكن الحذف"));
+        QCOMPARE(reasonOf(deletePatient, {QStringLiteral("لا يمكن الحذف"), {}, {}}), QStringLiteral("لا يمكن الحذف"));
         QCOMPARE(reasonOf([&] { sql.exec(QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-0001', 'ب')")); }),
                  QStringLiteral("الرمز موجود من قبل"));
         QCOMPARE(reasonOf([&] {
@@ -240,6 +240,9 @@ private Q_SLOTS:
                  QStringLiteral("السجل غير موجود؛ ربما حُذف"));
         QCOMPARE(reasonOf([] { throw StoreError(QStringLiteral("only an administrator can create accounts")); }),
                  QStringLiteral("هذه العملية متاحة للمدير فقط"));
+        // An action's own failure message leads, the reason follows.
+        QCOMPARE(reasonOf([] { throw StoreError(QStringLiteral("No purchase lines")); }, {{}, {}, QStringLiteral("فشل الحفظ")}),
+                 QStringLiteral("فشل الحفظ: لا يوجد سطر بصنف وكمية أكبر من صفر"));
     }
 };
 

@@ -26,6 +26,12 @@ QString moneyText(double value)
     return text;
 }
 
+QString moneyTextRtl(double value)
+{
+    const QString text = moneyText(value);
+    return text.startsWith(QLatin1Char('-')) ? QChar(0x200E) + text : text;
+}
+
 QString numberText(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)

@@ -89,18 +89,26 @@ QPushButton* DialogScaffold::addCancelAction(const QString& text, const QString&
     return button;
 }
 
-bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<void()>& save)
+bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<void()>& save,
+                                   const FailureWording& wording)
+{
+    if (!saveAndStay(spinning, save, wording))
+        return false;
+    accept();
+    return true;
+}
+
+bool DialogScaffold::saveAndStay(QPushButton* spinning, const std::function<void()>& save, const FailureWording& wording)
 {
     setBusy(true, spinning);
     try {
         save();
     } catch (const std::exception& error) {
         setBusy(false);
-        Snackbar::showFailure(this, error);
+        Snackbar::showFailure(this, error, wording);
         return false;
     }
     setBusy(false);
-    accept();
     return true;
 }
 

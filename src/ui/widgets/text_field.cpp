@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -114,6 +115,15 @@ QWidget* withCaption(const QString& caption, QWidget* field, QWidget* parent)
     layout->addWidget(label);
     layout->addWidget(field);
     return box;
+}
+
+QPlainTextEdit* notesEdit(const QString& objectName, int lines, QWidget* parent)
+{
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(lines * edit->fontMetrics().lineSpacing() + 24);
+    return edit;
 }
 
 } // namespace clinic

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 class QAction;
+class QPlainTextEdit;
 
 namespace clinic {
 
@@ -37,5 +38,8 @@ private:
 
 // `field` with `caption` above it, in the muted caption style.
 QWidget* withCaption(const QString& caption, QWidget* field, QWidget* parent = nullptr);
+
+// A free-text field of `lines` visible lines (notes); Tab moves on rather than typing a tab.
+QPlainTextEdit* notesEdit(const QString& objectName, int lines, QWidget* parent = nullptr);
 
 } // namespace clinic
