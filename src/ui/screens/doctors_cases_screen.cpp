@@ -4,9 +4,9 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/card_list_view.h"
+#include "ui/widgets/list_tab.h"
 #include "ui/widgets/dialog_scaffold.h"
 #include "ui/widgets/text_field.h"
 
@@ -27,86 +27,11 @@ namespace clinic {
 
 namespace doctors_cases {
 
-// One tab of the section: a card list read from the store. The screen hands every tab its
-// refresh generation; a tab reads its list the first time it is shown in a generation, right
-// after it has painted its progress indicator, so switching tabs costs nothing until a refresh.
-class ListTab : public QWidget {
-public:
-    ListTab(CardTextOf cardOf, const QString& emptyText, std::function<Rows()> read, QWidget* parent)
-        : QWidget(parent), list_(new CardListView(std::move(cardOf), this)), read_(std::move(read))
-    {
-        list_->setEmptyText(emptyText);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 8, 0, 0);
-        layout->addWidget(list_);
-    }
-
-    CardListView* list() const { return list_; }
-
-    void setGeneration(int generation)
-    {
-        generation_ = generation;
-        if (isVisible())
-            scheduleRead();
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QWidget::showEvent(event);
-        if (readGeneration_ != generation_)
-            scheduleRead();
-    }
-
-private:
-    void scheduleRead()
-    {
-        if (readPending_)
-            return;
-        readPending_ = true;
-        if (list_->state() != CardListView::State::List)
-            list_->setLoading();
-        runAfterNextPaint(this, [this] { readNow(); });
-    }
-
-    void readNow()
-    {
-        readPending_ = false;
-        readGeneration_ = generation_;
-        Rows rows;
-        try {
-            rows = read_();
-        } catch (const std::exception&) {
-            // A failed read shows like an empty result.
-            rows.clear();
-        }
-        // A refresh keeps the reader where they were in the list.
-        QScrollBar* scroll = list_->view()->verticalScrollBar();
-        const int position = scroll->value();
-        list_->setRows(std::move(rows));
-        scroll->setValue(position);
-    }
-
-    CardListView* list_;
-    std::function<Rows()> read_;
-    int generation_ = 0;
-    int readGeneration_ = -1;
-    bool readPending_ = false;
-};
-
 namespace {
 
 QString countText(const Row& row, const QString& column)
 {
     return QString::number(integer(row, column));
-}
-
-// An amount inside running Arabic text. A left-to-right mark before a negative amount keeps its
-// minus sign on the number's left ("-2790.00" rather than "2790.00-").
-QString amountText(double value)
-{
-    const QString amount = moneyText(value);
-    return amount.startsWith(QLatin1Char('-')) ? QChar(0x200E) + amount : amount;
 }
 
 // The doctor's code without its "DR-" prefix (DR-0007 shows 0007); "DR" without a code.
@@ -123,12 +48,12 @@ CardText doctorCard(const Row& doctor)
     CardText card;
     card.avatar = doctorAvatar(doctor);
     card.title = text(doctor, QStringLiteral("name"));
-    card.subtitle = QStringLiteral("نسبة الطبيب: ") + amountText(percent) + QStringLiteral("% • مرضى: ") +
+    card.subtitle = QStringLiteral("نسبة الطبيب: ") + moneyTextRtl(percent) + QStringLiteral("% • مرضى: ") +
                     countText(doctor, QStringLiteral("patients_count")) + QStringLiteral(" • خطط العلاج: ") +
                     countText(doctor, QStringLiteral("cases_count")) + QStringLiteral(" • الفواتير: ") +
-                    amountText(number(doctor, QStringLiteral("total_billed")));
-    card.trailing = QStringLiteral("المحصّل: ") + amountText(collected);
-    card.trailingDetail = QStringLiteral("حصة الطبيب: ") + amountText(collected * percent / 100);
+                    moneyTextRtl(number(doctor, QStringLiteral("total_billed")));
+    card.trailing = QStringLiteral("المحصّل: ") + moneyTextRtl(collected);
+    card.trailingDetail = QStringLiteral("حصة الطبيب: ") + moneyTextRtl(collected * percent / 100);
     card.chevron = false;
     return card;
 }
@@ -141,7 +66,7 @@ CardText caseCard(const Row& plan)
     card.subtitle = QStringLiteral("المريض: ") + text(plan, QStringLiteral("patient_name")) +
                     QStringLiteral(" • الطبيب: ") + text(plan, QStringLiteral("doctor_name")) +
                     QStringLiteral(" • جلسات: ") + countText(plan, QStringLiteral("visits_count"));
-    card.trailing = QStringLiteral("الرصيد: ") + amountText(number(plan, QStringLiteral("balance")));
+    card.trailing = QStringLiteral("الرصيد: ") + moneyTextRtl(number(plan, QStringLiteral("balance")));
     return card;
 }
 
