@@ -1,7 +1,10 @@
 #include "app/sections.h"
 
 #include "ui/screens/doctors_cases_screen.h"
+#include "ui/screens/inventory/inventory_screen.h"
 #include "ui/screens/patients_screen.h"
+#include "ui/screens/purchases/purchase_invoices_screen.h"
+#include "ui/screens/suppliers_screen.h"
 #include "ui/widgets/page_frame.h"
 
 namespace clinic {
@@ -32,9 +35,9 @@ const QList<Section>& sections()
         {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, emptyPage(QStringLiteral("سندات القبض"))},
         {{QStringLiteral("كشف حساب"), QStringLiteral("account_balance_wallet")}, emptyPage(QStringLiteral("كشف حساب"))},
         {{QStringLiteral("المعامل"), QStringLiteral("science")}, emptyPage(QStringLiteral("المعامل"))},
-        {{QStringLiteral("الموردون"), QStringLiteral("local_shipping")}, emptyPage(QStringLiteral("الموردون"))},
-        {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")}, emptyPage(QStringLiteral("المشتريات"))},
-        {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, emptyPage(QStringLiteral("المخزون"))},
+        {{QStringLiteral("الموردون"), QStringLiteral("local_shipping")}, screen<SuppliersScreen>},
+        {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")}, screen<PurchaseInvoicesScreen>},
+        {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, screen<InventoryScreen>},
         {{QStringLiteral("الأطباء والحالات"), QStringLiteral("medical_services")}, screen<DoctorsCasesScreen>},
         {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")}, emptyPage(QStringLiteral("المستخدمون"))},
         {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, emptyPage(QStringLiteral("Olva AI"))},
