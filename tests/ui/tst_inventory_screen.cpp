@@ -105,6 +105,7 @@ private Q_SLOTS:
         QCOMPARE(card.trailing, (onHand < 0 ? kLrm : QString()) + moneyText(onHand));
         QCOMPARE(card.trailingColor == QColor(colors::orange), low);
         QVERIFY(!card.chevron);
+        QVERIFY(AppTheme::hasIcon(card.leadingIcon));
     }
 
     // The search follows the text as it is typed, over name and code.
@@ -211,6 +212,8 @@ private Q_SLOTS:
         QVERIFY(move.title.endsWith(QStringLiteral("  •  قفازات")));
         QCOMPARE(move.subtitle, QStringLiteral("المخزن: المستودع الرئيسي  •  مرجع: جرد J-1"));
         QCOMPARE(cardAt(section.moves(), 1).trailingColor, QColor(colors::green));
+        for (const CardText& card : {move, cardAt(section.moves(), 1)})
+            QVERIFY2(AppTheme::hasIcon(card.leadingIcon), qPrintable(card.leadingIcon));
 
         section.screen->findChild<QTabBar*>(QStringLiteral("appBarTabs"))->setCurrentIndex(0);
         QTRY_COMPARE(section.items()->model()->rowCount(), 2);

@@ -200,6 +200,8 @@ private Q_SLOTS:
         QCOMPARE(cardAt(payments, 0).title, QStringLiteral("SPAY-000001  •  الأحدث"));
         QVERIFY(cardAt(payments, 0).subtitle.endsWith(QStringLiteral("  •  محفظة")));
         QCOMPARE(cardAt(payments, 0).trailing, QStringLiteral("6.00"));
+        for (const CardText& shown : {card, cardAt(payments, 0)})
+            QVERIFY2(AppTheme::hasIcon(shown.leadingIcon), qPrintable(shown.leadingIcon));
 
         driver.whenOpens(QStringLiteral("purchaseDialog"), [&](QDialog* opened) {
             auto* dialog = static_cast<PurchaseDialog*>(opened);

@@ -107,6 +107,7 @@ private Q_SLOTS:
         const CardText card = list->model()->index(1).data(CardListModel::CardRole).value<CardText>();
         QCOMPARE(card.subtitle, QStringLiteral("0551  •  "));
         QVERIFY(card.chevron);
+        QVERIFY(AppTheme::hasIcon(card.leadingIcon));
 
         type(screen, QStringLiteral("searchField"), QStringLiteral("0551"));
         QTest::qWait(50);

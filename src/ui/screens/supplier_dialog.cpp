@@ -7,20 +7,12 @@
 #include "ui/widgets/text_field.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace clinic {
 
 namespace {
-
-TextField* field(const QString& label, const QString& objectName, QWidget* parent)
-{
-    auto* edit = new TextField(label, parent);
-    edit->setObjectName(objectName);
-    return edit;
-}
 
 bool editing(const Row& supplier)
 {
@@ -35,10 +27,10 @@ SupplierDialog::SupplierDialog(ClinicRepo& repo, const Row& supplier, QWidget* p
 {
     setObjectName(QStringLiteral("supplierDialog"));
     code_ = new CodeField(QStringLiteral("الكود"), QStringLiteral("codeField"), this);
-    name_ = field(QStringLiteral("الاسم"), QStringLiteral("nameField"), this);
-    phone_ = field(QStringLiteral("الهاتف"), QStringLiteral("phoneField"), this);
+    name_ = new TextField(QStringLiteral("الاسم"), QStringLiteral("nameField"), this);
+    phone_ = new TextField(QStringLiteral("الهاتف"), QStringLiteral("phoneField"), this);
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    iban_ = field(QStringLiteral("IBAN"), QStringLiteral("ibanField"), this);
+    iban_ = new TextField(QStringLiteral("IBAN"), QStringLiteral("ibanField"), this);
     iban_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     notes_ = notesEdit(QStringLiteral("notesField"), 3, this);
     contentLayout()->addWidget(code_);
@@ -72,10 +64,7 @@ SupplierDialog::SupplierDialog(ClinicRepo& repo, const Row& supplier, QWidget* p
 
 bool SupplierDialog::edit(QWidget* parent, ClinicRepo& repo, const Row& supplier)
 {
-    QPointer<SupplierDialog> dialog = new SupplierDialog(repo, supplier, parent);
-    const bool saved = dialog->exec() == QDialog::Accepted;
-    delete dialog;   // null when its parent went away meanwhile
-    return saved;
+    return runModal(new SupplierDialog(repo, supplier, parent));
 }
 
 void SupplierDialog::loadCode()

@@ -7,7 +7,6 @@
 #include "ui/widgets/list_tab.h"
 #include "ui/widgets/search_card.h"
 
-#include <QPointer>
 #include <QToolButton>
 
 namespace clinic {
@@ -52,9 +51,8 @@ void SuppliersScreen::reload()
 
 void SuppliersScreen::openSupplier(const Row& supplier)
 {
-    QPointer<SuppliersScreen> self(this);
-    const bool saved = SupplierDialog::edit(this, repo_, supplier);
-    if (self && saved)
+    // False as well when the screen went away with the dialog.
+    if (SupplierDialog::edit(this, repo_, supplier))
         reload();
 }
 

@@ -9,9 +9,8 @@
 namespace clinic {
 
 CodeField::CodeField(const QString& label, const QString& objectName, QWidget* parent)
-    : QWidget(parent), edit_(new TextField(label, this))
+    : QWidget(parent), edit_(new TextField(label, objectName, this))
 {
-    edit_->setObjectName(objectName);
     edit_->setReadOnly(true);
     edit_->setFocusPolicy(Qt::ClickFocus);
     // The small ring sits over the field's end edge (the left edge in a right-to-left window).

@@ -29,6 +29,11 @@ TextField::TextField(const QString& label, QWidget* parent) : QLineEdit(parent),
     alignToStartEdge();
 }
 
+TextField::TextField(const QString& label, const QString& objectName, QWidget* parent) : TextField(label, parent)
+{
+    setObjectName(objectName);
+}
+
 void TextField::alignToStartEdge()
 {
     // A line edit aligns its text by the text's own direction, so a code or a number would sit

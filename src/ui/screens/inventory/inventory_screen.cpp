@@ -6,7 +6,6 @@
 #include "ui/screens/inventory/moves_tab.h"
 #include "ui/widgets/app_bar.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -53,16 +52,11 @@ void InventoryScreen::reload()
 
 void InventoryScreen::addFromCurrentTab()
 {
-    QPointer<InventoryScreen> self(this);
-    bool saved = false;
-    if (pages_->currentWidget() == items_) {
-        saved = ItemDialog::ask(this, repo_, ItemDialog::Use::Inventory).has_value();
-    } else {
-        QPointer<MoveDialog> dialog = new MoveDialog(repo_, this);
-        saved = dialog->exec() == QDialog::Accepted;
-        delete dialog;   // null when the screen went away meanwhile
-    }
-    if (self && saved)
+    // Neither reports a save when the screen went away with the dialog.
+    const bool saved = pages_->currentWidget() == items_
+        ? ItemDialog::ask(this, repo_, ItemDialog::Use::Inventory).has_value()
+        : runModal(new MoveDialog(repo_, this));
+    if (saved)
         reload();
 }
 

@@ -8,22 +8,10 @@
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace clinic {
-
-namespace {
-
-TextField* field(const QString& label, const QString& objectName, QWidget* parent)
-{
-    auto* edit = new TextField(label, parent);
-    edit->setObjectName(objectName);
-    return edit;
-}
-
-} // namespace
 
 ItemDialog::ItemDialog(ClinicRepo& repo, Use use, QWidget* parent)
     : DialogScaffold(use == Use::Inventory ? QStringLiteral("صنف جديد") : QStringLiteral("إضافة صنف"),
@@ -32,17 +20,17 @@ ItemDialog::ItemDialog(ClinicRepo& repo, Use use, QWidget* parent)
 {
     setObjectName(use == Use::Inventory ? QStringLiteral("itemDialog") : QStringLiteral("newItemDialog"));
     const bool inventory = use == Use::Inventory;
-    name_ = field(QStringLiteral("اسم الصنف"), QStringLiteral("itemNameField"), this);
-    unit_ = field(inventory ? QStringLiteral("وحدة") : QStringLiteral("الوحدة"), QStringLiteral("unitField"), this);
+    name_ = new TextField(QStringLiteral("اسم الصنف"), QStringLiteral("itemNameField"), this);
+    unit_ = new TextField(inventory ? QStringLiteral("وحدة") : QStringLiteral("الوحدة"), QStringLiteral("unitField"), this);
     unit_->setText(words::kUnitPiece);
-    minQty_ = field(inventory ? QStringLiteral("حد أدنى (تنبيه)") : QStringLiteral("الحد الأدنى"),
+    minQty_ = new TextField(inventory ? QStringLiteral("حد أدنى (تنبيه)") : QStringLiteral("الحد الأدنى"),
                     QStringLiteral("minQtyField"), this);
     minQty_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     minQty_->setText(QStringLiteral("0"));
     notes_ = notesEdit(QStringLiteral("itemNotesField"), 2, this);
 
     if (inventory) {
-        sku_ = field(QStringLiteral("SKU (إجباري)"), QStringLiteral("skuField"), this);
+        sku_ = new TextField(QStringLiteral("SKU (إجباري)"), QStringLiteral("skuField"), this);
         sku_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
         auto* codeAndUnit = new QHBoxLayout;
         codeAndUnit->setSpacing(12);
@@ -65,12 +53,9 @@ ItemDialog::ItemDialog(ClinicRepo& repo, Use use, QWidget* parent)
 
 std::optional<qint64> ItemDialog::ask(QWidget* parent, ClinicRepo& repo, Use use)
 {
-    QPointer<ItemDialog> dialog = new ItemDialog(repo, use, parent);
-    dialog->exec();
-    if (!dialog)   // its parent went away while it was open
-        return std::nullopt;
-    const std::optional<qint64> created = dialog->createdItemId();
-    delete dialog;
+    auto* dialog = new ItemDialog(repo, use, parent);
+    std::optional<qint64> created;
+    runModal(dialog, [&] { created = dialog->createdItemId(); });
     return created;
 }
 

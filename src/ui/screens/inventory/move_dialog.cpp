@@ -23,13 +23,6 @@ QString nameAndCode(const Row& row, const QString& codeColumn)
     return text(row, QStringLiteral("name")) + QStringLiteral(" (") + text(row, codeColumn) + QLatin1Char(')');
 }
 
-TextField* field(const QString& label, const QString& objectName, QWidget* parent)
-{
-    auto* edit = new TextField(label, parent);
-    edit->setObjectName(objectName);
-    return edit;
-}
-
 } // namespace
 
 MoveDialog::MoveDialog(ClinicRepo& repo, QWidget* parent)
@@ -40,10 +33,10 @@ MoveDialog::MoveDialog(ClinicRepo& repo, QWidget* parent)
     warehouse_->setObjectName(QStringLiteral("warehouseCombo"));
     item_ = new SearchableComboBox(this);
     item_->setObjectName(QStringLiteral("itemCombo"));
-    qty_ = field(QStringLiteral("الكمية (+إدخال / -صرف)"), QStringLiteral("qtyField"), this);
+    qty_ = new TextField(QStringLiteral("الكمية (+إدخال / -صرف)"), QStringLiteral("qtyField"), this);
     qty_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    refType_ = field(QStringLiteral("نوع المرجع (اختياري)"), QStringLiteral("refTypeField"), this);
-    refNo_ = field(QStringLiteral("رقم المرجع (اختياري)"), QStringLiteral("refNoField"), this);
+    refType_ = new TextField(QStringLiteral("نوع المرجع (اختياري)"), QStringLiteral("refTypeField"), this);
+    refNo_ = new TextField(QStringLiteral("رقم المرجع (اختياري)"), QStringLiteral("refNoField"), this);
     note_ = notesEdit(QStringLiteral("noteField"), 2, this);
 
     contentLayout()->addWidget(withCaption(QStringLiteral("المخزن"), warehouse_, this));

@@ -6,7 +6,6 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/olva_drawer.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -47,12 +46,8 @@ void PurchaseInvoicesScreen::reload()
 
 void PurchaseInvoicesScreen::addPurchase()
 {
-    QPointer<PurchaseInvoicesScreen> self(this);
-    QPointer<PurchaseDialog> dialog = new PurchaseDialog(repo_, this);
-    const bool saved = dialog->exec() == QDialog::Accepted;
-    delete dialog;   // null when the screen went away meanwhile
     // Invoices posted with "حفظ" before a cancel are listed at the next refresh.
-    if (self && saved)
+    if (runModal(new PurchaseDialog(repo_, this)))
         reload();
 }
 
