@@ -20,13 +20,12 @@ SearchableComboBox::SearchableComboBox(QWidget* parent) : QComboBox(parent)
     lineEdit()->setPlaceholderText(QStringLiteral("اكتب للبحث"));
     alignToStartEdge();
 
-    auto* completer = new QCompleter(model(), this);
-    completer->setFilterMode(Qt::MatchContains);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    completer->setMaxVisibleItems(10);
-    setCompleter(completer);
-    completer->popup()->setLayoutDirection(layoutDirection());
+    // The completer an editable drop-down brings, matching anywhere in a choice.
+    QCompleter* choices = completer();
+    choices->setFilterMode(Qt::MatchContains);
+    choices->setCaseSensitivity(Qt::CaseInsensitive);
+    choices->setCompletionMode(QCompleter::PopupCompletion);
+    choices->setMaxVisibleItems(10);
 
     connect(this, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT selectedIdChanged(selectedId()); });
     connect(lineEdit(), &QLineEdit::editingFinished, this, &SearchableComboBox::showChosenText);
