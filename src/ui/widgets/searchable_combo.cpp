@@ -1,6 +1,5 @@
 #include "ui/widgets/searchable_combo.h"
 
-#include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
 #include <QLineEdit>
