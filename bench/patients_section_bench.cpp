@@ -1,6 +1,7 @@
 // patients-section-bench: opens the shell's patients section offscreen on a crowded clinic and
 // measures what the user waits for.
 //   patients-section-bench [--clinic FOLDER] [--patients N] [--runs N] [--section I [--tab T]]
+//                          [--purchase-editor]
 // Without an existing <FOLDER>/clinic.db a clinic of N patients (100,000 by default) with their
 // invoices and receipts is generated first, into FOLDER or a temporary folder; the measurement
 // then runs in a fresh process so that the generator's memory does not count.
@@ -9,7 +10,8 @@
 // painted list, the store read alone, the peak resident memory, and the time per scroll step
 // through the whole list with the view's scrollbar (page steps, wheel steps and thumb jumps).
 // --section and --tab measure the card list of another section (by its index in the shell) or
-// of one of its tabs instead; the store read alone is then not timed.
+// of one of its tabs instead; the store read alone is then not timed. --purchase-editor times the
+// purchase editor instead: from show() to its first frame and to its choices read and painted.
 
 #include "clinic_generator.h"
 
@@ -17,6 +19,8 @@
 #include "app/startup.h"
 #include "core/db/app_db.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/screens/purchases/purchase_dialog.h"
+#include "ui/screens/purchases/purchase_line_card.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/navigation_stack.h"
@@ -238,6 +242,51 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab)
     return 0;
 }
 
+// The purchase editor over the purchases section: its first frame, then its suppliers,
+// warehouses and item catalogue read and painted (the median of `runs` openings).
+int measurePurchaseEditor(const QString& folder, int runs)
+{
+    AppDb appDb(folder);
+    QSqlDatabase db = appDb.open();
+    ClinicRepo repo(db);
+    NavigationStack window;
+    window.resize(kWindowWidth, kWindowHeight);
+    window.push(createSectionScreen(PurchasesSection, repo));
+    window.show();
+    QCoreApplication::processEvents();
+
+    std::vector<double> frames, ready;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer open;
+        open.start();
+        auto* dialog = new PurchaseDialog(repo, &window);
+        FirstPaint frame(dialog);
+        dialog->show();
+        double frameMs = -1;
+        QElapsedTimer limit;
+        limit.start();
+        auto loaded = [&] { return dialog->lines().first()->itemId().has_value(); };
+        while (!loaded() && limit.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (frameMs < 0 && frame.painted)
+                frameMs = msSince(open);
+        }
+        dialog->repaint();   // the choices on screen
+        ready.push_back(msSince(open));
+        frames.push_back(frameMs);
+        delete dialog;
+        QCoreApplication::processEvents();
+    }
+    std::sort(frames.begin(), frames.end());
+    std::sort(ready.begin(), ready.end());
+    std::printf("\nPurchase editor, %d openings, window %dx%d, offscreen\n\n", runs, kWindowWidth, kWindowHeight);
+    std::printf("| %-34s | %10s |\n", "measurement (median)", "value");
+    std::printf("|%s|%s|\n", QByteArray(36, '-').constData(), QByteArray(12, '-').constData());
+    std::printf("| %-34s | %7.1f ms |\n", "show -> first painted frame", frames[frames.size() / 2]);
+    std::printf("| %-34s | %7.1f ms |\n", "show -> choices read and painted", ready[ready.size() / 2]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -254,6 +303,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("section"), QStringLiteral("index of the section in the shell"), QStringLiteral("i"),
                       QString::number(PatientsSection)});
     parser.addOption({QStringLiteral("tab"), QStringLiteral("tab of the section"), QStringLiteral("t"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("purchase-editor"), QStringLiteral("time the purchase editor instead of a list")});
     parser.process(app);
 
     QTemporaryDir temporary;
@@ -286,6 +336,8 @@ int main(int argc, char** argv)
     prepareApplication(app);
     AppTheme::installFonts();
     try {
+        if (parser.isSet(QStringLiteral("purchase-editor")))
+            return measurePurchaseEditor(folder, runs);
         const int section = parser.value(QStringLiteral("section")).toInt();
         if (section < 0 || section >= SectionCount) {
             std::fprintf(stderr, "--section is 0 to %d\n", SectionCount - 1);

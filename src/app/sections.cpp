@@ -1,11 +1,14 @@
 #include "app/sections.h"
 
 #include "ui/screens/doctors_cases_screen.h"
+#include "ui/screens/inventory/inventory_screen.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/labs/labs_screen.h"
 #include "ui/screens/patients_screen.h"
+#include "ui/screens/purchases/purchase_invoices_screen.h"
 #include "ui/screens/receipts_screen.h"
 #include "ui/screens/statement_screen.h"
+#include "ui/screens/suppliers_screen.h"
 #include "ui/widgets/page_frame.h"
 
 namespace clinic {
@@ -36,9 +39,9 @@ const QList<Section>& sections()
         {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, screen<ReceiptsScreen>},
         {{QStringLiteral("كشف حساب"), QStringLiteral("account_balance_wallet")}, screen<StatementScreen>},
         {{QStringLiteral("المعامل"), QStringLiteral("science")}, screen<LabsScreen>},
-        {{QStringLiteral("الموردون"), QStringLiteral("local_shipping")}, emptyPage(QStringLiteral("الموردون"))},
-        {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")}, emptyPage(QStringLiteral("المشتريات"))},
-        {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, emptyPage(QStringLiteral("المخزون"))},
+        {{QStringLiteral("الموردون"), QStringLiteral("local_shipping")}, screen<SuppliersScreen>},
+        {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")}, screen<PurchaseInvoicesScreen>},
+        {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, screen<InventoryScreen>},
         {{QStringLiteral("الأطباء والحالات"), QStringLiteral("medical_services")}, screen<DoctorsCasesScreen>},
         {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")}, emptyPage(QStringLiteral("المستخدمون"))},
         {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, emptyPage(QStringLiteral("Olva AI"))},

@@ -3,6 +3,7 @@
 // and a plan card opening its patient's file.
 
 #include "support/test_clinic.h"
+#include "widget_driver.h"
 
 #include "app/startup.h"
 #include "core/format/format.h"
@@ -26,17 +27,9 @@
 #include <QtTest>
 
 using namespace clinic;
+using clinic::test::child;
 
 namespace {
-
-template <typename T>
-T* child(const QObject* parent, const QString& name)
-{
-    T* found = parent->findChild<T*>(name);
-    if (!found)
-        qFatal("no child named %s", qPrintable(name));
-    return found;
-}
 
 // The section on a navigation stack, as the shell shows it.
 struct Section {

@@ -14,9 +14,12 @@
 #include "ui/widgets/failure_message.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/page_frame.h"
+#include "ui/widgets/searchable_combo.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
@@ -203,6 +206,44 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
+    // Typing narrows the choices to those containing the text, in any case; what is chosen is
+    // always a choice: a typed text that is none gives way to the chosen one, a choice typed out
+    // in full is chosen, and new choices keep the chosen id only while it is listed.
+    void searchableComboChoosesOnlyChoices()
+    {
+        SearchableComboBox combo;
+        QSignalSpy changed(&combo, &SearchableComboBox::selectedIdChanged);
+        combo.setChoices({{QStringLiteral("SUP-0001 • مؤسسة النور"), 11},
+                          {QStringLiteral("SUP-0002 • شركة الأمل"), 12},
+                          {QStringLiteral("ITM-0003 • Latex Gloves"), 13}});
+        QCOMPARE(combo.selectedId(), std::nullopt);
+        QCOMPARE(changed.count(), 0);
+        QCompleter* completer = combo.completer();
+        completer->setCompletionPrefix(QStringLiteral("النور"));
+        QCOMPARE(completer->completionCount(), 1);
+        completer->setCompletionPrefix(QStringLiteral("gloves"));
+        QCOMPARE(completer->completionCount(), 1);
+        completer->setCompletionPrefix(QStringLiteral("SUP"));
+        QCOMPARE(completer->completionCount(), 2);
+
+        combo.selectId(12);
+        QCOMPARE(combo.currentText(), QStringLiteral("SUP-0002 • شركة الأمل"));
+        QCOMPARE(changed.count(), 1);
+        combo.lineEdit()->setText(QStringLiteral("شركة"));
+        Q_EMIT combo.lineEdit()->editingFinished();
+        QCOMPARE(combo.selectedId(), std::optional<qint64>(12));
+        QCOMPARE(combo.lineEdit()->text(), QStringLiteral("SUP-0002 • شركة الأمل"));
+        combo.lineEdit()->setText(QStringLiteral(" itm-0003 • latex gloves "));
+        Q_EMIT combo.lineEdit()->editingFinished();
+        QCOMPARE(combo.selectedId(), std::optional<qint64>(13));
+
+        combo.setChoices({{QStringLiteral("SUP-0001 • مؤسسة النور"), 11}, {QStringLiteral("ITM-0003 • Latex Gloves"), 13}});
+        QCOMPARE(combo.selectedId(), std::optional<qint64>(13));
+        combo.setChoices({{QStringLiteral("SUP-0001 • مؤسسة النور"), 11}});
+        QCOMPARE(combo.selectedId(), std::nullopt);
+        QCOMPARE(changed.last().first().value<std::optional<qint64>>(), std::nullopt);
+    }
+
     // Failures raised by a real database, and the store's own refusals.
     void failureMessages()
     {
@@ -222,7 +263,7 @@ private Q_SLOTS:
 
         const auto deletePatient = [&] { sql.exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {patient}); };
         QCOMPARE(reasonOf(deletePatient), QStringLiteral("لا يمكن حذف المريض لوجود فواتير أو حركات مرتبطة به"));
-        QCOMPARE(reasonOf(deletePatient, {QStringLiteral("لا يمكن الحذف"), {}}), QStringLiteral("لا يمكن الحذف"));
+        QCOMPARE(reasonOf(deletePatient, {QStringLiteral("لا يمكن الحذف"), {}, {}}), QStringLiteral("لا يمكن الحذف"));
         QCOMPARE(reasonOf([&] { sql.exec(QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-0001', 'ب')")); }),
                  QStringLiteral("الرمز موجود من قبل"));
         QCOMPARE(reasonOf([&] {
@@ -240,6 +281,9 @@ private Q_SLOTS:
                  QStringLiteral("السجل غير موجود؛ ربما حُذف"));
         QCOMPARE(reasonOf([] { throw StoreError(QStringLiteral("only an administrator can create accounts")); }),
                  QStringLiteral("هذه العملية متاحة للمدير فقط"));
+        // An action's own failure message leads, the reason follows.
+        QCOMPARE(reasonOf([] { throw StoreError(QStringLiteral("No purchase lines")); }, {{}, {}, QStringLiteral("فشل الحفظ")}),
+                 QStringLiteral("فشل الحفظ: لا يوجد سطر بصنف وكمية أكبر من صفر"));
     }
 };
 

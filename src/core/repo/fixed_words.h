@@ -28,12 +28,20 @@ inline const QString kOrderSent = QStringLiteral("مرسل");
 inline const QString kOrderReceived = QStringLiteral("مستلم");
 inline QStringList orderStatuses() { return {kOrderSent, kOrderReceived, kCancelled}; }
 
-// Payment methods. Receipts and lab payments offer the first three; a purchase's payment also
-// offers the wallet.
+// Payment methods. Receipts and lab payments offer cash, bank and card; a purchase's payment
+// offers cash, bank and wallet.
 inline const QString kCash = QStringLiteral("كاش");
 inline const QString kBank = QStringLiteral("بنك");
 inline const QString kCard = QStringLiteral("بطاقة");
 inline const QString kWallet = QStringLiteral("محفظة");
 inline QStringList paymentMethods() { return {kCash, kBank, kCard}; }
+inline QStringList purchasePaymentMethods() { return {kCash, kBank, kWallet}; }
+
+// The unit of count an item takes when none is given.
+inline const QString kUnitPiece = QStringLiteral("قطعة");
+
+// What a purchase writes on the stock moves it brings in.
+inline const QString kPurchaseRefType = QStringLiteral("فاتورة شراء");
+inline const QString kPurchaseMoveNote = QStringLiteral("شراء من مورد");
 
 } // namespace clinic::words

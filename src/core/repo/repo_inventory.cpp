@@ -4,6 +4,7 @@
 #include "core/repo/clinic_repo.h"
 
 #include "core/format/format.h"
+#include "core/repo/fixed_words.h"
 #include "core/repo/stored_text.h"
 
 namespace clinic {
@@ -33,7 +34,7 @@ qint64 ClinicRepo::createItem(const Row& values)
     const QString sku = text(values, QStringLiteral("sku")).trimmed();
     const QString unit = text(values, QStringLiteral("unit")).trimmed();
     item.insert(QStringLiteral("sku"), sku.isEmpty() ? nextItemSku() : sku);
-    item.insert(QStringLiteral("unit"), unit.isEmpty() ? QStringLiteral("قطعة") : unit);
+    item.insert(QStringLiteral("unit"), unit.isEmpty() ? words::kUnitPiece : unit);
     item.insert(QStringLiteral("min_qty"), number(values, QStringLiteral("min_qty")));
     item.insert(QStringLiteral("notes"), storedText(text(values, QStringLiteral("notes"))));
     item.insert(QStringLiteral("last_purchase_cost"), number(values, QStringLiteral("last_purchase_cost")));

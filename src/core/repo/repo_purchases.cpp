@@ -3,6 +3,7 @@
 #include "core/repo/clinic_repo.h"
 
 #include "core/format/format.h"
+#include "core/repo/fixed_words.h"
 #include "core/repo/stored_text.h"
 
 #include <algorithm>
@@ -91,8 +92,8 @@ qint64 ClinicRepo::createPurchaseInvoice(const Rows& lines, const QString& note,
                   {purchaseId, itemId, qty, unitCost, round2(qty * unitCost), storedText(text(line, QStringLiteral("note")))});
         sql_.exec(QStringLiteral("INSERT INTO stock_moves (dt, warehouse_id, item_id, qty, ref_type, ref_no, note, "
                                  "created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {now, warehouseId, itemId, qty, QStringLiteral("فاتورة شراء"), purchaseNo,
-                   QStringLiteral("شراء من مورد"), userIdValue()});
+                  {now, warehouseId, itemId, qty, words::kPurchaseRefType, purchaseNo, words::kPurchaseMoveNote,
+                   userIdValue()});
         sql_.exec(QStringLiteral("UPDATE items SET last_purchase_cost = ?, updated_by = ? WHERE id = ?"),
                   {unitCost, userIdValue(), itemId});
     }
@@ -101,7 +102,7 @@ qint64 ClinicRepo::createPurchaseInvoice(const Rows& lines, const QString& note,
         sql_.exec(QStringLiteral("INSERT INTO supplier_payments (voucher_no, dt, supplier_id, purchase_id, amount, method, "
                                  "note, created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                   {nextSupplierPaymentNo(), now, supplierId, purchaseId, paid,
-                   trimmedMethod.isEmpty() ? QStringLiteral("كاش") : trimmedMethod,
+                   trimmedMethod.isEmpty() ? words::kCash : trimmedMethod,
                    QStringLiteral("دفعة من فاتورة شراء ") + purchaseNo, userIdValue()});
     }
 

@@ -4,7 +4,6 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/text_field.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,12 +31,9 @@ NewDoctorDialog::NewDoctorDialog(ClinicRepo& repo, QWidget* parent)
 
 std::optional<qint64> NewDoctorDialog::ask(QWidget* parent, ClinicRepo& repo)
 {
-    QPointer<NewDoctorDialog> dialog = new NewDoctorDialog(repo, parent);
-    dialog->exec();
-    if (!dialog)   // its parent went away while it was open
-        return std::nullopt;
-    const std::optional<qint64> created = dialog->createdDoctorId();
-    delete dialog;
+    auto* dialog = new NewDoctorDialog(repo, parent);
+    std::optional<qint64> created;
+    runModal(dialog, [&] { created = dialog->createdDoctorId(); });
     return created;
 }
 

@@ -2,11 +2,10 @@
 
 #include "core/format/format.h"
 #include "ui/screens/doctor_choice.h"
-#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/code_field.h"
 #include "ui/widgets/text_field.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -38,23 +37,9 @@ PatientForm::PatientForm(ClinicRepo& repo, Variant variant, QWidget* parent) : Q
     setObjectName(QStringLiteral("patientForm"));
     const bool newPatient = variant == Variant::NewPatient;
 
-    code_ = field(newPatient ? QStringLiteral("الكود") : QStringLiteral("رقم الملف"), QStringLiteral("codeField"), this);
-    code_->setReadOnly(true);
-    code_->setFocusPolicy(Qt::ClickFocus);
-    // The small ring sits over the field's end edge (the left edge in a right-to-left window).
-    auto* codeOverlay = new QWidget(this);
-    codeOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* overlayRow = new QHBoxLayout(codeOverlay);
-    overlayRow->setContentsMargins(14, 0, 14, 0);
-    overlayRow->addStretch(1);
-    codeRing_ = new ProgressRing(codeOverlay, 18, 2.0);
-    codeRing_->setObjectName(QStringLiteral("codeLoading"));
-    codeRing_->hide();
-    overlayRow->addWidget(codeRing_, 0, Qt::AlignVCenter);
-    auto* codeCell = new QGridLayout;
-    codeCell->setContentsMargins(0, 0, 0, 0);
-    codeCell->addWidget(code_, 0, 0);
-    codeCell->addWidget(codeOverlay, 0, 0);
+    codeCell_ = new CodeField(newPatient ? QStringLiteral("الكود") : QStringLiteral("رقم الملف"), QStringLiteral("codeField"),
+                              this);
+    code_ = codeCell_->edit();
 
     doctor_ = new DoctorChoice(repo, this);
     name_ = field(QStringLiteral("الاسم *"), QStringLiteral("nameField"), this);
@@ -90,7 +75,7 @@ PatientForm::PatientForm(ClinicRepo& repo, Variant variant, QWidget* parent) : Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);   // floating-label fields bring their own room above and below
-    column->addLayout(codeCell);
+    column->addWidget(codeCell_);
     column->addWidget(doctor_);
     column->addSpacing(kFloatingLabelRoom);
     column->addWidget(name_);
@@ -102,12 +87,12 @@ PatientForm::PatientForm(ClinicRepo& repo, Variant variant, QWidget* parent) : Q
 
 void PatientForm::setCodeLoading(bool loading)
 {
-    codeRing_->setVisible(loading);
+    codeCell_->setLoading(loading);
 }
 
 bool PatientForm::isCodeLoading() const
 {
-    return !codeRing_->isHidden();
+    return codeCell_->isLoading();
 }
 
 void PatientForm::fill(const Row& patient)

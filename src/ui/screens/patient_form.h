@@ -12,8 +12,8 @@ class QPlainTextEdit;
 namespace clinic {
 
 class ClinicRepo;
+class CodeField;
 class DoctorChoice;
-class ProgressRing;
 class TextField;
 
 // The age as stored: the trimmed text as a whole number, null when it is not one (empty,
@@ -44,7 +44,7 @@ public:
 
 private:
     TextField* code_;
-    ProgressRing* codeRing_;
+    CodeField* codeCell_;
     DoctorChoice* doctor_;
     TextField* name_;
     TextField* phone_;

@@ -8,11 +8,11 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/card_list_pager.h"
 #include "ui/widgets/card_list_view.h"
+#include "ui/widgets/search_card.h"
 #include "ui/widgets/text_field.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,22 +56,9 @@ PatientsScreen::PatientsScreen(ClinicRepo& repo, QWidget* parent)
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(8);
 
-    auto* searchCard = new CardFrame(body);
-    searchCard->setObjectName(QStringLiteral("searchCard"));
-    auto* searchRow = new QHBoxLayout(searchCard);
-    searchRow->setContentsMargins(12, 6, 12, 6);
-    searchRow->setSpacing(10);
-    search_ = new TextField(QStringLiteral("بحث (اسم/هاتف/كود)"), searchCard);
-    search_->setObjectName(QStringLiteral("searchField"));
-    search_->setLeadingIcon(QStringLiteral("search"));
-    search_->setClearButtonEnabled(true);
-    auto* searchButton = new QPushButton(QStringLiteral("بحث"), searchCard);
-    searchButton->setObjectName(QStringLiteral("searchButton"));
-    searchButton->setCursor(Qt::PointingHandCursor);
-    searchRow->addWidget(search_, 1);
-    searchRow->addWidget(searchButton);
-    connect(search_, &QLineEdit::returnPressed, this, [this] { refresh(); });
-    connect(searchButton, &QPushButton::clicked, this, [this] { refresh(); });
+    auto* searchCard = new SearchCard(QStringLiteral("بحث (اسم/هاتف/كود)"), body);
+    search_ = searchCard->field();
+    connect(searchCard, &SearchCard::searchRequested, this, [this] { refresh(); });
 
     auto* searchBand = new QHBoxLayout;
     searchBand->setContentsMargins(12, 0, 12, 0);

@@ -16,6 +16,12 @@ CardListTab::CardListTab(CardTextOf cardOf, const QString& emptyText, QWidget* p
     layout_->addWidget(list_, 1);
 }
 
+CardListTab::CardListTab(CardTextOf cardOf, const QString& emptyText, std::function<Rows()> readWhole, QWidget* parent)
+    : CardListTab(std::move(cardOf), emptyText, parent)
+{
+    setPageRead(CardListPager::whole(std::move(readWhole)));
+}
+
 void CardListTab::setHeader(QWidget* header)
 {
     layout_->insertWidget(0, header);

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace clinic {
@@ -19,6 +21,8 @@ class CardListTab : public QWidget {
     Q_OBJECT
 public:
     CardListTab(CardTextOf cardOf, const QString& emptyText, QWidget* parent = nullptr);
+    // A short list read whole by `readWhole`.
+    CardListTab(CardTextOf cardOf, const QString& emptyText, std::function<Rows()> readWhole, QWidget* parent = nullptr);
 
     CardListView* list() const { return list_; }
     CardListPager* pager() const { return pager_; }

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -92,6 +93,14 @@ QPushButton* DialogScaffold::addCancelAction(const QString& text, const QString&
 bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<void()>& save,
                                    const FailureWording& wording)
 {
+    if (!saveAndStay(spinning, save, wording))
+        return false;
+    accept();
+    return true;
+}
+
+bool DialogScaffold::saveAndStay(QPushButton* spinning, const std::function<void()>& save, const FailureWording& wording)
+{
     // A second press while the write runs, or one that arrives after the dialog has closed with
     // its save, records nothing more.
     if (busy_ || (!isVisible() && result() == QDialog::Accepted))
@@ -108,7 +117,6 @@ bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<vo
         return false;
     }
     setBusy(false);
-    accept();
     return true;
 }
 
@@ -137,6 +145,18 @@ void DialogScaffold::setBusy(bool busy, QPushButton* spinning)
         for (int i = 0; i < buttons_.size() && i < enabledBeforeBusy_.size(); ++i)
             buttons_[i]->setEnabled(enabledBeforeBusy_[i]);
     }
+}
+
+bool runModal(QDialog* dialog, const std::function<void()>& onClosed)
+{
+    QPointer<QDialog> guarded = dialog;
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!guarded)
+        return false;
+    if (onClosed)
+        onClosed();
+    delete guarded;
+    return accepted;
 }
 
 void DialogScaffold::reject()

@@ -45,6 +45,8 @@ public:
     // the dialog stays open with everything typed; `wording` names what this action's refusals
     // mean. Returns whether it saved.
     bool saveAndAccept(QPushButton* spinning, const std::function<void()>& save, const FailureWording& wording = {});
+    // The same without closing: for a dialog that stays open after a save (the next document).
+    bool saveAndStay(QPushButton* spinning, const std::function<void()>& save, const FailureWording& wording = {});
 
     QSize sizeHint() const override;
     // A dialog opens at its own size hint: Qt would cap a new window at two thirds of the screen.
@@ -64,5 +66,10 @@ private:
     int contentWidth_;
     bool busy_ = false;
 };
+
+// Runs `dialog` modally, then `onClosed` while it still exists (to read what it saved), and
+// deletes it. Returns whether it was accepted; false, and nothing run, when the dialog went away
+// meanwhile with the window under it.
+bool runModal(QDialog* dialog, const std::function<void()>& onClosed = {});
 
 } // namespace clinic

@@ -107,6 +107,8 @@ QString databaseMessage(const DbError& error, const FailureWording& wording)
 QString storeMessage(const StoreError& error)
 {
     const QString text = error.message();
+    if (text == QLatin1String("No purchase lines"))
+        return QStringLiteral("لا يوجد سطر بصنف وكمية أكبر من صفر");
     if (text.contains(QLatin1String("not found"), Qt::CaseInsensitive))
         return QStringLiteral("السجل غير موجود؛ ربما حُذف");
     if (text.contains(QLatin1String("required"), Qt::CaseInsensitive))
@@ -124,11 +126,12 @@ QString storeMessage(const StoreError& error)
 
 QString failureMessage(const std::exception& error, const FailureWording& wording)
 {
+    QString reason = QStringLiteral("تعذّر تنفيذ العملية");
     if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return databaseMessage(*db, wording);
-    if (const auto* store = dynamic_cast<const StoreError*>(&error))
-        return storeMessage(*store);
-    return QStringLiteral("تعذّر تنفيذ العملية");
+        reason = databaseMessage(*db, wording);
+    else if (const auto* store = dynamic_cast<const StoreError*>(&error))
+        reason = storeMessage(*store);
+    return wording.lead.isEmpty() ? reason : wording.lead + QStringLiteral(": ") + reason;
 }
 
 } // namespace clinic

@@ -12,6 +12,7 @@ namespace clinic {
 struct FailureWording {
     QString refusedDelete;   // a delete refused because other records point to the row
     QString duplicate;       // a number, code or name that another row already has
+    QString lead;            // the action's own failure message, said before the reason ("فشل الحفظ")
 };
 
 QString failureMessage(const std::exception& error, const FailureWording& wording = {});

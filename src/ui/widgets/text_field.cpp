@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -27,6 +28,11 @@ TextField::TextField(const QString& label, QWidget* parent) : QLineEdit(parent),
     connect(this, &QLineEdit::textChanged, this, &TextField::updatePlaceholder);
     updatePlaceholder();
     alignToStartEdge();
+}
+
+TextField::TextField(const QString& label, const QString& objectName, QWidget* parent) : TextField(label, parent)
+{
+    setObjectName(objectName);
 }
 
 void TextField::alignToStartEdge()

@@ -14,6 +14,7 @@ class TextField : public QLineEdit {
     Q_OBJECT
 public:
     explicit TextField(const QString& label, QWidget* parent = nullptr);
+    TextField(const QString& label, const QString& objectName, QWidget* parent);
 
     QString label() const { return label_; }
     // A Material Icons glyph at the start of the field ("person", "lock", "search").

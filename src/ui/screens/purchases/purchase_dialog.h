@@ -1,0 +1,50 @@
+#pragma once
+// "فاتورة شراء": the purchase editor. A supplier and a warehouse (the newest of each chosen at
+// first), one card per line, what was paid on the spot and how, and a note. "حفظ" posts the
+// purchase and stays open, empty, for the next invoice; "حفظ وخروج" posts it and closes as
+// accepted. A failed post shows "فشل الحفظ" with its reason and keeps every entry.
+
+#include "ui/widgets/dialog_scaffold.h"
+#include "ui/widgets/searchable_combo.h"
+
+class QComboBox;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace clinic {
+
+class ClinicRepo;
+class PurchaseLineCard;
+class TextField;
+
+class PurchaseDialog : public DialogScaffold {
+    Q_OBJECT
+public:
+    explicit PurchaseDialog(ClinicRepo& repo, QWidget* parent = nullptr);
+
+    const QList<PurchaseLineCard*>& lines() const { return lines_; }
+
+private:
+    // Suppliers, warehouses and the item catalogue, read once the editor has painted.
+    void loadChoices();
+    // The catalogue read again for every line (after an item was created on one of them).
+    void reloadItemChoices();
+    PurchaseLineCard* addLine();
+    void removeLine(PurchaseLineCard* line);
+    void save(bool close);
+    // After "حفظ": an empty invoice for the same supplier, warehouse and method.
+    void startNextInvoice();
+
+    ClinicRepo& repo_;
+    SearchableComboBox* supplier_;
+    QComboBox* warehouse_;
+    QVBoxLayout* linesLayout_;
+    QList<PurchaseLineCard*> lines_;
+    QList<SearchableComboBox::Choice> itemChoices_;
+    TextField* paid_;
+    QComboBox* method_;
+    QPlainTextEdit* note_;
+    QPushButton* saveExit_;
+};
+
+} // namespace clinic

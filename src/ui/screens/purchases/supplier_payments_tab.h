@@ -1,0 +1,18 @@
+#pragma once
+// The supplier payment vouchers, newest first: number and supplier, time and method, amount.
+
+#include "ui/widgets/card_list_tab.h"
+
+namespace clinic {
+
+class ClinicRepo;
+
+class SupplierPaymentsTab : public CardListTab {
+    Q_OBJECT
+public:
+    explicit SupplierPaymentsTab(ClinicRepo& repo, QWidget* parent = nullptr);
+
+    static CardText cardOf(const Row& voucher);
+};
+
+} // namespace clinic

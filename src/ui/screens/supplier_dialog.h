@@ -1,0 +1,43 @@
+#pragma once
+// A supplier added ("مورد جديد") or edited ("تعديل مورد"), and deleted from the edit dialog. The
+// code is drawn by the store when adding and never changes afterwards. Deleting a supplier that
+// purchases or payments refer to is refused, and the dialog says so and stays open.
+
+#include "ui/widgets/dialog_scaffold.h"
+
+#include "core/db/sql.h"
+
+class QPlainTextEdit;
+
+namespace clinic {
+
+class ClinicRepo;
+class CodeField;
+class TextField;
+
+class SupplierDialog : public DialogScaffold {
+    Q_OBJECT
+public:
+    // Without a supplier row the dialog adds one.
+    SupplierDialog(ClinicRepo& repo, const Row& supplier = Row(), QWidget* parent = nullptr);
+
+    // Opens the dialog over `parent` and waits for it; true after a save or a delete.
+    static bool edit(QWidget* parent, ClinicRepo& repo, const Row& supplier = Row());
+
+private:
+    void loadCode();
+    void save();
+    void remove();
+
+    ClinicRepo& repo_;
+    const Row supplier_;
+    CodeField* code_;
+    TextField* name_;
+    TextField* phone_;
+    TextField* iban_;
+    QPlainTextEdit* notes_;
+    QPushButton* save_;
+    QPushButton* delete_ = nullptr;
+};
+
+} // namespace clinic
