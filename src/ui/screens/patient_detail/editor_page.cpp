@@ -5,7 +5,11 @@
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snackbar.h"
 
+#include "ui/widgets/text_field.h"
+
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace clinic {
 
@@ -50,6 +54,29 @@ bool EditorPage::saveAndClose(QAbstractButton* spinning, const std::function<voi
             stack->pop(true);
     }
     return saved;
+}
+
+QVBoxLayout* EditorPage::scrollingBody(QWidget*& content)
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    scroll->setWidget(content);
+    setBody(scroll);
+    return column;
+}
+
+TextField* EditorPage::doctorField(const QString& label, const QString& doctorName, QWidget* parent)
+{
+    auto* field = new TextField(label, parent);
+    field->setObjectName(QStringLiteral("doctorField"));
+    field->setReadOnly(true);
+    field->setText(doctorName.trimmed());
+    return field;
 }
 
 void EditorPage::leave()

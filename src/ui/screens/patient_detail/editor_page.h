@@ -8,8 +8,11 @@
 #include <functional>
 
 class QAbstractButton;
+class QVBoxLayout;
 
 namespace clinic {
+
+class TextField;
 
 class EditorPage : public PageFrame {
     Q_OBJECT
@@ -22,6 +25,11 @@ public:
 
 protected:
     using PageFrame::PageFrame;
+
+    // The page's body: a column that scrolls when the window is short. Widgets go in `content`.
+    QVBoxLayout* scrollingBody(QWidget*& content);
+    // A read-only field that shows the plan's doctor.
+    static TextField* doctorField(const QString& label, const QString& doctorName, QWidget* parent);
 
     // Runs the write with the page busy (disabled, `spinning` turning), painted before the write
     // starts, so a second press does nothing. On success the page closes with true; on a failure

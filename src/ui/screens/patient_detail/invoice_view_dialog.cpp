@@ -46,20 +46,6 @@ QScrollArea* scrolled(QWidget* content, QWidget* parent)
     return scroll;
 }
 
-QList<DocumentLine> itemLines(const Rows& items)
-{
-    QList<DocumentLine> lines;
-    for (const Row& item : items) {
-        DocumentLine line;
-        line.title = text(item, QStringLiteral("procedure_name"));
-        line.subtitle = QStringLiteral("الكمية: ") + plainNumberText(number(item, QStringLiteral("qty"))) +
-                        QStringLiteral("  •  السعر: ") + plainNumberText(number(item, QStringLiteral("price")));
-        line.trailing = moneyText(number(item, QStringLiteral("line_total")));
-        lines.append(line);
-    }
-    return lines;
-}
-
 } // namespace
 
 double InvoiceViewDialog::remainingOf(double total, double paid)
@@ -109,7 +95,7 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
     auto* itemsColumn = new QVBoxLayout(itemsPage);
     auto* itemList = new DocumentLineList(itemsPage);
     itemList->setObjectName(QStringLiteral("invoiceItemLines"));
-    itemList->setLines(itemLines(items));
+    itemList->setLines(documentItemLines(items));
     itemsColumn->addWidget(scrolled(itemList, itemsPage), 1);
     auto* amountsRow = new QWidget(itemsPage);
     auto* amounts = new QHBoxLayout(amountsRow);

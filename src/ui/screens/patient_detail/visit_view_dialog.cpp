@@ -82,16 +82,7 @@ VisitViewDialog::VisitViewDialog(ClinicRepo& repo, const Row& visit, const Rows&
 
     auto* itemList = new DocumentLineList(body);
     itemList->setObjectName(QStringLiteral("visitItemLines"));
-    QList<DocumentLine> lines;
-    for (const Row& item : items) {
-        DocumentLine line;
-        line.title = text(item, QStringLiteral("procedure_name"));
-        line.subtitle = QStringLiteral("الكمية: ") + plainNumberText(number(item, QStringLiteral("qty"))) +
-                        QStringLiteral("  •  السعر: ") + plainNumberText(number(item, QStringLiteral("price")));
-        line.trailing = moneyText(number(item, QStringLiteral("line_total")));
-        lines.append(line);
-    }
-    itemList->setLines(lines);
+    itemList->setLines(documentItemLines(items));
     auto* itemsBox = new QScrollArea(body);
     itemsBox->setWidgetResizable(true);
     itemsBox->setFrameShape(QFrame::NoFrame);
