@@ -43,9 +43,10 @@ StatementTab::StatementTab(const PatientFileContext& file, QWidget* parent)
                           this);
     table_->setObjectName(QStringLiteral("statementTable"));
     // Every cell of a statement is one short line, and the widths of dates, numbers and amounts
-    // hardly vary: measuring the first rows sizes the columns, and rows keep one height, so a
-    // long statement shows without measuring each of its cells.
+    // hardly vary: the columns are sized once from the first rows when the statement is read, and
+    // rows keep one height, so neither showing nor scrolling a long statement measures its cells.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table_->horizontalHeader()->setResizeContentsPrecision(200);
 
     auto* ring = new ProgressRing(this);
@@ -80,6 +81,7 @@ void StatementTab::read()
     }
     const bool empty = rows.isEmpty();
     table_->setRows(std::move(rows));
+    table_->resizeColumnsToContents();
     pages_->setCurrentIndex(empty ? Empty : Table);
 }
 
