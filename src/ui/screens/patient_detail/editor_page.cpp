@@ -29,7 +29,9 @@ bool EditorPage::push(QWidget* from, EditorPage* page, ClosedHandler onClosed)
 
 bool EditorPage::saveAndClose(QAbstractButton* spinning, const std::function<void()>& save)
 {
-    if (saving_)
+    // A press while the write runs, or one that arrives after the page has saved and is on its
+    // way out, writes nothing more.
+    if (saving_ || saved_)
         return false;
     saving_ = true;
     ButtonBusyIndicator busy(spinning);
@@ -48,6 +50,7 @@ bool EditorPage::saveAndClose(QAbstractButton* spinning, const std::function<voi
     body()->setEnabled(true);
     busy.setBusy(false);
     saving_ = false;
+    saved_ = saved;
     if (saved) {
         NavigationStack* stack = NavigationStack::of(this);
         if (stack && stack->top() == this)

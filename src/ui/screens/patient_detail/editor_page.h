@@ -40,6 +40,7 @@ protected:
 
 private:
     bool saving_ = false;
+    bool saved_ = false;
 };
 
 } // namespace clinic
