@@ -1,7 +1,11 @@
 #include "app/sections.h"
 
 #include "ui/screens/doctors_cases_screen.h"
+#include "ui/screens/invoices_screen.h"
+#include "ui/screens/labs/labs_screen.h"
 #include "ui/screens/patients_screen.h"
+#include "ui/screens/receipts_screen.h"
+#include "ui/screens/statement_screen.h"
 #include "ui/widgets/page_frame.h"
 
 namespace clinic {
@@ -28,10 +32,10 @@ const QList<Section>& sections()
     static const QList<Section> all = {
         {{QStringLiteral("الرئيسية"), QStringLiteral("dashboard")}, emptyPage(QStringLiteral("الرئيسية"))},
         {{QStringLiteral("المرضى"), QStringLiteral("groups")}, screen<PatientsScreen>},
-        {{QStringLiteral("الفواتير"), QStringLiteral("receipt_long")}, emptyPage(QStringLiteral("الفواتير"))},
-        {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, emptyPage(QStringLiteral("سندات القبض"))},
-        {{QStringLiteral("كشف حساب"), QStringLiteral("account_balance_wallet")}, emptyPage(QStringLiteral("كشف حساب"))},
-        {{QStringLiteral("المعامل"), QStringLiteral("science")}, emptyPage(QStringLiteral("المعامل"))},
+        {{QStringLiteral("الفواتير"), QStringLiteral("receipt_long")}, screen<InvoicesScreen>},
+        {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, screen<ReceiptsScreen>},
+        {{QStringLiteral("كشف حساب"), QStringLiteral("account_balance_wallet")}, screen<StatementScreen>},
+        {{QStringLiteral("المعامل"), QStringLiteral("science")}, screen<LabsScreen>},
         {{QStringLiteral("الموردون"), QStringLiteral("local_shipping")}, emptyPage(QStringLiteral("الموردون"))},
         {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")}, emptyPage(QStringLiteral("المشتريات"))},
         {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, emptyPage(QStringLiteral("المخزون"))},

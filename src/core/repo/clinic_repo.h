@@ -90,6 +90,10 @@ public:
     // plan_items_count, total_billed, total_paid, visits_count, balance, doctor_share_paid and
     // doctor_share_billed. Only the patient's cases when one is given.
     Rows listCases(std::optional<qint64> patientId = std::nullopt) const;
+    // One page of the clinic-wide listCases: the same rows in the same order, only those after
+    // the case `beforeId` in that order (from the first when none), at most `limit` of them (all
+    // when negative).
+    Rows listCasesPage(std::optional<qint64> beforeId, int limit) const;
     // A case with patient_name, doctor_name and commission_percent; empty when there is none.
     Row getCase(qint64 caseId) const;
     // Saves a plan and its whole item list in one transaction and makes its doctor the patient's
@@ -161,6 +165,9 @@ public:
     // Newest first, with patient_name, case_no, case_title, doctor_name and visit_no.
     Rows listInvoices(std::optional<qint64> patientId = std::nullopt,
                       std::optional<qint64> caseId = std::nullopt) const;
+    // One page of the clinic-wide listInvoices: the same rows in the same order, only those whose
+    // id is below `beforeId` (from the newest when none), at most `limit` (all when negative).
+    Rows listInvoicesPage(std::optional<qint64> beforeId, int limit) const;
     // One invoice as listInvoices gives it (without case_no); an empty row when there is none.
     Row getInvoice(qint64 invoiceId) const;
     Rows invoiceItems(qint64 invoiceId) const;
@@ -177,6 +184,8 @@ public:
     // Newest first, with patient_name, inv_no, case_title and doctor_name.
     Rows listReceipts(std::optional<qint64> patientId = std::nullopt,
                       std::optional<qint64> caseId = std::nullopt) const;
+    // One page of the clinic-wide listReceipts, as listInvoicesPage.
+    Rows listReceiptsPage(std::optional<qint64> beforeId, int limit) const;
     // The invoice's receipts, newest first, with patient_name and case_title.
     Rows listInvoiceReceipts(qint64 invoiceId) const;
 
@@ -207,6 +216,8 @@ public:
     // Newest first, with patient_name, lab_name, invoice_no, visit_no, case_title, doctor_name.
     Rows listLabOrders(std::optional<qint64> patientId = std::nullopt,
                        std::optional<qint64> caseId = std::nullopt) const;
+    // One page of the clinic-wide listLabOrders, as listInvoicesPage.
+    Rows listLabOrdersPage(std::optional<qint64> beforeId, int limit) const;
     // An order placed by hand: status "مرسل", no invoice. With a case, the case's doctor stands
     // in for the typed doctor. Returns the order id.
     qint64 createLabOrder(qint64 patientId, qint64 labId, const QString& workType, double cost,
@@ -308,6 +319,8 @@ private:
     // procedure_name, qty, price and the origin note under "__plan_note"). Runs on the
     // connection, so inside the caller's transaction when there is one. Writes no log entry.
     void syncTreatmentPlanItemsOn(const Rows& entries, const QVariant& caseId, const QString& statusWord) const;
+    // listCases and its pages: one statement.
+    Rows selectCases(std::optional<qint64> patientId, std::optional<qint64> beforeId, int limit) const;
     // The case's doctor when the case exists, otherwise the given doctor id (or none) and the
     // trimmed doctor text. Result keys: "doctor_id" (integer or null) and "doctor" (text).
     Row resolveCaseDoctor(const QVariant& caseId, const QVariant& doctorId, const QString& doctor = QString()) const;

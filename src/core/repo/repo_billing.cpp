@@ -21,6 +21,29 @@ const QString kInvoiceFrom = QStringLiteral(
     "LEFT JOIN doctors d ON d.id=i.doctor_id "
     "LEFT JOIN visits v ON v.invoice_id=i.id");
 
+// The one statement behind the list and its pages; a negative limit is no limit to SQLite.
+Rows selectInvoices(const Sql& sql, const Filters& filters, int limit)
+{
+    return sql.rows(QStringLiteral("SELECT i.*, p.name AS patient_name, c.case_no, c.title AS case_title, "
+                                   "d.name AS doctor_name, v.visit_no")
+                        + kInvoiceFrom + filters.where() + QStringLiteral(" ORDER BY i.id DESC LIMIT ?"),
+                    filters.values() + QVariantList{limit});
+}
+
+// The one statement behind the list and its pages; a negative limit is no limit to SQLite.
+Rows selectReceipts(const Sql& sql, const Filters& filters, int limit)
+{
+    return sql.rows(QStringLiteral("SELECT r.*, p.name AS patient_name, i.inv_no, c.title AS case_title, "
+                                   "d.name AS doctor_name "
+                                   "FROM receipts r "
+                                   "JOIN patients p ON p.id=r.patient_id "
+                                   "LEFT JOIN invoices i ON i.id=r.invoice_id "
+                                   "LEFT JOIN clinic_cases c ON c.id=r.case_id "
+                                   "LEFT JOIN doctors d ON d.id=r.doctor_id")
+                        + filters.where() + QStringLiteral(" ORDER BY r.id DESC LIMIT ?"),
+                    filters.values() + QVariantList{limit});
+}
+
 } // namespace
 
 ClinicRepo::DocumentParty ClinicRepo::documentParty(qint64 patientId, const QVariant& caseId,
@@ -93,10 +116,14 @@ Rows ClinicRepo::listInvoices(std::optional<qint64> patientId, std::optional<qin
 {
     Filters filters;
     filters.addIf(QStringLiteral("i.patient_id=?"), patientId).addIf(QStringLiteral("i.case_id=?"), caseId);
-    return sql_.rows(QStringLiteral("SELECT i.*, p.name AS patient_name, c.case_no, c.title AS case_title, "
-                                    "d.name AS doctor_name, v.visit_no")
-                         + kInvoiceFrom + filters.where() + QStringLiteral(" ORDER BY i.id DESC"),
-                     filters.values());
+    return selectInvoices(sql_, filters, -1);
+}
+
+Rows ClinicRepo::listInvoicesPage(std::optional<qint64> beforeId, int limit) const
+{
+    Filters filters;
+    filters.addIf(QStringLiteral("i.id<?"), beforeId);
+    return selectInvoices(sql_, filters, limit);
 }
 
 Row ClinicRepo::getInvoice(qint64 invoiceId) const
@@ -163,15 +190,14 @@ Rows ClinicRepo::listReceipts(std::optional<qint64> patientId, std::optional<qin
 {
     Filters filters;
     filters.addIf(QStringLiteral("r.patient_id=?"), patientId).addIf(QStringLiteral("r.case_id=?"), caseId);
-    return sql_.rows(QStringLiteral("SELECT r.*, p.name AS patient_name, i.inv_no, c.title AS case_title, "
-                                    "d.name AS doctor_name "
-                                    "FROM receipts r "
-                                    "JOIN patients p ON p.id=r.patient_id "
-                                    "LEFT JOIN invoices i ON i.id=r.invoice_id "
-                                    "LEFT JOIN clinic_cases c ON c.id=r.case_id "
-                                    "LEFT JOIN doctors d ON d.id=r.doctor_id")
-                         + filters.where() + QStringLiteral(" ORDER BY r.id DESC"),
-                     filters.values());
+    return selectReceipts(sql_, filters, -1);
+}
+
+Rows ClinicRepo::listReceiptsPage(std::optional<qint64> beforeId, int limit) const
+{
+    Filters filters;
+    filters.addIf(QStringLiteral("r.id<?"), beforeId);
+    return selectReceipts(sql_, filters, limit);
 }
 
 Rows ClinicRepo::listInvoiceReceipts(qint64 invoiceId) const

@@ -24,6 +24,22 @@ ClinicRepo::LabOrderRequest labOrderRequest(qint64 labId, const QString& workTyp
     return request;
 }
 
+// The one statement behind the list and its pages; a negative limit is no limit to SQLite.
+Rows selectLabOrders(const Sql& sql, const Filters& filters, int limit)
+{
+    return sql.rows(QStringLiteral("SELECT o.*, p.name AS patient_name, l.name AS lab_name, i.inv_no AS invoice_no, "
+                                   "v.visit_no, c.title AS case_title, d.name AS doctor_name "
+                                   "FROM lab_orders o "
+                                   "JOIN patients p ON p.id=o.patient_id "
+                                   "JOIN labs l ON l.id=o.lab_id "
+                                   "LEFT JOIN invoices i ON i.id=o.invoice_id "
+                                   "LEFT JOIN visits v ON v.id=o.visit_id "
+                                   "LEFT JOIN clinic_cases c ON c.id=o.case_id "
+                                   "LEFT JOIN doctors d ON d.id=o.doctor_id")
+                        + filters.where() + QStringLiteral(" ORDER BY o.id DESC LIMIT ?"),
+                    filters.values() + QVariantList{limit});
+}
+
 } // namespace
 
 Rows ClinicRepo::listLabs(const QString& q) const
@@ -87,17 +103,14 @@ Rows ClinicRepo::listLabOrders(std::optional<qint64> patientId, std::optional<qi
 {
     Filters filters;
     filters.addIf(QStringLiteral("o.patient_id=?"), patientId).addIf(QStringLiteral("o.case_id=?"), caseId);
-    return sql_.rows(QStringLiteral("SELECT o.*, p.name AS patient_name, l.name AS lab_name, i.inv_no AS invoice_no, "
-                                    "v.visit_no, c.title AS case_title, d.name AS doctor_name "
-                                    "FROM lab_orders o "
-                                    "JOIN patients p ON p.id=o.patient_id "
-                                    "JOIN labs l ON l.id=o.lab_id "
-                                    "LEFT JOIN invoices i ON i.id=o.invoice_id "
-                                    "LEFT JOIN visits v ON v.id=o.visit_id "
-                                    "LEFT JOIN clinic_cases c ON c.id=o.case_id "
-                                    "LEFT JOIN doctors d ON d.id=o.doctor_id")
-                         + filters.where() + QStringLiteral(" ORDER BY o.id DESC"),
-                     filters.values());
+    return selectLabOrders(sql_, filters, -1);
+}
+
+Rows ClinicRepo::listLabOrdersPage(std::optional<qint64> beforeId, int limit) const
+{
+    Filters filters;
+    filters.addIf(QStringLiteral("o.id<?"), beforeId);
+    return selectLabOrders(sql_, filters, limit);
 }
 
 qint64 ClinicRepo::insertLabOrder(const DocumentParty& party, const QString& orderNo, const LabOrderRequest& request,

@@ -2,6 +2,7 @@
 // visits, invoices and lab orders record, and the procedures catalogue.
 
 #include "core/repo/clinic_repo.h"
+#include "core/repo/fixed_words.h"
 #include "core/repo/stored_text.h"
 
 #include "core/format/format.h"
@@ -233,12 +234,38 @@ void ClinicRepo::backfillTreatmentPlanItemsFromMovements(qint64 caseId) const
 
 Rows ClinicRepo::listCases(std::optional<qint64> patientId) const
 {
-    QString filter;
-    QVariantList values;
+    return selectCases(patientId, std::nullopt, -1);
+}
+
+Rows ClinicRepo::listCasesPage(std::optional<qint64> beforeId, int limit) const
+{
+    return selectCases(std::nullopt, beforeId, limit);
+}
+
+Rows ClinicRepo::selectCases(std::optional<qint64> patientId, std::optional<qint64> beforeId, int limit) const
+{
+    // Open plans first, then those in progress, completed and any other; newest first within each.
+    const auto rank = [](const QString& alias) {
+        return QStringLiteral("CASE %1.status WHEN ? THEN 0 WHEN ? THEN 1 WHEN ? THEN 2 ELSE 3 END").arg(alias);
+    };
+    const QVariantList rankWords = {words::kCaseOpen, words::kCaseInProgress, words::kCaseCompleted};
+
+    // The page is chosen on the cases alone and only its rows get their figures, so a page of a
+    // long list costs its own rows and not the whole list's sub-selects. The page after a case
+    // continues from that case's place in the order: (rank, id) past its own.
+    QStringList conditions;
+    QVariantList values = rankWords;
     if (patientId) {
-        filter = QStringLiteral("WHERE c.patient_id = ? ");
+        conditions << QStringLiteral("c.patient_id = ?");
         values << *patientId;
     }
+    if (beforeId) {
+        conditions << QStringLiteral("(%1, -c.id) > (SELECT %2, -b.id FROM clinic_cases b WHERE b.id = ?)")
+                          .arg(rank(QStringLiteral("c")), rank(QStringLiteral("b")));
+        values << rankWords << rankWords << *beforeId;
+    }
+    values << limit;   // negative: no limit
+    const QString where = conditions.isEmpty() ? QString() : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
     Rows rows = sql_.rows(
         QStringLiteral("SELECT c.*, p.name AS patient_name, p.code AS patient_code, d.name AS doctor_name, d.commission_percent, "
                        "(SELECT TOTAL(line_total) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS planned_total, "
@@ -246,10 +273,13 @@ Rows ClinicRepo::listCases(std::optional<qint64> patientId) const
                        "(SELECT TOTAL(total) FROM invoices i WHERE i.case_id = c.id) AS total_billed, "
                        "(SELECT TOTAL(amount) FROM receipts r WHERE r.case_id = c.id) AS total_paid, "
                        "(SELECT COUNT(*) FROM visits v WHERE v.case_id = c.id) AS visits_count "
-                       "FROM clinic_cases c JOIN patients p ON p.id = c.patient_id JOIN doctors d ON d.id = c.doctor_id "
-                       "%1ORDER BY CASE c.status WHEN 'مفتوحة' THEN 0 WHEN 'قيد التنفيذ' THEN 1 WHEN 'مكتملة' THEN 2 "
-                       "ELSE 3 END, c.id DESC")
-            .arg(filter),
+                       "FROM (SELECT c.id, %1 AS status_rank FROM clinic_cases c "
+                       "JOIN patients p ON p.id = c.patient_id JOIN doctors d ON d.id = c.doctor_id "
+                       "%2ORDER BY status_rank, c.id DESC LIMIT ?) page "
+                       "JOIN clinic_cases c ON c.id = page.id "
+                       "JOIN patients p ON p.id = c.patient_id JOIN doctors d ON d.id = c.doctor_id "
+                       "ORDER BY page.status_rank, c.id DESC")
+            .arg(rank(QStringLiteral("c")), where),
         values);
     // The figures derived from the sums are worked out here rather than by repeating the sub-selects.
     for (Row& row : rows) {

@@ -4,95 +4,23 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/card_list_tab.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/dialog_scaffold.h"
 #include "ui/widgets/text_field.h"
 
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <exception>
-#include <functional>
-
 namespace clinic {
 
 namespace doctors_cases {
-
-// One tab of the section: a card list read from the store. The screen hands every tab its
-// refresh generation; a tab reads its list the first time it is shown in a generation, right
-// after it has painted its progress indicator, so switching tabs costs nothing until a refresh.
-class ListTab : public QWidget {
-public:
-    ListTab(CardTextOf cardOf, const QString& emptyText, std::function<Rows()> read, QWidget* parent)
-        : QWidget(parent), list_(new CardListView(std::move(cardOf), this)), read_(std::move(read))
-    {
-        list_->setEmptyText(emptyText);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 8, 0, 0);
-        layout->addWidget(list_);
-    }
-
-    CardListView* list() const { return list_; }
-
-    void setGeneration(int generation)
-    {
-        generation_ = generation;
-        if (isVisible())
-            scheduleRead();
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QWidget::showEvent(event);
-        if (readGeneration_ != generation_)
-            scheduleRead();
-    }
-
-private:
-    void scheduleRead()
-    {
-        if (readPending_)
-            return;
-        readPending_ = true;
-        if (list_->state() != CardListView::State::List)
-            list_->setLoading();
-        runAfterNextPaint(this, [this] { readNow(); });
-    }
-
-    void readNow()
-    {
-        readPending_ = false;
-        readGeneration_ = generation_;
-        Rows rows;
-        try {
-            rows = read_();
-        } catch (const std::exception&) {
-            // A failed read shows like an empty result.
-            rows.clear();
-        }
-        // A refresh keeps the reader where they were in the list.
-        QScrollBar* scroll = list_->view()->verticalScrollBar();
-        const int position = scroll->value();
-        list_->setRows(std::move(rows));
-        scroll->setValue(position);
-    }
-
-    CardListView* list_;
-    std::function<Rows()> read_;
-    int generation_ = 0;
-    int readGeneration_ = -1;
-    bool readPending_ = false;
-};
 
 namespace {
 
@@ -215,12 +143,13 @@ DoctorsCasesScreen::DoctorsCasesScreen(ClinicRepo& repo, QWidget* parent)
     appBar()->addTrailingWidget(addButton);
     connect(addButton, &QPushButton::clicked, this, &DoctorsCasesScreen::addDoctor);
 
-    doctorsTab_ = new ListTab(doctorCard, QStringLiteral("لا يوجد أطباء بعد"), [this] { return repo_.listDoctors(); },
-                              pages_);
+    doctorsTab_ = new CardListTab(doctorCard, QStringLiteral("لا يوجد أطباء بعد"), pages_);
     doctorsTab_->setObjectName(QStringLiteral("doctorsTab"));
-    casesTab_ = new ListTab(caseCard, QStringLiteral("لا يوجد خطط علاج بعد"), [this] { return repo_.listCases(); },
-                            pages_);
+    doctorsTab_->setPageRead(CardListPager::whole([this] { return repo_.listDoctors(); }));
+    casesTab_ = new CardListTab(caseCard, QStringLiteral("لا يوجد خطط علاج بعد"), pages_);
     casesTab_->setObjectName(QStringLiteral("casesTab"));
+    // Plans grow with the clinic: read in pages, the first cards at once.
+    casesTab_->setPageRead([this](std::optional<qint64> beforeId, int limit) { return repo_.listCasesPage(beforeId, limit); });
     connect(casesTab_->list(), &CardListView::rowActivated, this,
             [this](const Row& plan) { openPatientFile(integer(plan, QStringLiteral("patient_id"))); });
     pages_->addWidget(doctorsTab_);

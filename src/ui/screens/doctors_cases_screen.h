@@ -11,11 +11,8 @@ class QStackedWidget;
 
 namespace clinic {
 
+class CardListTab;
 class ClinicRepo;
-
-namespace doctors_cases {
-class ListTab;
-}
 
 class DoctorsCasesScreen : public PageFrame {
     Q_OBJECT
@@ -32,8 +29,8 @@ private:
 
     ClinicRepo& repo_;
     QStackedWidget* pages_;
-    doctors_cases::ListTab* doctorsTab_;
-    doctors_cases::ListTab* casesTab_;
+    CardListTab* doctorsTab_;
+    CardListTab* casesTab_;
     int generation_ = 0;
 };
 

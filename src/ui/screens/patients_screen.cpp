@@ -5,31 +5,20 @@
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/screens/patient_dialog.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/card_list_pager.h"
 #include "ui/widgets/card_list_view.h"
-#include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
 #include <QHBoxLayout>
-#include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace clinic {
 
 namespace {
-
-// Cards read before the list first shows, then per later page. A pause between pages leaves
-// every page its own turn of the event loop, so scrolling and typing stay smooth while a long
-// list fills.
-constexpr int kFirstPage = 100;
-constexpr int kNextPage = 500;
-constexpr int kPagePause = 10;   // ms
 
 // "P-0001 • name" over "phone  •  الطبيب: doctor  •  رصيد: 0.00".
 CardText patientCard(const Row& patient)
@@ -94,6 +83,7 @@ PatientsScreen::PatientsScreen(ClinicRepo& repo, QWidget* parent)
     list_->setEmptyText(QStringLiteral("لا يوجد مرضى"));
     connect(list_, &CardListView::rowActivated, this,
             [this](const Row& patient) { openPatient(integer(patient, QStringLiteral("id"))); });
+    pager_ = new CardListPager(list_);
     column->addWidget(list_, 1);
     setBody(body);
 
@@ -103,62 +93,9 @@ PatientsScreen::PatientsScreen(ClinicRepo& repo, QWidget* parent)
 
 void PatientsScreen::refresh(bool keepPosition)
 {
-    const int generation = ++readGeneration_;
-    // Coming back to the list: read at least down to the cards that were in view.
-    QListView* view = list_->view();
-    int rows = kFirstPage;
-    int scroll = 0;
-    int current = -1;
-    if (keepPosition && list_->state() == CardListView::State::List) {
-        const QModelIndex lastInView = view->indexAt(QPoint(view->viewport()->width() / 2, view->viewport()->height() - 1));
-        rows = qMax(rows, (lastInView.isValid() ? lastInView.row() : list_->model()->rowCount()) + kFirstPage);
-        scroll = view->verticalScrollBar()->value();
-        current = view->currentIndex().row();
-    }
-    list_->setLoading();
-    runAfterNextPaint(list_, [this, generation, search = search_->text(), rows, scroll, current] {
-        readFirstPage(generation, search, rows, scroll, current);
-    });
-}
-
-void PatientsScreen::readFirstPage(int generation, const QString& search, int rows, int scroll, int current)
-{
-    if (generation != readGeneration_)
-        return;
-    Rows page;
-    try {
-        page = repo_.listPatientsPage(search, std::nullopt, rows);
-    } catch (const std::exception& error) {
-        // The list reads as empty; the reason is worth telling rather than "no patients" alone.
-        Snackbar::showFailure(this, error);
-        list_->setRows({});
-        return;
-    }
-    const bool more = page.size() == rows;
-    list_->setRows(std::move(page));
-    if (current >= 0 && current < list_->model()->rowCount())
-        list_->view()->setCurrentIndex(list_->model()->index(current));
-    list_->view()->verticalScrollBar()->setValue(scroll);
-    if (more)
-        QTimer::singleShot(kPagePause, this, [this, generation, search] { readNextPage(generation, search); });
-}
-
-void PatientsScreen::readNextPage(int generation, const QString& search)
-{
-    if (generation != readGeneration_)
-        return;
-    const qint64 lastId = integer(list_->model()->rowAt(list_->model()->rowCount() - 1), QStringLiteral("id"));
-    Rows page;
-    try {
-        page = repo_.listPatientsPage(search, lastId, kNextPage);
-    } catch (const std::exception& error) {
-        Snackbar::showFailure(this, error);   // the cards read so far stay
-        return;
-    }
-    const bool more = page.size() == kNextPage;
-    list_->appendRows(page);
-    if (more)
-        QTimer::singleShot(kPagePause, this, [this, generation, search] { readNextPage(generation, search); });
+    pager_->read([this, search = search_->text()](std::optional<qint64> beforeId, int limit) {
+        return repo_.listPatientsPage(search, beforeId, limit);
+    }, keepPosition);
 }
 
 void PatientsScreen::addPatient()

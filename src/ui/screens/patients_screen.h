@@ -10,6 +10,7 @@ class QToolButton;
 
 namespace clinic {
 
+class CardListPager;
 class CardListView;
 class ClinicRepo;
 class TextField;
@@ -27,18 +28,14 @@ public Q_SLOTS:
     void refresh(bool keepPosition = false);
 
 private:
-    // The list is read in pages, newest first: the first page as soon as the frame has painted,
-    // the rest one page per turn of the event loop, so the cards show at once on a clinic of any
-    // size. A new refresh raises the generation and the pages of an older one stop.
-    void readFirstPage(int generation, const QString& search, int rows, int scroll, int current);
-    void readNextPage(int generation, const QString& search);
     void addPatient();
     void openPatient(qint64 patientId);
 
     ClinicRepo& repo_;
     TextField* search_;
     CardListView* list_;
-    int readGeneration_ = 0;
+    // Reads the list in pages: the first cards at once on a clinic of any size.
+    CardListPager* pager_;
 };
 
 } // namespace clinic

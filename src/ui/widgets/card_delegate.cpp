@@ -119,7 +119,14 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         const int left = textEnd - width + 1;
         painter->setFont(trailingFont_);
         painter->setPen(card.trailingColor.isValid() ? card.trailingColor : QColor(colors::onSurface));
-        if (card.trailingDetail.isEmpty()) {
+        if (!card.trailingCaption.isEmpty() && card.trailingDetail.isEmpty()) {
+            painter->drawText(visual(QRect(left, top + kSubtitleLineHeight, width, kTitleHeight)), Qt::AlignCenter,
+                              metrics.elidedText(card.trailing, Qt::ElideRight, width));
+            painter->setFont(subtitleFont_);
+            painter->setPen(QColor(colors::muted));
+            painter->drawText(visual(QRect(left, top, width, kSubtitleLineHeight)), Qt::AlignCenter,
+                              detailMetrics.elidedText(card.trailingCaption, Qt::ElideRight, width));
+        } else if (card.trailingDetail.isEmpty()) {
             painter->drawText(visual(QRect(left, inner.top(), width, inner.height())), Qt::AlignCenter,
                               metrics.elidedText(card.trailing, Qt::ElideRight, width));
         } else {

@@ -19,6 +19,7 @@ struct CardText {
     QString trailing;          // an amount or a status, at the end edge
     QColor trailingColor;      // invalid: the body text colour
     QString trailingDetail;    // a second, smaller line under the trailing text (a share, a date)
+    QString trailingCaption;   // a small label above the trailing text ("رصيد"), without a detail
     QString leadingIcon;       // Material Icons name, shown when there is no avatar text
     QString avatar;            // one or two letters in a circle at the start edge
     QColor leadingColor;       // invalid: the primary colour

@@ -89,7 +89,8 @@ QPushButton* DialogScaffold::addCancelAction(const QString& text, const QString&
     return button;
 }
 
-bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<void()>& save)
+bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<void()>& save,
+                                   const FailureWording& wording)
 {
     // A second press while the write runs, or one that arrives after the dialog has closed with
     // its save, records nothing more.
@@ -103,7 +104,7 @@ bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<vo
         save();
     } catch (const std::exception& error) {
         setBusy(false);
-        Snackbar::showFailure(this, error);
+        Snackbar::showFailure(this, error, wording);
         return false;
     }
     setBusy(false);

@@ -4,6 +4,8 @@
 // its buttons are disabled, one of them may spin, and it cannot be dismissed.
 // Accepted means "saved something", rejected means cancel or dismiss.
 
+#include "ui/widgets/failure_message.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -40,8 +42,9 @@ public:
 
     // Runs a save while the dialog is busy (`spinning` shows the progress arc). On success the
     // dialog closes as accepted; on a failure the reason shows at the bottom of the window and
-    // the dialog stays open with everything typed. Returns whether it saved.
-    bool saveAndAccept(QPushButton* spinning, const std::function<void()>& save);
+    // the dialog stays open with everything typed; `wording` names what this action's refusals
+    // mean. Returns whether it saved.
+    bool saveAndAccept(QPushButton* spinning, const std::function<void()>& save, const FailureWording& wording = {});
 
     QSize sizeHint() const override;
     // A dialog opens at its own size hint: Qt would cap a new window at two thirds of the screen.

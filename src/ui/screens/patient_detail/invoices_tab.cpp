@@ -21,7 +21,7 @@ QString orDash(const QString& value)
 } // namespace
 
 InvoicesTab::InvoicesTab(const PatientFileContext& file, QWidget* parent)
-    : CardListTab(file, invoiceCard, QStringLiteral("لا يوجد فواتير"), parent)
+    : PatientListTab(file, invoiceCard, QStringLiteral("لا يوجد فواتير"), parent)
 {
     setObjectName(QStringLiteral("invoicesTab"));
     list()->setObjectName(QStringLiteral("invoicesList"));

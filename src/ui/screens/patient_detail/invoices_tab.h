@@ -6,7 +6,7 @@
 
 namespace clinic {
 
-class InvoicesTab : public CardListTab {
+class InvoicesTab : public PatientListTab {
     Q_OBJECT
 public:
     explicit InvoicesTab(const PatientFileContext& file, QWidget* parent = nullptr);

@@ -13,7 +13,7 @@
 namespace clinic {
 
 LabsTab::LabsTab(const PatientFileContext& file, QWidget* parent)
-    : CardListTab(file, orderCard, QStringLiteral("لا يوجد طلبات معمل"), parent)
+    : PatientListTab(file, orderCard, QStringLiteral("لا يوجد طلبات معمل"), parent)
 {
     setObjectName(QStringLiteral("labsTab"));
     list()->setObjectName(QStringLiteral("labOrdersList"));

@@ -6,7 +6,7 @@
 
 namespace clinic {
 
-class LabsTab : public CardListTab {
+class LabsTab : public PatientListTab {
     Q_OBJECT
 public:
     explicit LabsTab(const PatientFileContext& file, QWidget* parent = nullptr);

@@ -78,7 +78,7 @@ QPushButton* PatientFileTab::setFloatingAction(const QString& icon, const QStrin
     return button;
 }
 
-CardListTab::CardListTab(const PatientFileContext& file, CardTextOf cardOf, const QString& emptyText, QWidget* parent)
+PatientListTab::PatientListTab(const PatientFileContext& file, CardTextOf cardOf, const QString& emptyText, QWidget* parent)
     : PatientFileTab(file, parent), list_(new CardListView(std::move(cardOf), this))
 {
     list_->setEmptyText(emptyText);
@@ -87,12 +87,12 @@ CardListTab::CardListTab(const PatientFileContext& file, CardTextOf cardOf, cons
     layout->addWidget(list_);
 }
 
-void CardListTab::showLoading()
+void PatientListTab::showLoading()
 {
     list_->setLoading();
 }
 
-void CardListTab::read()
+void PatientListTab::read()
 {
     Rows rows;
     try {

@@ -56,10 +56,10 @@ private:
 };
 
 // A tab that lists the patient's documents as cards.
-class CardListTab : public PatientFileTab {
+class PatientListTab : public PatientFileTab {
     Q_OBJECT
 public:
-    CardListTab(const PatientFileContext& file, CardTextOf cardOf, const QString& emptyText, QWidget* parent = nullptr);
+    PatientListTab(const PatientFileContext& file, CardTextOf cardOf, const QString& emptyText, QWidget* parent = nullptr);
 
     CardListView* list() const { return list_; }
 

@@ -12,7 +12,7 @@
 namespace clinic {
 
 ReceiptsTab::ReceiptsTab(const PatientFileContext& file, QWidget* parent)
-    : CardListTab(file, receiptCard, QStringLiteral("لا يوجد سندات قبض"), parent)
+    : PatientListTab(file, receiptCard, QStringLiteral("لا يوجد سندات قبض"), parent)
 {
     setObjectName(QStringLiteral("receiptsTab"));
     list()->setObjectName(QStringLiteral("receiptsList"));

@@ -5,7 +5,7 @@
 
 namespace clinic {
 
-class ReceiptsTab : public CardListTab {
+class ReceiptsTab : public PatientListTab {
     Q_OBJECT
 public:
     explicit ReceiptsTab(const PatientFileContext& file, QWidget* parent = nullptr);

@@ -13,7 +13,7 @@
 namespace clinic {
 
 VisitsTab::VisitsTab(const PatientFileContext& file, QWidget* parent)
-    : CardListTab(file, visitCard, QStringLiteral("لا يوجد جلسات"), parent)
+    : PatientListTab(file, visitCard, QStringLiteral("لا يوجد جلسات"), parent)
 {
     setObjectName(QStringLiteral("visitsTab"));
     list()->setObjectName(QStringLiteral("visitsList"));

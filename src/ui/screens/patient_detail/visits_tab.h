@@ -6,7 +6,7 @@
 
 namespace clinic {
 
-class VisitsTab : public CardListTab {
+class VisitsTab : public PatientListTab {
     Q_OBJECT
 public:
     explicit VisitsTab(const PatientFileContext& file, QWidget* parent = nullptr);

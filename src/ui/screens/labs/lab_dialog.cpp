@@ -1,0 +1,94 @@
+#include "ui/screens/labs/lab_dialog.h"
+
+#include "core/repo/clinic_repo.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/text_field.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+LabDialog::LabDialog(ClinicRepo& repo, const Row& lab, QWidget* parent)
+    : DialogScaffold(lab.isEmpty() ? QStringLiteral("معمل جديد") : QStringLiteral("تعديل معمل"), 520, parent),
+      repo_(repo), lab_(lab)
+{
+    setObjectName(QStringLiteral("labDialog"));
+    name_ = new TextField(QStringLiteral("الاسم"), this);
+    name_->setObjectName(QStringLiteral("labNameField"));
+    phone_ = new TextField(QStringLiteral("الهاتف"), this);
+    phone_->setObjectName(QStringLiteral("labPhoneField"));
+    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    code_ = new TextField(QStringLiteral("الكود (اختياري)"), this);
+    code_->setObjectName(QStringLiteral("labCodeField"));
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName(QStringLiteral("labNotesField"));
+    notes_->setTabChangesFocus(true);
+    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 22);
+
+    name_->setText(text(lab, QStringLiteral("name")));
+    phone_->setText(text(lab, QStringLiteral("phone")));
+    code_->setText(text(lab, QStringLiteral("code")));
+    notes_->setPlainText(text(lab, QStringLiteral("notes")));
+
+    contentLayout()->addWidget(name_);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(phone_, 1);
+    row->addWidget(code_, 1);
+    contentLayout()->addLayout(row);
+    contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظات"), notes_, this));
+
+    if (editing()) {
+        delete_ = addAction(QStringLiteral("حذف"), ActionKind::Danger, QStringLiteral("deleteButton"));
+        connect(delete_, &QPushButton::clicked, this, &LabDialog::remove);
+    }
+    addCancelAction();
+    save_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    connect(save_, &QPushButton::clicked, this, &LabDialog::save);
+    name_->setFocus();
+}
+
+bool LabDialog::run(QWidget* parent, ClinicRepo& repo, const Row& lab)
+{
+    QPointer<LabDialog> dialog = new LabDialog(repo, lab, parent);
+    const bool saved = dialog->exec() == QDialog::Accepted;
+    delete dialog;
+    return saved;
+}
+
+void LabDialog::save()
+{
+    const QString name = name_->text().trimmed();
+    if (isBusy() || name.isEmpty())
+        return;
+    const Row values = {{QStringLiteral("name"), name},
+                        {QStringLiteral("phone"), phone_->text().trimmed()},
+                        {QStringLiteral("code"), code_->text().trimmed()},
+                        {QStringLiteral("notes"), notes_->toPlainText().trimmed()}};
+    saveAndAccept(save_, [this, values] {
+        if (editing()) {
+            repo_.updateLab(integer(lab_, QStringLiteral("id")), values);   // the store keeps the old code
+        } else {
+            Row withIban = values;
+            withIban.insert(QStringLiteral("iban"), QString());
+            repo_.createLab(withIban);   // a blank code takes the next automatic one
+        }
+    });
+}
+
+void LabDialog::remove()
+{
+    if (isBusy() || !ConfirmDialog::ask(this, QStringLiteral("حذف"), QStringLiteral("هل أنت متأكد؟"), QStringLiteral("حذف")))
+        return;
+    // A laboratory with orders or payments is refused by the database: the reason shows and the
+    // dialog stays open.
+    FailureWording wording;
+    wording.refusedDelete = QStringLiteral("لا يمكن حذف المعمل لوجود طلبات أو سندات صرف مرتبطة به");
+    saveAndAccept(delete_, [this] { repo_.deleteLab(integer(lab_, QStringLiteral("id"))); }, wording);
+}
+
+} // namespace clinic

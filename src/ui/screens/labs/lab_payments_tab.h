@@ -1,0 +1,16 @@
+#pragma once
+// "سندات الصرف": every payment voucher to a laboratory, newest first.
+
+#include "ui/widgets/card_list_tab.h"
+
+namespace clinic {
+
+class ClinicRepo;
+
+class LabPaymentsTab : public CardListTab {
+    Q_OBJECT
+public:
+    LabPaymentsTab(ClinicRepo& repo, QWidget* parent);
+};
+
+} // namespace clinic

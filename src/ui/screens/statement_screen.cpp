@@ -1,0 +1,201 @@
+#include "ui/screens/statement_screen.h"
+
+#include "core/format/format.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/screens/patient_choice.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/after_paint.h"
+#include "ui/widgets/card_list_view.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/snackbar.h"
+#include "ui/widgets/text_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace clinic {
+
+namespace {
+
+// "2026-03-01 10:00:00  •  فاتورة  •  INV-000012" over "مدين: 100.00  |  دائن: 0.00  |  رصيد: 100.00".
+CardText statementCard(const Row& row)
+{
+    CardText card;
+    card.title = QStringList{text(row, QStringLiteral("dt")), text(row, QStringLiteral("type")),
+                             text(row, QStringLiteral("ref"))}
+                     .join(QStringLiteral("  •  "));
+    card.subtitle = QStringLiteral("مدين: ") + moneyInRtlText(number(row, QStringLiteral("debit"))) +
+                    QStringLiteral("  |  دائن: ") + moneyInRtlText(number(row, QStringLiteral("credit"))) +
+                    QStringLiteral("  |  رصيد: ") + moneyInRtlText(number(row, QStringLiteral("balance")));
+    card.chevron = false;
+    return card;
+}
+
+QLabel* summaryLabel(const QString& objectName, int size, QFont::Weight weight, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setFont(AppTheme::font(size, weight));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QWidget* centred(QWidget* child, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(child, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    return page;
+}
+
+} // namespace
+
+StatementScreen::StatementScreen(ClinicRepo& repo, QWidget* parent)
+    : PageFrame(QStringLiteral("كشف حساب"), parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("statementScreen"));
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 12, 12, 0);
+    column->setSpacing(8);
+
+    // The patient card: "المريض: " and the choice, a thin bar while the newest patient is read.
+    auto* patientCard = new CardFrame(body);
+    patientCard->setObjectName(QStringLiteral("statementPatientCard"));
+    auto* patientRow = new QHBoxLayout(patientCard);
+    patientRow->setContentsMargins(16, 10, 16, 10);
+    patientRow->setSpacing(12);
+    auto* caption = new QLabel(QStringLiteral("المريض: "), patientCard);
+    caption->setFont(AppTheme::font(15, QFont::Bold));
+    patientRow->addWidget(caption);
+    chooserArea_ = new QStackedWidget(patientCard);
+    patientsLoading_ = new QProgressBar(chooserArea_);
+    patientsLoading_->setObjectName(QStringLiteral("patientsLoading"));
+    patientsLoading_->setRange(0, 0);
+    patientsLoading_->setTextVisible(false);
+    patientsLoading_->setFixedHeight(4);
+    auto* loadingPage = new QWidget(chooserArea_);
+    auto* loadingLayout = new QVBoxLayout(loadingPage);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(patientsLoading_);
+    loadingLayout->addStretch(1);
+    choice_ = new PatientChoice(repo_, PatientChoice::Matches::Popup, chooserArea_);
+    choice_->setChosenText([](const Row& patient) {
+        return text(patient, QStringLiteral("code")) + QStringLiteral(" • ") + text(patient, QStringLiteral("name"));
+    });
+    noPatients_ = new QLabel(QStringLiteral("لا يوجد مرضى"), chooserArea_);
+    noPatients_->setObjectName(QStringLiteral("noPatients"));
+    chooserArea_->addWidget(loadingPage);
+    chooserArea_->addWidget(choice_);
+    chooserArea_->addWidget(noPatients_);
+    chooserArea_->setFixedHeight(choice_->sizeHint().height());
+    patientRow->addWidget(chooserArea_, 1);
+    column->addWidget(patientCard);
+
+    // The statement: a message, the ring, or the summary over the rows.
+    statementArea_ = new QStackedWidget(body);
+    message_ = new QLabel(statementArea_);
+    message_->setObjectName(QStringLiteral("statementMessage"));
+    message_->setFont(AppTheme::font(15));
+    message_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
+    ring_ = new ProgressRing(statementArea_);
+    statement_ = new QWidget(statementArea_);
+    auto* statementColumn = new QVBoxLayout(statement_);
+    statementColumn->setContentsMargins(0, 0, 0, 0);
+    statementColumn->setSpacing(4);
+    auto* summary = new CardFrame(statement_);
+    summary->setObjectName(QStringLiteral("statementSummary"));
+    auto* summaryRow = new QHBoxLayout(summary);
+    summaryRow->setContentsMargins(16, 14, 16, 14);
+    debit_ = summaryLabel(QStringLiteral("summaryDebit"), 15, QFont::Bold, summary);
+    credit_ = summaryLabel(QStringLiteral("summaryCredit"), 15, QFont::Bold, summary);
+    balance_ = summaryLabel(QStringLiteral("summaryBalance"), 17, QFont::Black, summary);
+    summaryRow->addWidget(debit_, 1);
+    summaryRow->addWidget(credit_, 1);
+    summaryRow->addWidget(balance_, 1);
+    statementColumn->addWidget(summary);
+    rows_ = new CardListView(statementCard, statement_);
+    rows_->setObjectName(QStringLiteral("statementRows"));
+    statementColumn->addWidget(rows_, 1);
+    statementArea_->addWidget(centred(message_, statementArea_));
+    statementArea_->addWidget(centred(ring_, statementArea_));
+    statementArea_->addWidget(statement_);
+    column->addWidget(statementArea_, 1);
+    setBody(body);
+
+    connect(choice_, &PatientChoice::selectionChanged, this, &StatementScreen::showStatementOf);
+    showMessage(QStringLiteral("اختر مريضاً"));
+    runAfterNextPaint(this, [this] { chooseNewestPatient(); });
+}
+
+void StatementScreen::chooseNewestPatient()
+{
+    Rows newest;
+    try {
+        newest = repo_.listPatientsPage(QString(), std::nullopt, 1);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);   // and the clinic reads as one without patients
+    }
+    if (newest.isEmpty()) {
+        chooserArea_->setCurrentWidget(noPatients_);
+        return;
+    }
+    chooserArea_->setCurrentWidget(choice_);
+    choice_->setSelectedPatient(newest.first());
+    showStatementOf(choice_->selectedPatientId());
+}
+
+void StatementScreen::showStatementOf(std::optional<qint64> patientId)
+{
+    const int generation = ++generation_;
+    if (!patientId) {
+        showMessage(QStringLiteral("اختر مريضاً"));
+        return;
+    }
+    statementArea_->setCurrentIndex(1);
+    runAfterNextPaint(ring_, [this, id = *patientId, generation] { readStatement(id, generation); });
+}
+
+void StatementScreen::readStatement(qint64 patientId, int generation)
+{
+    if (generation != generation_)
+        return;   // another patient was chosen meanwhile
+    Rows statement;
+    try {
+        statement = repo_.patientStatement(patientId);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);   // and the statement reads as empty
+    }
+    if (statement.isEmpty()) {
+        showMessage(QStringLiteral("لا يوجد حركة"));
+        return;
+    }
+    double debits = 0;
+    double credits = 0;
+    for (const Row& row : statement) {
+        debits += number(row, QStringLiteral("debit"));
+        credits += number(row, QStringLiteral("credit"));
+    }
+    const QVariant last = statement.last().value(QStringLiteral("balance"));
+    const double balance = last.isNull() ? debits - credits : last.toDouble();
+    debit_->setText(QStringLiteral("مدين: ") + moneyInRtlText(debits));
+    credit_->setText(QStringLiteral("دائن: ") + moneyInRtlText(credits));
+    balance_->setText(QStringLiteral("الرصيد: ") + moneyInRtlText(balance));
+    rows_->setRows(std::move(statement));
+    statementArea_->setCurrentWidget(statement_);
+}
+
+void StatementScreen::showMessage(const QString& message)
+{
+    message_->setText(message);
+    statementArea_->setCurrentIndex(0);
+}
+
+} // namespace clinic
