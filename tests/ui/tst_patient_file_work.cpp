@@ -320,8 +320,11 @@ private Q_SLOTS:
         QTest::mouseClick(autoInvoice, Qt::LeftButton);
         QVERIFY(!autoInvoice->isChecked());
         child<QPlainTextEdit>(page, QStringLiteral("noteField"))->setPlainText(QStringLiteral(" متابعة "));
-        click(page, QStringLiteral("saveButton"));
+        auto* save = child<QPushButton>(page, QStringLiteral("saveButton"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);   // a double press records one visit
         QCOMPARE(host.results, QList<bool>{true});
+        QCOMPARE(clinic.count(QStringLiteral("visits")), 1);
 
         const Row visit = clinic.sql().row(QStringLiteral("SELECT * FROM visits"));
         QVERIFY(visit.value(QStringLiteral("invoice_id")).isNull());

@@ -3,6 +3,7 @@
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
+#include "widget_driver.h"
 
 #include "app/startup.h"
 #include "core/format/format.h"
@@ -34,29 +35,11 @@
 
 using namespace clinic;
 using clinic::test::ModalDriver;
+using clinic::test::child;
+using clinic::test::click;
+using clinic::test::type;
 
 namespace {
-
-template <typename T>
-T* child(const QObject* parent, const QString& name)
-{
-    T* found = parent->findChild<T*>(name);
-    if (!found)
-        qFatal("no child named %s", qPrintable(name));
-    return found;
-}
-
-void click(const QObject* parent, const QString& name)
-{
-    QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton);
-}
-
-void type(const QObject* parent, const QString& name, const QString& text)
-{
-    auto* field = child<QLineEdit>(parent, name);
-    field->setFocus();
-    field->setText(text);
-}
 
 qint64 addDoctor(ClinicRepo& repo, const QString& name, int active = 1)
 {

@@ -123,6 +123,15 @@ QWidget* withCaption(const QString& caption, QWidget* field, QWidget* parent)
     return box;
 }
 
+TextField* numberField(const QString& label, const QString& objectName, const QString& initial, QWidget* parent)
+{
+    auto* field = new TextField(label, parent);
+    field->setObjectName(objectName);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field->setText(initial);
+    return field;
+}
+
 QPlainTextEdit* noteEdit(int lines, const QString& objectName, QWidget* parent)
 {
     auto* edit = new QPlainTextEdit(parent);

@@ -40,6 +40,9 @@ private:
 // `field` with `caption` above it, in the muted caption style.
 QWidget* withCaption(const QString& caption, QWidget* field, QWidget* parent = nullptr);
 
+// A field for an amount or a quantity (a number keyboard), holding `initial` at first.
+TextField* numberField(const QString& label, const QString& objectName, const QString& initial, QWidget* parent = nullptr);
+
 // A note of a few lines: Tab moves on to the next field, the height shows `lines` lines.
 QPlainTextEdit* noteEdit(int lines, const QString& objectName, QWidget* parent = nullptr);
 

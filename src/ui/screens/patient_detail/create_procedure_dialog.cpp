@@ -17,10 +17,7 @@ CreateProcedureDialog::CreateProcedureDialog(ClinicRepo& repo, QWidget* parent)
     setObjectName(QStringLiteral("createProcedureDialog"));
     name_ = new TextField(QStringLiteral("اسم الإجراء"), this);
     name_->setObjectName(QStringLiteral("procedureNameField"));
-    price_ = new TextField(QStringLiteral("السعر الافتراضي"), this);
-    price_->setObjectName(QStringLiteral("procedurePriceField"));
-    price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    price_->setText(QStringLiteral("0"));
+    price_ = numberField(QStringLiteral("السعر الافتراضي"), QStringLiteral("procedurePriceField"), QStringLiteral("0"), this);
     contentLayout()->addWidget(name_);
     contentLayout()->addWidget(price_);
 

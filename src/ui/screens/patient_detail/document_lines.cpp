@@ -1,5 +1,7 @@
 #include "ui/screens/patient_detail/document_lines.h"
 
+#include "core/db/sql.h"
+#include "core/format/format.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/progress_ring.h"
 
@@ -38,6 +40,21 @@ QFrame* divider(QWidget* parent)
 }
 
 } // namespace
+
+QList<DocumentLine> documentItemLines(const QList<QVariantMap>& items)
+{
+    QList<DocumentLine> lines;
+    lines.reserve(items.size());
+    for (const Row& item : items) {
+        DocumentLine line;
+        line.title = text(item, QStringLiteral("procedure_name"));
+        line.subtitle = QStringLiteral("الكمية: ") + plainNumberText(number(item, QStringLiteral("qty"))) +
+                        QStringLiteral("  •  السعر: ") + plainNumberText(number(item, QStringLiteral("price")));
+        line.trailing = moneyText(number(item, QStringLiteral("line_total")));
+        lines.append(line);
+    }
+    return lines;
+}
 
 DocumentLineList::DocumentLineList(QWidget* parent) : QWidget(parent), pages_(new QStackedLayout(this))
 {

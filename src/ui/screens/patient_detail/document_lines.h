@@ -25,6 +25,10 @@ struct DocumentLine {
     bool actionEnabled = true;
 };
 
+// The stored lines of a visit or invoice: name, "الكمية: 1.0  •  السعر: 350.0" in the plain
+// number form, and the line total.
+QList<DocumentLine> documentItemLines(const QList<QVariantMap>& items);
+
 class DocumentLineList : public QWidget {
     Q_OBJECT
 public:

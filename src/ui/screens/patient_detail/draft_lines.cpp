@@ -1,5 +1,10 @@
 #include "ui/screens/patient_detail/draft_lines.h"
 
+#include "ui/screens/patient_detail/invoice_item_dialog.h"
+#include "ui/screens/patient_detail/lab_order_item_dialog.h"
+
+#include <QAbstractButton>
+
 namespace clinic {
 
 DraftLines::DraftLines(const ClinicRepo::LineItems& start, LineOf lineOf, QWidget* parent)
@@ -19,6 +24,18 @@ void DraftLines::append(const ClinicRepo::LineItem& item)
 {
     items_.append(item);
     redraw();
+}
+
+void DraftLines::offerDialogs(ClinicRepo& repo, QAbstractButton* addItem, QAbstractButton* addLabOrder)
+{
+    connect(addItem, &QAbstractButton::clicked, this, [this, &repo] {
+        if (const auto item = InvoiceItemDialog::ask(window(), repo))
+            append(*item);
+    });
+    connect(addLabOrder, &QAbstractButton::clicked, this, [this, &repo] {
+        if (const auto item = LabOrderFromInvoiceDialog::ask(window(), repo))
+            append(*item);
+    });
 }
 
 QString DraftLines::qtyAndPrice(const ClinicRepo::LineItem& item, const std::function<QString(double)>& number)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QAbstractButton;
+
 namespace clinic {
 
 class DraftLines : public DocumentLineList {
@@ -19,6 +21,9 @@ public:
 
     const ClinicRepo::LineItems& items() const { return items_; }
     void append(const ClinicRepo::LineItem& item);
+    // `addItem` opens the item dialog and `addLabOrder` the lab-order item dialog; a line either
+    // makes is appended.
+    void offerDialogs(ClinicRepo& repo, QAbstractButton* addItem, QAbstractButton* addLabOrder);
 
     // "الكمية: 2.00  •  السعر: 150.00" with the numbers written by `number`.
     static QString qtyAndPrice(const ClinicRepo::LineItem& item, const std::function<QString(double)>& number);

@@ -5,7 +5,11 @@
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snackbar.h"
 
+#include "ui/widgets/text_field.h"
+
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace clinic {
 
@@ -25,7 +29,9 @@ bool EditorPage::push(QWidget* from, EditorPage* page, ClosedHandler onClosed)
 
 bool EditorPage::saveAndClose(QAbstractButton* spinning, const std::function<void()>& save)
 {
-    if (saving_)
+    // A press while the write runs, or one that arrives after the page has saved and is on its
+    // way out, writes nothing more.
+    if (saving_ || saved_)
         return false;
     saving_ = true;
     ButtonBusyIndicator busy(spinning);
@@ -44,12 +50,36 @@ bool EditorPage::saveAndClose(QAbstractButton* spinning, const std::function<voi
     body()->setEnabled(true);
     busy.setBusy(false);
     saving_ = false;
+    saved_ = saved;
     if (saved) {
         NavigationStack* stack = NavigationStack::of(this);
         if (stack && stack->top() == this)
             stack->pop(true);
     }
     return saved;
+}
+
+QVBoxLayout* EditorPage::scrollingBody(QWidget*& content)
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    scroll->setWidget(content);
+    setBody(scroll);
+    return column;
+}
+
+TextField* EditorPage::doctorField(const QString& label, const QString& doctorName, QWidget* parent)
+{
+    auto* field = new TextField(label, parent);
+    field->setObjectName(QStringLiteral("doctorField"));
+    field->setReadOnly(true);
+    field->setText(doctorName.trimmed());
+    return field;
 }
 
 void EditorPage::leave()

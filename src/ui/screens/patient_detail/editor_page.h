@@ -8,8 +8,11 @@
 #include <functional>
 
 class QAbstractButton;
+class QVBoxLayout;
 
 namespace clinic {
+
+class TextField;
 
 class EditorPage : public PageFrame {
     Q_OBJECT
@@ -23,6 +26,11 @@ public:
 protected:
     using PageFrame::PageFrame;
 
+    // The page's body: a column that scrolls when the window is short. Widgets go in `content`.
+    QVBoxLayout* scrollingBody(QWidget*& content);
+    // A read-only field that shows the plan's doctor.
+    static TextField* doctorField(const QString& label, const QString& doctorName, QWidget* parent);
+
     // Runs the write with the page busy (disabled, `spinning` turning), painted before the write
     // starts, so a second press does nothing. On success the page closes with true; on a failure
     // the reason shows at the bottom of the window and the page stays as it was typed.
@@ -32,6 +40,7 @@ protected:
 
 private:
     bool saving_ = false;
+    bool saved_ = false;
 };
 
 } // namespace clinic

@@ -2,8 +2,6 @@
 
 #include "core/format/format.h"
 #include "ui/screens/patient_detail/draft_lines.h"
-#include "ui/screens/patient_detail/invoice_item_dialog.h"
-#include "ui/screens/patient_detail/lab_order_item_dialog.h"
 #include "ui/screens/patient_detail/sum_line.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
@@ -13,22 +11,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace clinic {
 
 namespace {
-
-TextField* numberField(const QString& label, const QString& objectName, QWidget* parent)
-{
-    auto* field = new TextField(label, parent);
-    field->setObjectName(objectName);
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    field->setText(QStringLiteral("0"));
-    return field;
-}
 
 QPushButton* outlinedButton(const QString& icon, const QString& label, const QString& objectName, QWidget* parent)
 {
@@ -56,30 +44,22 @@ DocumentLine invoiceLine(const ClinicRepo::LineItem& item)
 
 InvoiceCreateScreen::InvoiceCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
                                          const ClinicRepo::LineItems& items, const QString& caption, QWidget* parent)
-    : EditorPage(QStringLiteral("فاتورة جديدة • ") + caption, parent), repo_(repo), patientId_(patientId), caseId_(caseId)
+    : EditorPage(caption.isEmpty() ? QStringLiteral("فاتورة جديدة") : QStringLiteral("فاتورة جديدة • ") + caption, parent), repo_(repo), patientId_(patientId), caseId_(caseId)
 {
     setObjectName(QStringLiteral("invoiceCreateScreen"));
     saveAction_ = appBar()->addAction(QStringLiteral("save"), QStringLiteral("حفظ الفاتورة"), QStringLiteral("saveInvoiceAction"));
     connect(saveAction_, &QToolButton::clicked, this, &InvoiceCreateScreen::save);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 96);
-    column->setSpacing(12);
+    QWidget* content = nullptr;
+    QVBoxLayout* column = scrollingBody(content);
 
     auto* form = new CardFrame(content);
     auto* formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(16, 16, 16, 16);
     formColumn->setSpacing(12);
-    doctor_ = new TextField(QStringLiteral("الطبيب"), form);
-    doctor_->setObjectName(QStringLiteral("doctorField"));
-    doctor_->setReadOnly(true);
-    doctor_->setText(doctorName.trimmed());
-    discount_ = numberField(QStringLiteral("الخصم"), QStringLiteral("discountField"), form);
-    taxRate_ = numberField(QStringLiteral("الضريبة %"), QStringLiteral("taxRateField"), form);
+    doctor_ = doctorField(QStringLiteral("الطبيب"), doctorName, form);
+    discount_ = numberField(QStringLiteral("الخصم"), QStringLiteral("discountField"), QStringLiteral("0"), form);
+    taxRate_ = numberField(QStringLiteral("الضريبة %"), QStringLiteral("taxRateField"), QStringLiteral("0"), form);
     auto* figures = new QHBoxLayout;
     figures->setSpacing(12);
     figures->addWidget(doctor_, 2);
@@ -129,17 +109,7 @@ InvoiceCreateScreen::InvoiceCreateScreen(ClinicRepo& repo, qint64 patientId, qin
     column->addWidget(summary);
     column->addStretch(1);
 
-    scroll->setWidget(content);
-    setBody(scroll);
-
-    connect(addItem, &QPushButton::clicked, this, [this] {
-        if (const auto item = InvoiceItemDialog::ask(this, repo_))
-            lines_->append(*item);
-    });
-    connect(addLabOrder, &QPushButton::clicked, this, [this] {
-        if (const auto item = LabOrderFromInvoiceDialog::ask(this, repo_))
-            lines_->append(*item);
-    });
+    lines_->offerDialogs(repo_, addItem, addLabOrder);
     connect(lines_, &DraftLines::itemsChanged, this, &InvoiceCreateScreen::refreshSummary);
     connect(discount_, &QLineEdit::textChanged, this, &InvoiceCreateScreen::refreshSummary);
     connect(taxRate_, &QLineEdit::textChanged, this, &InvoiceCreateScreen::refreshSummary);

@@ -37,14 +37,8 @@ InvoiceItemDialog::InvoiceItemDialog(ClinicRepo& repo, QWidget* parent)
     procedureRow->addWidget(withCaption(QStringLiteral("الإجراء"), procedure_, this), 1);
     procedureRow->addWidget(newProcedure, 0, Qt::AlignBottom);
 
-    qty_ = new TextField(QStringLiteral("الكمية"), this);
-    qty_->setObjectName(QStringLiteral("qtyField"));
-    qty_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    qty_->setText(QStringLiteral("1"));
-    price_ = new TextField(QStringLiteral("السعر"), this);
-    price_->setObjectName(QStringLiteral("priceField"));
-    price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    price_->setText(QStringLiteral("0"));
+    qty_ = numberField(QStringLiteral("الكمية"), QStringLiteral("qtyField"), QStringLiteral("1"), this);
+    price_ = numberField(QStringLiteral("السعر"), QStringLiteral("priceField"), QStringLiteral("0"), this);
 
     contentLayout()->addWidget(progress_);
     contentLayout()->addLayout(procedureRow);

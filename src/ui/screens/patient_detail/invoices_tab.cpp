@@ -4,11 +4,9 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/invoice_create_screen.h"
 #include "ui/screens/patient_detail/invoice_view_dialog.h"
-#include "ui/screens/patient_detail/treatment_plan_chooser.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/snackbar.h"
 
-#include <QPointer>
 #include <QPushButton>
 
 namespace clinic {
@@ -29,7 +27,7 @@ InvoicesTab::InvoicesTab(const PatientFileContext& file, QWidget* parent)
     list()->setObjectName(QStringLiteral("invoicesList"));
     connect(list(), &CardListView::rowActivated, this, [this](const Row& invoice) { openInvoice(invoice); });
     QPushButton* add = setFloatingAction(QStringLiteral("add"), QStringLiteral("فاتورة جديدة"), QStringLiteral("newInvoiceButton"));
-    connect(add, &QPushButton::clicked, this, &InvoicesTab::newInvoice);
+    connect(add, &QPushButton::clicked, this, [this] { openPlanEditor(&InvoiceCreateScreen::open); });
 }
 
 CardText InvoicesTab::invoiceCard(const Row& invoice)
@@ -64,27 +62,6 @@ void InvoicesTab::openInvoice(const Row& invoice)
     // The view records payments and receives lab orders; the file is read again at once after
     // each, which rebuilds this tab while the view stays open over the window.
     InvoiceViewDialog::open(window(), repo(), invoice, items, fileReload());
-}
-
-void InvoicesTab::newInvoice()
-{
-    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
-    if (!plan)
-        return;
-    const qint64 caseId = integer(*plan, QStringLiteral("id"));
-    ClinicRepo::LineItems items;
-    try {
-        items = repo().treatmentPlanItemsForInvoice(caseId);
-    } catch (const std::exception& error) {
-        Snackbar::showFailure(this, error);
-        return;
-    }
-    QPointer<InvoicesTab> self = this;
-    InvoiceCreateScreen::open(this, repo(), patientId(), caseId, text(*plan, QStringLiteral("doctor_name")), items,
-                              [self](bool saved) {
-                                  if (self)
-                                      self->afterChange(saved);
-                              });
 }
 
 } // namespace clinic

@@ -18,7 +18,6 @@ protected:
 
 private:
     void openInvoice(const Row& invoice);
-    void newInvoice();
 };
 
 } // namespace clinic

@@ -26,10 +26,7 @@ LabOrderDialog::LabOrderDialog(ClinicRepo& repo, qint64 patientId, qint64 caseId
     lab_->setObjectName(QStringLiteral("labCombo"));
     workType_ = new TextField(QStringLiteral("نوع العمل (زركونيوم/بورسلان/...)"), this);
     workType_->setObjectName(QStringLiteral("workTypeField"));
-    cost_ = new TextField(QStringLiteral("التكلفة"), this);
-    cost_->setObjectName(QStringLiteral("costField"));
-    cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    cost_->setText(QStringLiteral("0"));
+    cost_ = numberField(QStringLiteral("التكلفة"), QStringLiteral("costField"), QStringLiteral("0"), this);
     doctor_ = new TextField(QStringLiteral("الطبيب المعالج"), this);
     doctor_->setObjectName(QStringLiteral("doctorField"));
     doctor_->setReadOnly(true);

@@ -28,10 +28,7 @@ LabOrderFromInvoiceDialog::LabOrderFromInvoiceDialog(ClinicRepo& repo, QWidget* 
     lab_->setObjectName(QStringLiteral("labCombo"));
     workType_ = new TextField(QStringLiteral("نوع العمل"), fields_);
     workType_->setObjectName(QStringLiteral("workTypeField"));
-    cost_ = new TextField(QStringLiteral("التكلفة (تُضاف على الفاتورة)"), fields_);
-    cost_->setObjectName(QStringLiteral("costField"));
-    cost_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    cost_->setText(QStringLiteral("0"));
+    cost_ = numberField(QStringLiteral("التكلفة (تُضاف على الفاتورة)"), QStringLiteral("costField"), QStringLiteral("0"), fields_);
     note_ = noteEdit(2, QStringLiteral("noteField"), fields_);
     column->addWidget(withCaption(QStringLiteral("المعمل"), lab_, fields_));
     column->addWidget(workType_);

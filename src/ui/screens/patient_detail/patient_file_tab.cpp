@@ -1,10 +1,12 @@
 #include "ui/screens/patient_detail/patient_file_tab.h"
 
+#include "ui/screens/patient_detail/treatment_plan_chooser.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/floating_action.h"
 #include "ui/widgets/snackbar.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -47,6 +49,26 @@ void PatientFileTab::afterChange(bool changed)
         reloadFile();   // this tab is built anew with the rest
     else
         refresh();
+}
+
+void PatientFileTab::openPlanEditor(PlanEditorOpener open)
+{
+    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
+    if (!plan)
+        return;
+    const qint64 caseId = integer(*plan, QStringLiteral("id"));
+    ClinicRepo::LineItems items;
+    try {
+        items = repo().treatmentPlanItemsForInvoice(caseId);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    QPointer<PatientFileTab> self = this;
+    open(this, repo(), patientId(), caseId, text(*plan, QStringLiteral("doctor_name")), items, [self](bool saved) {
+        if (self)
+            self->afterChange(saved);
+    });
 }
 
 QPushButton* PatientFileTab::setFloatingAction(const QString& icon, const QString& label, const QString& objectName)

@@ -3,6 +3,7 @@
 // built, so a reload of the file reads only the tab in view; refresh() reads it again after a
 // change of its own (at once when it is in view, otherwise when it is next shown).
 
+#include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/patient_tabs.h"
 #include "ui/widgets/card_list_model.h"
 
@@ -32,6 +33,12 @@ protected:
     const std::function<void()>& fileReload() const { return file_.reload; }
     // After a dialog or page opened from the tab: the whole file after a change, else this tab.
     void afterChange(bool changed);
+    // The plan chooser, then `open` with the chosen plan, its doctor and its open items (the
+    // visit and invoice editors); after the page closes, afterChange with what it saved.
+    using PlanEditorOpener = bool (*)(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId,
+                                      const QString& doctorName, const ClinicRepo::LineItems& items,
+                                      std::function<void(bool saved)> onClosed);
+    void openPlanEditor(PlanEditorOpener open);
     // The floating button at the tab's bottom end corner.
     QPushButton* setFloatingAction(const QString& icon, const QString& label, const QString& objectName);
 

@@ -6,6 +6,7 @@
 #include "ui/widgets/row_table.h"
 #include "ui/widgets/snackbar.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -41,6 +42,12 @@ StatementTab::StatementTab(const PatientFileContext& file, QWidget* parent)
                            {QStringLiteral("رصيد"), QStringLiteral("balance"), Kind::Money}},
                           this);
     table_->setObjectName(QStringLiteral("statementTable"));
+    // Every cell of a statement is one short line, and the widths of dates, numbers and amounts
+    // hardly vary: the columns are sized once from the first rows when the statement is read, and
+    // rows keep one height, so neither showing nor scrolling a long statement measures its cells.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table_->horizontalHeader()->setResizeContentsPrecision(200);
 
     auto* ring = new ProgressRing(this);
     ring->setObjectName(QStringLiteral("statementLoading"));
@@ -74,6 +81,7 @@ void StatementTab::read()
     }
     const bool empty = rows.isEmpty();
     table_->setRows(std::move(rows));
+    table_->resizeColumnsToContents();
     pages_->setCurrentIndex(empty ? Empty : Table);
 }
 

@@ -2,8 +2,6 @@
 
 #include "core/format/format.h"
 #include "ui/screens/patient_detail/draft_lines.h"
-#include "ui/screens/patient_detail/invoice_item_dialog.h"
-#include "ui/screens/patient_detail/lab_order_item_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/switch_button.h"
 #include "ui/widgets/text_field.h"
@@ -12,7 +10,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -60,18 +57,9 @@ VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 
 {
     setObjectName(QStringLiteral("visitCreateScreen"));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-
-    doctor_ = new TextField(QStringLiteral("الطبيب (اختياري)"), content);
-    doctor_->setObjectName(QStringLiteral("doctorField"));
-    doctor_->setReadOnly(true);
-    doctor_->setText(doctorName.trimmed());
+    QWidget* content = nullptr;
+    QVBoxLayout* column = scrollingBody(content);
+    doctor_ = doctorField(QStringLiteral("الطبيب (اختياري)"), doctorName, content);
     note_ = noteEdit(2, QStringLiteral("noteField"), content);
 
     auto* invoiceRow = new QHBoxLayout;
@@ -129,17 +117,8 @@ VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 
     column->addWidget(linesCard);
     column->addLayout(actions);
     column->addStretch(1);
-    scroll->setWidget(content);
-    setBody(scroll);
 
-    connect(addItem, &QPushButton::clicked, this, [this] {
-        if (const auto item = InvoiceItemDialog::ask(this, repo_))
-            lines_->append(*item);
-    });
-    connect(addLabOrder, &QPushButton::clicked, this, [this] {
-        if (const auto item = LabOrderFromInvoiceDialog::ask(this, repo_))
-            lines_->append(*item);
-    });
+    lines_->offerDialogs(repo_, addItem, addLabOrder);
     connect(lines_, &DraftLines::itemsChanged, this, [this] { saveButton_->setEnabled(!lines_->items().isEmpty()); });
     saveButton_->setEnabled(!lines_->items().isEmpty());
     connect(cancel, &QPushButton::clicked, this, [this] { leave(); });

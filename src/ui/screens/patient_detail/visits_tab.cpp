@@ -2,7 +2,6 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
-#include "ui/screens/patient_detail/treatment_plan_chooser.h"
 #include "ui/screens/patient_detail/visit_create_screen.h"
 #include "ui/screens/patient_detail/visit_view_dialog.h"
 #include "ui/widgets/card_list_view.h"
@@ -20,7 +19,7 @@ VisitsTab::VisitsTab(const PatientFileContext& file, QWidget* parent)
     list()->setObjectName(QStringLiteral("visitsList"));
     connect(list(), &CardListView::rowActivated, this, [this](const Row& visit) { openVisit(visit); });
     QPushButton* add = setFloatingAction(QStringLiteral("add"), QStringLiteral("جلسة جديدة"), QStringLiteral("newVisitButton"));
-    connect(add, &QPushButton::clicked, this, &VisitsTab::newVisit);
+    connect(add, &QPushButton::clicked, this, [this] { openPlanEditor(&VisitCreateScreen::open); });
 }
 
 CardText VisitsTab::visitCard(const Row& visit)
@@ -62,27 +61,6 @@ void VisitsTab::openVisit(const Row& listed)
     VisitViewDialog::open(window(), repo(), visit, items, fileReload());
     if (self)
         self->refresh();
-}
-
-void VisitsTab::newVisit()
-{
-    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
-    if (!plan)
-        return;
-    const qint64 caseId = integer(*plan, QStringLiteral("id"));
-    ClinicRepo::LineItems items;
-    try {
-        items = repo().treatmentPlanItemsForInvoice(caseId);
-    } catch (const std::exception& error) {
-        Snackbar::showFailure(this, error);
-        return;
-    }
-    QPointer<VisitsTab> self = this;
-    VisitCreateScreen::open(this, repo(), patientId(), caseId, text(*plan, QStringLiteral("doctor_name")), items,
-                            [self](bool saved) {
-                                if (self)
-                                    self->afterChange(saved);
-                            });
 }
 
 } // namespace clinic

@@ -18,7 +18,6 @@ protected:
 
 private:
     void openVisit(const Row& listed);
-    void newVisit();
 };
 
 } // namespace clinic
