@@ -2,16 +2,12 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/floating_action.h"
 
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace clinic {
-
-namespace {
-constexpr int kFloatingMargin = 16;
-} // namespace
 
 PageFrame::PageFrame(const QString& title, QWidget* parent)
     : QWidget(parent), appBar_(new AppBar(title, this)), layout_(new QVBoxLayout(this))
@@ -40,37 +36,14 @@ void PageFrame::setBody(QWidget* body)
 
 QPushButton* PageFrame::setFloatingAction(const QString& icon, const QString& label, const QString& objectName)
 {
-    if (!floating_) {
-        floating_ = new QPushButton(this);
-        floating_->setCursor(Qt::PointingHandCursor);
-        floating_->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; padding: 14px 20px; }"));
-    }
-    floating_->setObjectName(objectName);
-    floating_->setText(label);
-    floating_->setIcon(AppTheme::icon(icon, Qt::white));
-    floating_->setIconSize(QSize(22, 22));
-    floating_->adjustSize();
-    floating_->show();
-    floating_->raise();
-    placeFloatingAction();
-    return floating_;
-}
-
-void PageFrame::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeFloatingAction();
-}
-
-void PageFrame::placeFloatingAction()
-{
     if (!floating_)
-        return;
-    const QSize size = floating_->sizeHint();
-    // Bottom end corner: bottom left in a right-to-left window.
-    const QRect logical(width() - size.width() - kFloatingMargin, height() - size.height() - kFloatingMargin,
-                        size.width(), size.height());
-    floating_->setGeometry(QStyle::visualRect(layoutDirection(), rect(), logical));
+        floating_ = new FloatingActionButton(icon, label, this);
+    else
+        floating_->setAction(icon, label);
+    floating_->setObjectName(objectName);
+    floating_->show();
+    floating_->place();
+    return floating_;
 }
 
 CardFrame::CardFrame(QWidget* parent) : QFrame(parent)

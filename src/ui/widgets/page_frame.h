@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace clinic {
 
 class AppBar;
+class FloatingActionButton;
 
 class PageFrame : public QWidget {
     Q_OBJECT
@@ -25,16 +26,11 @@ public:
     // An extended floating button ("add" with a label) above the body at the bottom end corner.
     QPushButton* setFloatingAction(const QString& icon, const QString& label, const QString& objectName);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void placeFloatingAction();
-
     AppBar* appBar_;
     QVBoxLayout* layout_;
     QPointer<QWidget> body_;
-    QPushButton* floating_ = nullptr;
+    FloatingActionButton* floating_ = nullptr;
 };
 
 // A white card with the theme's outline and rounded corners, for grouped content.

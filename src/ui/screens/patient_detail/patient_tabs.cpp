@@ -1,5 +1,7 @@
 #include "ui/screens/patient_detail/patient_tabs.h"
 
+#include "ui/screens/patient_detail/attachments_tab.h"
+
 namespace clinic {
 
 namespace {
@@ -19,7 +21,8 @@ const QList<PatientTab>& patientTabs()
         {QStringLiteral("فواتير"), emptyTab},
         {QStringLiteral("قبض"), emptyTab},
         {QStringLiteral("جلسات"), emptyTab},
-        {QStringLiteral("مرفقات"), emptyTab},
+        {QStringLiteral("مرفقات"),
+         [](const PatientFileContext& file) { return new AttachmentsTab(file.repo, file.patientId, file.reload); }},
         {QStringLiteral("معمل"), emptyTab},
         {QStringLiteral("كشف حساب"), emptyTab},
     };
