@@ -96,6 +96,10 @@ private Q_SLOTS:
         QCOMPARE(parseNumber(QStringLiteral(" 12.5 ")), 12.5);
         QCOMPARE(parseNumber(QStringLiteral("abc")), 0.0);
         QCOMPARE(parseNumber(QStringLiteral("١٢٫٥")), 12.5);
+        QVERIFY(!readNumber(QStringLiteral("  ")));
+        QCOMPARE(plainNumberText(1), QStringLiteral("1.0"));
+        QCOMPARE(plainNumberText(12.5), QStringLiteral("12.5"));
+        QCOMPARE(plainNumberText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
         bool ok = false;
         QCOMPARE(parseWholeNumber(QStringLiteral(" ٤٢ "), &ok), 42);
         QVERIFY(ok);

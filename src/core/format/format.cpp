@@ -1,5 +1,7 @@
 #include "core/format/format.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace clinic {
@@ -54,11 +56,26 @@ QString westernDigits(const QString& text)
 
 } // namespace
 
-double parseNumber(const QString& text)
+std::optional<double> readNumber(const QString& text)
 {
     bool ok = false;
     const double value = westernDigits(text).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double parseNumber(const QString& text)
+{
+    return readNumber(text).value_or(0.0);
+}
+
+QString plainNumberText(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
 }
 
 qint64 parseWholeNumber(const QString& text, bool* ok)

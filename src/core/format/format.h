@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace clinic {
 
 // The number written with exactly two decimals and read back: round2(0.1 * 3) == 0.3.
@@ -14,6 +16,11 @@ QString moneyText(double value);
 QString numberText(double value);
 // Trimmed text read as a number; 0 when it is not one. Arabic-Indic digits count as digits.
 double parseNumber(const QString& text);
+// The same reading, with no number when the text is not one (a field whose blank means "1").
+std::optional<double> readNumber(const QString& text);
+// A stored quantity or price as a document line shows it: the shortest text that reads back as
+// the same number, a whole number keeping ".0" (1 -> "1.0", 12.5 -> "12.5").
+QString plainNumberText(double value);
 // Trimmed text read as a whole number; *ok is false when it is not one.
 qint64 parseWholeNumber(const QString& text, bool* ok);
 

@@ -92,6 +92,9 @@ QPushButton* DialogScaffold::addCancelAction(const QString& text, const QString&
 bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<void()>& save)
 {
     setBusy(true, spinning);
+    // The disabled buttons and the spinning arc reach the screen before the write holds the
+    // event loop.
+    repaint();
     try {
         save();
     } catch (const std::exception& error) {

@@ -1,0 +1,46 @@
+#pragma once
+// "إضافة بند": one procedure from the catalogue with a quantity and a price, as a draft line of
+// the visit and invoice editors. Choosing a procedure puts its default price in the price field;
+// "إجراء جديد" adds a procedure to the catalogue without leaving the dialog.
+
+#include "core/db/sql.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/widgets/dialog_scaffold.h"
+
+#include <optional>
+
+class QComboBox;
+
+namespace clinic {
+
+class LinearProgress;
+class TextField;
+
+class InvoiceItemDialog : public DialogScaffold {
+    Q_OBJECT
+public:
+    explicit InvoiceItemDialog(ClinicRepo& repo, QWidget* parent = nullptr);
+
+    // The line made on "إضافة"; nothing when the dialog was cancelled or dismissed.
+    static std::optional<ClinicRepo::LineItem> ask(QWidget* parent, ClinicRepo& repo);
+
+    std::optional<ClinicRepo::LineItem> item() const { return item_; }
+    // Reads the procedures; the current choice stays when it is still listed.
+    void load();
+
+private:
+    void choose(int index);
+    void add();
+
+    ClinicRepo& repo_;
+    Rows procedures_;
+    std::optional<qint64> chosenId_;
+    LinearProgress* progress_;
+    QComboBox* procedure_;
+    TextField* qty_;
+    TextField* price_;
+    QPushButton* addButton_;
+    std::optional<ClinicRepo::LineItem> item_;
+};
+
+} // namespace clinic
