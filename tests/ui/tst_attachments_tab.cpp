@@ -3,7 +3,7 @@
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
-#include "widget_lookup.h"
+#include "widget_driver.h"
 
 #include "app/startup.h"
 #include "ui/screens/patient_detail/attachment_files.h"
