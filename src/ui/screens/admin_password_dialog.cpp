@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -45,8 +44,6 @@ AdminPasswordDialog::AdminPasswordDialog(ClinicRepo& repo, QWidget* parent)
 
 void AdminPasswordDialog::save()
 {
-    if (isBusy())
-        return;
     const QString password = password_->text();
     if (password.trimmed().isEmpty()) {
         Snackbar::showMessage(this, QStringLiteral("اكتب كلمة المرور"));
@@ -58,11 +55,8 @@ void AdminPasswordDialog::save()
         confirmation_->setFocus();
         return;
     }
-    setBusy(true, saveButton_);
-    // Hashing takes a moment: let the busy state paint first.
-    QTimer::singleShot(0, this, [this, password] {
-        saveAndAccept(saveButton_, [&] { repo_.setInitialAdminPassword(password); });
-    });
+    // Hashing takes a moment; the busy state is painted before it starts.
+    saveAndAccept(saveButton_, [&] { repo_.setInitialAdminPassword(password); });
 }
 
 } // namespace clinic

@@ -91,9 +91,13 @@ QPushButton* DialogScaffold::addCancelAction(const QString& text, const QString&
 
 bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<void()>& save)
 {
+    // A second press while the write runs, or one that arrives after the dialog has closed with
+    // its save, records nothing more.
+    if (busy_ || (!isVisible() && result() == QDialog::Accepted))
+        return false;
     setBusy(true, spinning);
-    // The disabled buttons and the spinning arc reach the screen before the write holds the
-    // event loop.
+    // The disabled buttons and the spinner are on screen before the write starts, which holds
+    // the event loop until it ends.
     repaint();
     try {
         save();
