@@ -151,6 +151,13 @@ public:
     // Returns the invoice id.
     qint64 createInvoice(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
                          const LineItems& items, double discount, double taxRatePercent);
+    struct InvoiceTotals {
+        double subtotal = 0;   // the raw sum of qty x price
+        double tax = 0;
+        double total = 0;
+    };
+    // The figures createInvoice stores, for an editor's summary before saving.
+    static InvoiceTotals invoiceTotals(const LineItems& items, double discount, double taxRatePercent);
     // Newest first, with patient_name, case_no, case_title, doctor_name and visit_no.
     Rows listInvoices(std::optional<qint64> patientId = std::nullopt,
                       std::optional<qint64> caseId = std::nullopt) const;

@@ -55,21 +55,27 @@ void ClinicRepo::insertDocumentLine(const QString& table, const QString& parentC
               {parentId, storedText(line.procedureName), line.qty, line.price, lineTotal, userIdValue()});
 }
 
+ClinicRepo::InvoiceTotals ClinicRepo::invoiceTotals(const LineItems& items, double discount, double taxRatePercent)
+{
+    // The subtotal keeps the raw sum; what is charged is rounded.
+    InvoiceTotals totals;
+    for (const LineItem& item : items)
+        totals.subtotal += item.qty * item.price;
+    const double taxable = std::max(0.0, totals.subtotal - discount);
+    totals.tax = round2(taxable * taxRatePercent / 100);
+    totals.total = round2(taxable + totals.tax);
+    return totals;
+}
+
 qint64 ClinicRepo::createInvoice(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
                                  const LineItems& items, double discount, double taxRatePercent)
 {
-    // The subtotal keeps the raw sum; what is charged is rounded.
-    double subtotal = 0;
-    for (const LineItem& item : items)
-        subtotal += item.qty * item.price;
-    const double taxable = std::max(0.0, subtotal - discount);
-    const double tax = round2(taxable * taxRatePercent / 100);
-    const double total = round2(taxable + tax);
+    const InvoiceTotals totals = invoiceTotals(items, discount, taxRatePercent);
 
     Transaction tx(db_);
     const DocumentParty party = documentParty(patientId, caseId, doctor);
     const QString invNo = nextInvNo();
-    const qint64 invoiceId = insertInvoice(party, invNo, subtotal, discount, tax, total, storedText(note));
+    const qint64 invoiceId = insertInvoice(party, invNo, totals.subtotal, discount, totals.tax, totals.total, storedText(note));
     for (const LineItem& item : items) {
         insertDocumentLine(QStringLiteral("invoice_items"), QStringLiteral("invoice_id"), invoiceId, item,
                            round2(item.qty * item.price));

@@ -71,10 +71,7 @@ PatientForm::PatientForm(ClinicRepo& repo, Variant variant, QWidget* parent) : Q
     iban_ = field(QStringLiteral("IBAN"), QStringLiteral("ibanField"), this);
     iban_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
 
-    notes_ = new QPlainTextEdit(this);
-    notes_->setObjectName(QStringLiteral("notesField"));
-    notes_->setTabChangesFocus(true);
-    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 22);
+    notes_ = noteEdit(3, QStringLiteral("notesField"), this);
 
     QWidget* gender = withCaption(QStringLiteral("الجنس"), gender_, this);
     // A floating-label field keeps as much room under its outline as above it: the drop-down

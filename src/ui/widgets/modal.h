@@ -1,18 +1,18 @@
 #pragma once
 // Runs a dialog modally, reads its outcome while it still exists and deletes it. A dialog whose
-// parent goes away while it is open goes with it; the outcome is then `gone`.
+// parent goes away while it is open goes with it; the outcome is then the empty one (nothing, false).
 
 #include <QPointer>
 
 namespace clinic {
 
 template <typename Dialog, typename Take>
-auto takeFromModal(Dialog* dialog, Take take, decltype(take(*dialog)) gone = {}) -> decltype(take(*dialog))
+auto takeFromModal(Dialog* dialog, Take take) -> decltype(take(*dialog))
 {
     QPointer<Dialog> guard = dialog;
     dialog->exec();
     if (!guard)
-        return gone;
+        return {};
     auto outcome = take(*dialog);
     delete dialog;
     return outcome;
@@ -22,7 +22,7 @@ auto takeFromModal(Dialog* dialog, Take take, decltype(take(*dialog)) gone = {})
 template <typename Dialog>
 bool acceptedFromModal(Dialog* dialog)
 {
-    return takeFromModal(dialog, [](Dialog& d) { return d.result() == Dialog::Accepted; }, false);
+    return takeFromModal(dialog, [](Dialog& d) { return d.result() == Dialog::Accepted; });
 }
 
 } // namespace clinic

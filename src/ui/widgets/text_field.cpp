@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -114,6 +115,15 @@ QWidget* withCaption(const QString& caption, QWidget* field, QWidget* parent)
     layout->addWidget(label);
     layout->addWidget(field);
     return box;
+}
+
+QPlainTextEdit* noteEdit(int lines, const QString& objectName, QWidget* parent)
+{
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 22);
+    return edit;
 }
 
 } // namespace clinic

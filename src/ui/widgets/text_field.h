@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 class QAction;
+class QPlainTextEdit;
 
 namespace clinic {
 
@@ -37,5 +38,8 @@ private:
 
 // `field` with `caption` above it, in the muted caption style.
 QWidget* withCaption(const QString& caption, QWidget* field, QWidget* parent = nullptr);
+
+// A note of a few lines: Tab moves on to the next field, the height shows `lines` lines.
+QPlainTextEdit* noteEdit(int lines, const QString& objectName, QWidget* parent = nullptr);
 
 } // namespace clinic

@@ -1,0 +1,39 @@
+#include "ui/screens/patient_detail/draft_lines.h"
+
+namespace clinic {
+
+DraftLines::DraftLines(const ClinicRepo::LineItems& start, LineOf lineOf, QWidget* parent)
+    : DocumentLineList(parent), items_(start), lineOf_(std::move(lineOf))
+{
+    setObjectName(QStringLiteral("draftLines"));
+    connect(this, &DocumentLineList::actionTriggered, this, [this](int index) {
+        if (index < 0 || index >= items_.size())
+            return;
+        items_.removeAt(index);
+        redraw();
+    });
+    redraw();
+}
+
+void DraftLines::append(const ClinicRepo::LineItem& item)
+{
+    items_.append(item);
+    redraw();
+}
+
+QString DraftLines::qtyAndPrice(const ClinicRepo::LineItem& item, const std::function<QString(double)>& number)
+{
+    return QStringLiteral("الكمية: ") + number(item.qty) + QStringLiteral("  •  السعر: ") + number(item.price);
+}
+
+void DraftLines::redraw()
+{
+    QList<DocumentLine> lines;
+    lines.reserve(items_.size());
+    for (const ClinicRepo::LineItem& item : items_)
+        lines.append(lineOf_(item));
+    setLines(lines);
+    Q_EMIT itemsChanged();
+}
+
+} // namespace clinic

@@ -1,0 +1,47 @@
+#pragma once
+// "طلب معمل" as a draft line: a laboratory, the kind of work, its cost and a note become a line
+// "طلب معمل: <work> - <lab>" of quantity 1 priced at the cost, carrying the lab-order request.
+// The dialog writes nothing: the visit and invoice editors place the order when they save, and
+// the visit view hands the request to the store at once.
+
+#include "core/db/sql.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/widgets/dialog_scaffold.h"
+
+#include <optional>
+
+class QComboBox;
+class QPlainTextEdit;
+
+namespace clinic {
+
+class LinearProgress;
+class TextField;
+
+class LabOrderFromInvoiceDialog : public DialogScaffold {
+    Q_OBJECT
+public:
+    explicit LabOrderFromInvoiceDialog(ClinicRepo& repo, QWidget* parent = nullptr);
+
+    // The line made on "إضافة"; nothing when the dialog was cancelled or dismissed.
+    static std::optional<ClinicRepo::LineItem> ask(QWidget* parent, ClinicRepo& repo);
+
+    std::optional<ClinicRepo::LineItem> item() const { return item_; }
+
+private:
+    void load();
+    void add();
+
+    ClinicRepo& repo_;
+    Rows labs_;
+    LinearProgress* progress_;
+    QWidget* fields_;
+    QComboBox* lab_;
+    TextField* workType_;
+    TextField* cost_;
+    QPlainTextEdit* note_;
+    QPushButton* addButton_;
+    std::optional<ClinicRepo::LineItem> item_;
+};
+
+} // namespace clinic
