@@ -1,6 +1,7 @@
 #include "ui/screens/patient_detail/patient_tabs.h"
 
 #include "ui/screens/patient_detail/attachments_tab.h"
+#include "ui/screens/patient_detail/treatment_plan_tab.h"
 
 namespace clinic {
 
@@ -17,7 +18,8 @@ QWidget* emptyTab(const PatientFileContext&)
 const QList<PatientTab>& patientTabs()
 {
     static const QList<PatientTab> tabs = {
-        {QStringLiteral("خطة العلاج"), emptyTab},
+        {QStringLiteral("خطة العلاج"),
+         [](const PatientFileContext& file) { return new TreatmentPlanTab(file.repo, file.patientId, file.reload); }},
         {QStringLiteral("فواتير"), emptyTab},
         {QStringLiteral("قبض"), emptyTab},
         {QStringLiteral("جلسات"), emptyTab},

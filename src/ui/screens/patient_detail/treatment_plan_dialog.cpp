@@ -4,6 +4,7 @@
 #include "core/repo/clinic_repo.h"
 #include "core/repo/fixed_words.h"
 #include "ui/screens/doctor_choice.h"
+#include "ui/screens/patient_detail/plan_items_table.h"
 #include "ui/screens/patient_detail/treatment_plan_item_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
@@ -54,17 +55,6 @@ CardText itemCard(const Row& item)
     card.actions = {{QStringLiteral("edit"), QStringLiteral("تعديل"), QColor()},
                     {QStringLiteral("delete"), QStringLiteral("حذف"), QColor(colors::red)}};
     return card;
-}
-
-QLabel* boxedText(const QString& text, const QString& objectName, QWidget* parent)
-{
-    auto* box = new QLabel(text, parent);
-    box->setObjectName(objectName);
-    box->setWordWrap(true);
-    box->setFont(AppTheme::font(14));
-    box->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 12px; padding: 14px; }")
-                           .arg(QColor(colors::muted).name(), QColor(colors::outline).name()));
-    return box;
 }
 
 } // namespace
@@ -133,7 +123,7 @@ TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, con
     itemsList_ = new CardListView(itemCard, this);
     itemsList_->setObjectName(QStringLiteral("planItemsList"));
     itemsList_->setFixedHeight(kItemsHeight);
-    noItems_ = boxedText(QStringLiteral("أضف إجراءات الخطة: اسم الإجراء، السن/المنطقة، الكمية، السعر، الحالة، والملاحظات."),
+    noItems_ = planNoticeBox(QStringLiteral("أضف إجراءات الخطة: اسم الإجراء، السن/المنطقة، الكمية، السعر، الحالة، والملاحظات."),
                          QStringLiteral("planItemsEmpty"), this);
     contentLayout()->addWidget(itemsLoading_);
     contentLayout()->addWidget(itemsList_);
