@@ -106,6 +106,7 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
 
     contentLayout()->addWidget(progress_);
     contentLayout()->addWidget(fields_);
+    contentLayout()->addStretch(1);
     fields_->hide();
 
     addCancelAction();
