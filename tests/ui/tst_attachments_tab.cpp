@@ -62,7 +62,11 @@ struct AttachmentsFixture {
             {{QStringLiteral("name"), QStringLiteral("منى")}, {QStringLiteral("doctor_id"), doctor}});
         plan = clinic.repo().saveTreatmentPlan(patient, std::nullopt, doctor, QStringLiteral("تقويم"), QString(),
                                                QString(), {});
-        tab = std::make_unique<AttachmentsTab>(clinic.repo(), patient, [this] { ++reloads; });
+        // A reload of the file builds its tabs anew: here the tab reads again.
+        tab = std::make_unique<AttachmentsTab>(PatientFileContext{clinic.repo(), patient, [this] {
+                                                   ++reloads;
+                                                   tab->refresh();
+                                               }});
         tab->resize(900, 600);
         tab->show();
         QTRY_VERIFY(tab->list()->state() != CardListView::State::Loading);

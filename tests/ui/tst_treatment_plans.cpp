@@ -18,6 +18,7 @@
 #include "ui/screens/patient_detail/treatment_plan_dialog.h"
 #include "ui/screens/patient_detail/treatment_plan_item_dialog.h"
 #include "ui/screens/patient_detail/treatment_plan_tab.h"
+#include "ui/screens/patient_detail/visit_create_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/card_delegate.h"
 #include "ui/widgets/card_list_view.h"
@@ -98,7 +99,11 @@ struct PlanFixture {
     {
         stack = std::make_unique<NavigationStack>();
         stack->resize(1280, 800);
-        tab = new TreatmentPlanTab(repo(), patient, [this] { ++reloads; });
+        // A reload of the file builds its tabs anew: here the tab reads again.
+        tab = new TreatmentPlanTab(PatientFileContext{repo(), patient, [this] {
+                                       ++reloads;
+                                       tab->refresh();
+                                   }});
         stack->push(tab);
         stack->show();
         if (!allLoaded())
@@ -126,6 +131,14 @@ struct PlanFixture {
     std::unique_ptr<NavigationStack> stack;
     TreatmentPlanTab* tab = nullptr;
 };
+
+QStringList draftNames(QWidget* editor)
+{
+    QStringList names;
+    for (const ClinicRepo::LineItem& line : child<DraftLines>(editor, QStringLiteral("draftLines"))->items())
+        names << line.procedureName;
+    return names;
+}
 
 QString statText(TreatmentPlanCard* card, int index)
 {
@@ -227,13 +240,17 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>(openCard, QStringLiteral("planInvoiceButton"))->isEnabled());
         shoot(f.stack.get(), QStringLiteral("plan-tab-two-plans"));
 
+        // The visit and invoice editors are offered the items that are not cancelled.
+        const QStringList offered{QStringLiteral("حشو"), QStringLiteral("تنظيف"), QStringLiteral("حشو")};
+        click(openCard, QStringLiteral("planVisitButton"));
+        auto* visit = qobject_cast<VisitCreateScreen*>(f.stack->top());
+        QVERIFY(visit);
+        QCOMPARE(draftNames(visit), offered);
+        f.stack->pop();
         click(openCard, QStringLiteral("planInvoiceButton"));
         auto* editor = qobject_cast<InvoiceCreateScreen*>(f.stack->top());
         QVERIFY(editor);
-        QStringList offered;
-        for (const ClinicRepo::LineItem& line : child<DraftLines>(editor, QStringLiteral("draftLines"))->items())
-            offered << line.procedureName;
-        QCOMPARE(offered, (QStringList{QStringLiteral("حشو"), QStringLiteral("تنظيف"), QStringLiteral("حشو")}));
+        QCOMPARE(draftNames(editor), offered);
         click(editor, QStringLiteral("saveInvoiceAction"));
         QTRY_COMPARE(f.reloads, 1);
         QCOMPARE(f.stack->top(), tab);

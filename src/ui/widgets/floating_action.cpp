@@ -11,22 +11,30 @@ namespace {
 constexpr int kMargin = 16;
 } // namespace
 
-FloatingActionButton::FloatingActionButton(const QString& icon, const QString& label, QWidget* parent)
-    : QPushButton(parent)
+FloatingActionButton::FloatingActionButton(QWidget* host) : QPushButton(host)
 {
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; padding: 14px 20px; }"));
-    setIconSize(QSize(22, 22));
-    setAction(icon, label);
-    parent->installEventFilter(this);
+    host->installEventFilter(this);
 }
 
-void FloatingActionButton::setAction(const QString& icon, const QString& label)
+void FloatingActionButton::setAction(const QString& icon, const QString& label, const QString& objectName)
 {
+    setObjectName(objectName);
     setText(label);
     setIcon(AppTheme::icon(icon, Qt::white));
+    setIconSize(QSize(22, 22));
     adjustSize();
+    show();
+    raise();
     place();
+}
+
+bool FloatingActionButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
+        place();
+    return QPushButton::eventFilter(watched, event);
 }
 
 void FloatingActionButton::place()
@@ -38,13 +46,6 @@ void FloatingActionButton::place()
                         size.width(), size.height());
     setGeometry(QStyle::visualRect(host->layoutDirection(), host->rect(), logical));
     raise();
-}
-
-bool FloatingActionButton::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
-        place();
-    return QPushButton::eventFilter(watched, event);
 }
 
 } // namespace clinic

@@ -1,6 +1,6 @@
 #pragma once
-// The extended floating button (an icon and a label) that hovers over a page or a tab at the
-// bottom end corner of its parent, above whatever the parent shows, and follows its resizes.
+// The extended floating button ("add" icon with a label) that sits over a page or tab at its
+// bottom end corner and follows the host's size.
 
 #include <QPushButton>
 
@@ -9,15 +9,15 @@ namespace clinic {
 class FloatingActionButton : public QPushButton {
     Q_OBJECT
 public:
-    FloatingActionButton(const QString& icon, const QString& label, QWidget* parent);
+    explicit FloatingActionButton(QWidget* host);
 
-    void setAction(const QString& icon, const QString& label);
-    // Puts the button back at the corner and on top of its siblings (after the parent's
-    // content changed).
-    void place();
+    void setAction(const QString& icon, const QString& label, const QString& objectName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
 };
 
 } // namespace clinic

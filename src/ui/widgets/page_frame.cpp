@@ -4,7 +4,6 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/floating_action.h"
 
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -26,6 +25,7 @@ void PageFrame::setBody(QWidget* body)
 {
     if (body_) {
         layout_->removeWidget(body_);
+        body_->hide();   // nothing of it paints (or reads after its paint) until it goes
         body_->deleteLater();
     }
     body_ = body;
@@ -37,12 +37,8 @@ void PageFrame::setBody(QWidget* body)
 QPushButton* PageFrame::setFloatingAction(const QString& icon, const QString& label, const QString& objectName)
 {
     if (!floating_)
-        floating_ = new FloatingActionButton(icon, label, this);
-    else
-        floating_->setAction(icon, label);
-    floating_->setObjectName(objectName);
-    floating_->show();
-    floating_->place();
+        floating_ = new FloatingActionButton(this);
+    floating_->setAction(icon, label, objectName);
     return floating_;
 }
 

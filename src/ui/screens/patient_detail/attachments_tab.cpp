@@ -6,16 +6,14 @@
 #include "ui/screens/patient_detail/attachment_review_dialog.h"
 #include "ui/screens/patient_detail/treatment_plan_chooser.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/after_paint.h"
 #include "ui/widgets/card_list_view.h"
-#include "ui/widgets/floating_action.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QPushButton>
 
 namespace clinic {
 
@@ -39,22 +37,16 @@ CardText attachmentCard(const Row& attachment)
 
 } // namespace
 
-AttachmentsTab::AttachmentsTab(ClinicRepo& repo, qint64 patientId, std::function<void()> reloadFile, QWidget* parent)
-    : QWidget(parent), repo_(repo), patientId_(patientId), reloadFile_(std::move(reloadFile)),
-      list_(new CardListView(attachmentCard, this))
+AttachmentsTab::AttachmentsTab(const PatientFileContext& file, QWidget* parent)
+    : CardListTab(file, attachmentCard, QStringLiteral("لا يوجد مرفقات"), parent)
 {
     setObjectName(QStringLiteral("attachmentsTab"));
-    list_->setObjectName(QStringLiteral("attachmentsList"));
-    list_->setEmptyText(QStringLiteral("لا يوجد مرفقات"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->addWidget(list_);
-
-    add_ = new FloatingActionButton(QStringLiteral("add_photo_alternate"), QStringLiteral("إضافة ملف"), this);
-    add_->setObjectName(QStringLiteral("addAttachmentButton"));
-    connect(add_, &QPushButton::clicked, this, &AttachmentsTab::addFile);
-    connect(list_, &CardListView::rowActivated, this, [this](const Row& row) { openAttachment(row); });
-    connect(list_, &CardListView::actionTriggered, this, [this](const Row& row, int, int action) {
+    list()->setObjectName(QStringLiteral("attachmentsList"));
+    QPushButton* add = setFloatingAction(QStringLiteral("add_photo_alternate"), QStringLiteral("إضافة ملف"),
+                                         QStringLiteral("addAttachmentButton"));
+    connect(add, &QPushButton::clicked, this, &AttachmentsTab::addFile);
+    connect(list(), &CardListView::rowActivated, this, [this](const Row& row) { openAttachment(row); });
+    connect(list(), &CardListView::actionTriggered, this, [this](const Row& row, int, int action) {
         if (action == ReviewAction)
             reviewAttachment(row);
         else if (action == DeleteAction)
@@ -62,39 +54,14 @@ AttachmentsTab::AttachmentsTab(ClinicRepo& repo, qint64 patientId, std::function
     });
 }
 
-void AttachmentsTab::showEvent(QShowEvent* event)
+Rows AttachmentsTab::fetch() const
 {
-    QWidget::showEvent(event);
-    // The list is read the first time the tab shows, not while the file opens on another tab.
-    if (!readOnce_)
-        refresh();
-}
-
-void AttachmentsTab::refresh()
-{
-    if (readPending_)
-        return;
-    readPending_ = true;
-    list_->setLoading();
-    runAfterNextPaint(this, [this] { read(); });
-}
-
-void AttachmentsTab::read()
-{
-    readPending_ = false;
-    readOnce_ = true;
-    Rows rows;
-    try {
-        rows = repo_.listAttachments(patientId_);
-    } catch (const std::exception&) {
-        // A failed read shows like an empty list.
-    }
-    list_->setRows(std::move(rows));
+    return repo().listAttachments(patientId());
 }
 
 void AttachmentsTab::addFile()
 {
-    const std::optional<Row> plan = ensureTreatmentPlan(this, repo_, patientId_);
+    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
     if (!plan)
         return;
     QPointer<AttachmentsTab> self(this);
@@ -102,28 +69,26 @@ void AttachmentsTab::addFile()
     if (!self)
         return;
     if (source.isEmpty()) {
-        refresh();
+        afterChange(false);
         return;
     }
     const StoredCopy copy =
-        storeAttachmentCopy(source, attachmentsFolder(repo_), QDateTime::currentMSecsSinceEpoch());
+        storeAttachmentCopy(source, attachmentsFolder(repo()), QDateTime::currentMSecsSinceEpoch());
     if (!copy.error.isEmpty()) {
         Snackbar::showMessage(this, copy.error);
-        refresh();
+        afterChange(false);
         return;
     }
     try {
-        repo_.addAttachment(patientId_, integer(*plan, QStringLiteral("id")), QFileInfo(source).fileName(), copy.path);
+        repo().addAttachment(patientId(), integer(*plan, QStringLiteral("id")), QFileInfo(source).fileName(), copy.path);
     } catch (const std::exception& error) {
         // A copy without its record would be found by no one: it goes with the failed record.
         QFile::remove(copy.path);
         Snackbar::showFailure(this, error);
-        refresh();
+        afterChange(false);
         return;
     }
-    if (reloadFile_)
-        reloadFile_();
-    refresh();
+    afterChange(true);
 }
 
 void AttachmentsTab::openAttachment(const Row& attachment)
@@ -136,7 +101,7 @@ void AttachmentsTab::openAttachment(const Row& attachment)
 void AttachmentsTab::deleteAttachment(const Row& attachment)
 {
     try {
-        repo_.deleteAttachment(integer(attachment, QStringLiteral("id")));
+        repo().deleteAttachment(integer(attachment, QStringLiteral("id")));
     } catch (const std::exception& error) {
         Snackbar::showFailure(this, error);
         return;
@@ -145,14 +110,12 @@ void AttachmentsTab::deleteAttachment(const Row& attachment)
     const QString path = text(attachment, QStringLiteral("stored_path"));
     if (!path.isEmpty() && QFileInfo::exists(path))
         QFile::remove(path);
-    if (reloadFile_)
-        reloadFile_();
-    refresh();
+    afterChange(true);
 }
 
 void AttachmentsTab::reviewAttachment(const Row& attachment)
 {
-    const AiMessage review = OlvaAiService(repo_).reviewAttachment(attachment);
+    const AiMessage review = OlvaAiService(repo()).reviewAttachment(attachment);
     AttachmentReviewDialog dialog(review, window());
     dialog.exec();
 }

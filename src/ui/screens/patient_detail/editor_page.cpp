@@ -52,7 +52,7 @@ bool EditorPage::saveAndClose(QAbstractButton* spinning, const std::function<voi
     return saved;
 }
 
-void EditorPage::close()
+void EditorPage::leave()
 {
     NavigationStack* stack = NavigationStack::of(this);
     if (stack && stack->top() == this)

@@ -28,7 +28,7 @@ protected:
     // the reason shows at the bottom of the window and the page stays as it was typed.
     bool saveAndClose(QAbstractButton* spinning, const std::function<void()>& save);
     // Leaves the page without saving.
-    void close();
+    void leave();
 
 private:
     bool saving_ = false;

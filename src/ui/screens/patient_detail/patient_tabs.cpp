@@ -1,16 +1,21 @@
 #include "ui/screens/patient_detail/patient_tabs.h"
 
 #include "ui/screens/patient_detail/attachments_tab.h"
+#include "ui/screens/patient_detail/invoices_tab.h"
+#include "ui/screens/patient_detail/labs_tab.h"
+#include "ui/screens/patient_detail/receipts_tab.h"
+#include "ui/screens/patient_detail/statement_tab.h"
 #include "ui/screens/patient_detail/treatment_plan_tab.h"
+#include "ui/screens/patient_detail/visits_tab.h"
 
 namespace clinic {
 
 namespace {
 
-// A tab whose page is not built yet.
-QWidget* emptyTab(const PatientFileContext&)
+template <typename Tab>
+QWidget* tab(const PatientFileContext& file)
 {
-    return new QWidget;
+    return new Tab(file);
 }
 
 } // namespace
@@ -18,15 +23,13 @@ QWidget* emptyTab(const PatientFileContext&)
 const QList<PatientTab>& patientTabs()
 {
     static const QList<PatientTab> tabs = {
-        {QStringLiteral("خطة العلاج"),
-         [](const PatientFileContext& file) { return new TreatmentPlanTab(file.repo, file.patientId, file.reload); }},
-        {QStringLiteral("فواتير"), emptyTab},
-        {QStringLiteral("قبض"), emptyTab},
-        {QStringLiteral("جلسات"), emptyTab},
-        {QStringLiteral("مرفقات"),
-         [](const PatientFileContext& file) { return new AttachmentsTab(file.repo, file.patientId, file.reload); }},
-        {QStringLiteral("معمل"), emptyTab},
-        {QStringLiteral("كشف حساب"), emptyTab},
+        {QStringLiteral("خطة العلاج"), tab<TreatmentPlanTab>},
+        {QStringLiteral("فواتير"), tab<InvoicesTab>},
+        {QStringLiteral("قبض"), tab<ReceiptsTab>},
+        {QStringLiteral("جلسات"), tab<VisitsTab>},
+        {QStringLiteral("مرفقات"), tab<AttachmentsTab>},
+        {QStringLiteral("معمل"), tab<LabsTab>},
+        {QStringLiteral("كشف حساب"), tab<StatementTab>},
     };
     return tabs;
 }

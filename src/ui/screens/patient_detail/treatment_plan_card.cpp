@@ -6,6 +6,7 @@
 #include "ui/screens/patient_detail/plan_items_table.h"
 #include "ui/screens/patient_detail/plan_linked_movements.h"
 #include "ui/screens/patient_detail/plan_statement_dialog.h"
+#include "ui/screens/patient_detail/visit_create_screen.h"
 #include "ui/screens/receipt_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
@@ -144,17 +145,21 @@ TreatmentPlanCard::TreatmentPlanCard(ClinicRepo& repo, qint64 patientId, const R
     invoiceButton_ = actionButton(QStringLiteral("receipt_long"), QStringLiteral("فاتورة من الخطة"),
                                   QStringLiteral("planInvoiceButton"), AppTheme::ButtonKind::Filled, actions);
     invoiceButton_->setEnabled(false);   // until the plan is known to have items
+    QPushButton* visit = actionButton(QStringLiteral("medical_information"), QStringLiteral("جلسة علاج"),
+                                      QStringLiteral("planVisitButton"), AppTheme::ButtonKind::Tonal, actions);
     QPushButton* receipt = actionButton(QStringLiteral("payments"), QStringLiteral("قبض من المريض"),
                                         QStringLiteral("planReceiptButton"), AppTheme::ButtonKind::Tonal, actions);
     QPushButton* statement = actionButton(QStringLiteral("account_balance_wallet"), QStringLiteral("كشف الخطة"),
                                           QStringLiteral("planStatementButton"), AppTheme::ButtonKind::Text, actions);
     actionsFlow->addWidget(invoiceButton_);
+    actionsFlow->addWidget(visit);
     actionsFlow->addWidget(receipt);
     actionsFlow->addWidget(statement);
     column->addWidget(actions);
 
     connect(edit, &QPushButton::clicked, this, [this] { Q_EMIT editRequested(plan_); });
-    connect(invoiceButton_, &QPushButton::clicked, this, &TreatmentPlanCard::newInvoice);
+    connect(invoiceButton_, &QPushButton::clicked, this, [this] { openEditor(InvoiceCreateScreen::open); });
+    connect(visit, &QPushButton::clicked, this, [this] { openEditor(VisitCreateScreen::open); });
     connect(receipt, &QPushButton::clicked, this, &TreatmentPlanCard::newReceipt);
     connect(statement, &QPushButton::clicked, this, &TreatmentPlanCard::showStatement);
 }
@@ -200,7 +205,7 @@ void TreatmentPlanCard::setItems(const Rows& items)
     invoiceButton_->setEnabled(!items_.isEmpty());
 }
 
-void TreatmentPlanCard::newInvoice()
+void TreatmentPlanCard::openEditor(const EditorOpener& open)
 {
     ClinicRepo::LineItems offered;
     try {
@@ -210,11 +215,10 @@ void TreatmentPlanCard::newInvoice()
         return;
     }
     QPointer<TreatmentPlanCard> self(this);
-    InvoiceCreateScreen::open(this, repo_, patientId_, caseId(), text(plan_, QStringLiteral("doctor_name")), offered,
-                              [self](bool saved) {
-                                  if (saved && self)
-                                      Q_EMIT self->changed();
-                              });
+    open(this, repo_, patientId_, caseId(), text(plan_, QStringLiteral("doctor_name")), offered, [self](bool saved) {
+        if (saved && self)
+            Q_EMIT self->changed();
+    });
 }
 
 void TreatmentPlanCard::newReceipt()

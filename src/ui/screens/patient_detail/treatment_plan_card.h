@@ -5,15 +5,16 @@
 // drawn from the plan row at once; items and movements are read by load(), which the tab calls
 // when the card comes near the screen.
 
-#include "core/db/sql.h"
+#include "core/repo/clinic_repo.h"
 #include "ui/widgets/page_frame.h"
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
 
 namespace clinic {
 
-class ClinicRepo;
 class LinearProgress;
 class PlanItemsTable;
 class TreatmentPlanLinkedMovements;
@@ -53,7 +54,12 @@ Q_SIGNALS:
 
 private:
     void setItems(const Rows& items);
-    void newInvoice();
+    // The invoice or visit editor of the plan (their shared open()), with the plan's items that
+    // are not cancelled.
+    using EditorOpener = std::function<bool(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId,
+                                            const QString& doctorName, const ClinicRepo::LineItems& items,
+                                            std::function<void(bool saved)> onClosed)>;
+    void openEditor(const EditorOpener& open);
     void newReceipt();
     void showStatement();
 

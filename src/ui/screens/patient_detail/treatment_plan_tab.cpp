@@ -66,8 +66,7 @@ QWidget* noPlanCard(QPushButton* add, QWidget* parent)
 
 } // namespace
 
-TreatmentPlanTab::TreatmentPlanTab(ClinicRepo& repo, qint64 patientId, std::function<void()> reloadFile, QWidget* parent)
-    : QWidget(parent), repo_(repo), patientId_(patientId), reloadFile_(std::move(reloadFile))
+TreatmentPlanTab::TreatmentPlanTab(const PatientFileContext& file, QWidget* parent) : PatientFileTab(file, parent)
 {
     setObjectName(QStringLiteral("treatmentPlanTab"));
     pages_ = new QStackedLayout(this);
@@ -91,11 +90,11 @@ TreatmentPlanTab::TreatmentPlanTab(ClinicRepo& repo, qint64 patientId, std::func
     scroll_->viewport()->setAutoFillBackground(false);
     pages_->addWidget(scroll_);
 
-    add_ = new FloatingActionButton(QStringLiteral("playlist_add"), QStringLiteral("خطة علاج جديدة"), this);
-    add_->setObjectName(QStringLiteral("newPlanButton"));
+    QPushButton* add = setFloatingAction(QStringLiteral("playlist_add"), QStringLiteral("خطة علاج جديدة"),
+                                         QStringLiteral("newPlanButton"));
 
     connect(addFirst, &QPushButton::clicked, this, [this] { openPlanDialog(std::nullopt); });
-    connect(add_, &QPushButton::clicked, this, [this] { openPlanDialog(std::nullopt); });
+    connect(add, &QPushButton::clicked, this, [this] { openPlanDialog(std::nullopt); });
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TreatmentPlanTab::loadCardsInView);
 }
 
@@ -104,40 +103,16 @@ TreatmentPlanTab::State TreatmentPlanTab::state() const
     return static_cast<State>(pages_->currentIndex());
 }
 
-QWidget* TreatmentPlanTab::shownPage() const
+void TreatmentPlanTab::showLoading()
 {
-    // The scrolling page of cards fills its background and covers the tab: only it is painted
-    // when the cards change.
-    return pages_->currentWidget() == scroll_ ? scroll_->widget() : pages_->currentWidget();
-}
-
-void TreatmentPlanTab::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    add_->place();
-    // The plans are read the first time the tab shows.
-    if (!readOnce_)
-        refresh();
-}
-
-void TreatmentPlanTab::refresh()
-{
-    if (readPending_)
-        return;
-    readPending_ = true;
-    if (state() != State::Plans)
-        pages_->setCurrentIndex(int(State::Loading));
-    add_->raise();
-    runAfterNextPaint(shownPage(), [this] { read(); });
+    pages_->setCurrentIndex(int(State::Loading));
 }
 
 void TreatmentPlanTab::read()
 {
-    readPending_ = false;
-    readOnce_ = true;
     Rows plans;
     try {
-        plans = repo_.listCases(patientId_);
+        plans = repo().listCases(patientId());
     } catch (const std::exception&) {
         // A failed read shows the card that invites a first plan.
     }
@@ -150,7 +125,6 @@ void TreatmentPlanTab::showPlans(const Rows& plans)
     cards_.clear();
     if (plans.isEmpty()) {
         pages_->setCurrentWidget(emptyPage_);
-        add_->raise();
         return;
     }
     cardsPage_ = new QWidget;
@@ -159,21 +133,19 @@ void TreatmentPlanTab::showPlans(const Rows& plans)
     cardsColumn_->setContentsMargins(16, 12, 16, kFloatingRoom);
     cardsColumn_->setSpacing(10);
     for (const Row& plan : plans) {
-        auto* card = new TreatmentPlanCard(repo_, patientId_, plan, cardsPage_);
+        auto* card = new TreatmentPlanCard(repo(), patientId(), plan, cardsPage_);
         connect(card, &TreatmentPlanCard::editRequested, this, [this](const Row& edited) { openPlanDialog(edited); });
-        connect(card, &TreatmentPlanCard::changed, this, &TreatmentPlanTab::afterChange);
+        connect(card, &TreatmentPlanCard::changed, this, [this] { afterChange(true); });
         cardsColumn_->addWidget(card);
         cards_.append(card);
     }
     cardsColumn_->addStretch(1);
-    const int position = scroll_->verticalScrollBar()->value();
     scroll_->setWidget(cardsPage_);   // the previous page goes with its cards
     pages_->setCurrentWidget(scroll_);
-    add_->raise();
-    scroll_->verticalScrollBar()->setValue(position);
-    // The cards on screen read their items once their frames have painted; the others follow,
-    // one per event-loop turn.
-    runAfterNextPaint(shownPage(), [this, generation = generation_] {
+    // The cards on screen read their items once their frames have painted (the page fills its
+    // background and covers the tab, so it is the one painted); the others follow, one per
+    // event-loop turn.
+    runAfterNextPaint(cardsPage_, [this, generation = generation_] {
         if (generation != generation_)
             return;
         loadCardsInView();
@@ -227,15 +199,8 @@ void TreatmentPlanTab::loadCard(TreatmentPlanCard* card)
 
 void TreatmentPlanTab::openPlanDialog(const std::optional<Row>& plan)
 {
-    if (TreatmentPlanDialog::edit(this, repo_, patientId_, plan))
-        afterChange();
-}
-
-void TreatmentPlanTab::afterChange()
-{
-    if (reloadFile_)
-        reloadFile_();
-    refresh();
+    if (TreatmentPlanDialog::edit(this, repo(), patientId(), plan))
+        afterChange(true);
 }
 
 } // namespace clinic

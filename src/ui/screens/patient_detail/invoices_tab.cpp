@@ -1,0 +1,90 @@
+#include "ui/screens/patient_detail/invoices_tab.h"
+
+#include "core/format/format.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/screens/patient_detail/invoice_create_screen.h"
+#include "ui/screens/patient_detail/invoice_view_dialog.h"
+#include "ui/screens/patient_detail/treatment_plan_chooser.h"
+#include "ui/widgets/card_list_view.h"
+#include "ui/widgets/snackbar.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+namespace clinic {
+
+namespace {
+
+QString orDash(const QString& value)
+{
+    return value.isEmpty() ? QStringLiteral("-") : value;
+}
+
+} // namespace
+
+InvoicesTab::InvoicesTab(const PatientFileContext& file, QWidget* parent)
+    : CardListTab(file, invoiceCard, QStringLiteral("لا يوجد فواتير"), parent)
+{
+    setObjectName(QStringLiteral("invoicesTab"));
+    list()->setObjectName(QStringLiteral("invoicesList"));
+    connect(list(), &CardListView::rowActivated, this, [this](const Row& invoice) { openInvoice(invoice); });
+    QPushButton* add = setFloatingAction(QStringLiteral("add"), QStringLiteral("فاتورة جديدة"), QStringLiteral("newInvoiceButton"));
+    connect(add, &QPushButton::clicked, this, &InvoicesTab::newInvoice);
+}
+
+CardText InvoicesTab::invoiceCard(const Row& invoice)
+{
+    QString doctor = text(invoice, QStringLiteral("doctor_name"));
+    if (doctor.isEmpty())
+        doctor = text(invoice, QStringLiteral("doctor"));
+    CardText card;
+    card.title = text(invoice, QStringLiteral("inv_no")) + QStringLiteral("  •  ") + text(invoice, QStringLiteral("dt"));
+    card.subtitle = QStringLiteral("خطة العلاج: ") + orDash(text(invoice, QStringLiteral("case_title"))) +
+                    QStringLiteral(" • الجلسة: ") + orDash(text(invoice, QStringLiteral("visit_no"))) +
+                    QStringLiteral(" • الطبيب: ") + doctor;
+    card.trailing = moneyText(number(invoice, QStringLiteral("total")));
+    card.leadingIcon = QStringLiteral("receipt_long");
+    return card;
+}
+
+Rows InvoicesTab::fetch() const
+{
+    return repo().listInvoices(patientId());
+}
+
+void InvoicesTab::openInvoice(const Row& invoice)
+{
+    Rows items;
+    try {
+        items = repo().invoiceItems(integer(invoice, QStringLiteral("id")));
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    // The view records payments and receives lab orders; the file is read again at once after
+    // each, which rebuilds this tab while the view stays open over the window.
+    InvoiceViewDialog::open(window(), repo(), invoice, items, fileReload());
+}
+
+void InvoicesTab::newInvoice()
+{
+    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
+    if (!plan)
+        return;
+    const qint64 caseId = integer(*plan, QStringLiteral("id"));
+    ClinicRepo::LineItems items;
+    try {
+        items = repo().treatmentPlanItemsForInvoice(caseId);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    QPointer<InvoicesTab> self = this;
+    InvoiceCreateScreen::open(this, repo(), patientId(), caseId, text(*plan, QStringLiteral("doctor_name")), items,
+                              [self](bool saved) {
+                                  if (self)
+                                      self->afterChange(saved);
+                              });
+}
+
+} // namespace clinic

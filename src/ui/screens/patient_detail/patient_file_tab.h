@@ -1,0 +1,70 @@
+#pragma once
+// A tab of the patient's file. It reads its content when it is first shown, not when the file is
+// built, so a reload of the file reads only the tab in view; refresh() reads it again after a
+// change of its own (at once when it is in view, otherwise when it is next shown).
+
+#include "ui/screens/patient_detail/patient_tabs.h"
+#include "ui/widgets/card_list_model.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace clinic {
+
+class CardListView;
+
+class PatientFileTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit PatientFileTab(const PatientFileContext& file, QWidget* parent = nullptr);
+
+    void refresh();
+    // How many times the content was read (a tab never shown reads nothing).
+    int reads() const { return reads_; }
+
+protected:
+    ClinicRepo& repo() const { return file_.repo; }
+    qint64 patientId() const { return file_.patientId; }
+    // After a change this tab made: the header and every tab are built and read again.
+    void reloadFile() const;
+    // The file's reload callback itself, for a view that outlives this tab's generation.
+    const std::function<void()>& fileReload() const { return file_.reload; }
+    // After a dialog or page opened from the tab: the whole file after a change, else this tab.
+    void afterChange(bool changed);
+    // The floating button at the tab's bottom end corner.
+    QPushButton* setFloatingAction(const QString& icon, const QString& label, const QString& objectName);
+
+    virtual void showLoading() = 0;
+    // Reads and shows the content; a failed read shows its reason and an empty content.
+    virtual void read() = 0;
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    PatientFileContext file_;
+    bool stale_ = true;   // to be read when next shown
+    int generation_ = 0;
+    int reads_ = 0;
+};
+
+// A tab that lists the patient's documents as cards.
+class CardListTab : public PatientFileTab {
+    Q_OBJECT
+public:
+    CardListTab(const PatientFileContext& file, CardTextOf cardOf, const QString& emptyText, QWidget* parent = nullptr);
+
+    CardListView* list() const { return list_; }
+
+protected:
+    // The patient's rows; throws on a failure of the store.
+    virtual Rows fetch() const = 0;
+
+    void showLoading() override;
+    void read() override;
+
+private:
+    CardListView* list_;
+};
+
+} // namespace clinic

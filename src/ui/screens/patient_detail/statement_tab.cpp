@@ -1,0 +1,80 @@
+#include "ui/screens/patient_detail/statement_tab.h"
+
+#include "core/repo/clinic_repo.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/row_table.h"
+#include "ui/widgets/snackbar.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+
+enum Page { Loading, Empty, Table };
+
+QWidget* centred(QWidget* child, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(child, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    return page;
+}
+
+} // namespace
+
+StatementTab::StatementTab(const PatientFileContext& file, QWidget* parent)
+    : PatientFileTab(file, parent), pages_(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("statementTab"));
+    using Kind = RowColumn::Kind;
+    table_ = new RowTable({{QStringLiteral("تاريخ"), QStringLiteral("dt"), Kind::Text},
+                           {QStringLiteral("نوع"), QStringLiteral("type"), Kind::Text},
+                           {QStringLiteral("مرجع"), QStringLiteral("ref"), Kind::Text},
+                           {QStringLiteral("مدين"), QStringLiteral("debit"), Kind::Money},
+                           {QStringLiteral("دائن"), QStringLiteral("credit"), Kind::Money},
+                           {QStringLiteral("رصيد"), QStringLiteral("balance"), Kind::Money}},
+                          this);
+    table_->setObjectName(QStringLiteral("statementTable"));
+
+    auto* ring = new ProgressRing(this);
+    ring->setObjectName(QStringLiteral("statementLoading"));
+    auto* empty = new QLabel(QStringLiteral("لا يوجد حركات"), this);
+    empty->setObjectName(QStringLiteral("statementEmpty"));
+    empty->setFont(AppTheme::font(15));
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
+
+    auto* tablePage = new QWidget(this);
+    auto* tableLayout = new QVBoxLayout(tablePage);
+    tableLayout->setContentsMargins(12, 12, 12, 12);
+    tableLayout->addWidget(table_);
+
+    pages_->addWidget(centred(ring, this));
+    pages_->addWidget(centred(empty, this));
+    pages_->addWidget(tablePage);
+}
+
+void StatementTab::showLoading()
+{
+    pages_->setCurrentIndex(Loading);
+}
+
+void StatementTab::read()
+{
+    Rows rows;
+    try {
+        rows = repo().patientStatement(patientId());
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);   // and the statement reads as empty
+    }
+    const bool empty = rows.isEmpty();
+    table_->setRows(std::move(rows));
+    pages_->setCurrentIndex(empty ? Empty : Table);
+}
+
+} // namespace clinic

@@ -1,0 +1,165 @@
+#include "ui/screens/patient_detail/visit_create_screen.h"
+
+#include "core/format/format.h"
+#include "ui/screens/patient_detail/draft_lines.h"
+#include "ui/screens/patient_detail/invoice_item_dialog.h"
+#include "ui/screens/patient_detail/lab_order_item_dialog.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/switch_button.h"
+#include "ui/widgets/text_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+
+QLabel* wrapped(const QString& text, const QFont& font, QRgb color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(color).name()));
+    return label;
+}
+
+QPushButton* tonalButton(const QString& icon, const QString& label, const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(AppTheme::icon(icon), label, parent);
+    button->setObjectName(objectName);
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    AppTheme::setButtonKind(button, AppTheme::ButtonKind::Tonal);
+    return button;
+}
+
+// "الكمية: 1.0  •  السعر: 150.0", marked when the line places a lab order.
+DocumentLine visitLine(const ClinicRepo::LineItem& item)
+{
+    DocumentLine line;
+    line.title = item.procedureName;
+    line.subtitle = DraftLines::qtyAndPrice(item, plainNumberText);
+    if (item.labOrder)
+        line.subtitle += QStringLiteral(" • طلب معمل");
+    line.actionIcon = QStringLiteral("close");
+    line.actionToolTip = QStringLiteral("حذف");
+    return line;
+}
+
+} // namespace
+
+VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
+                                     const ClinicRepo::LineItems& items, QWidget* parent)
+    : EditorPage(QStringLiteral("إنشاء جلسة"), parent), repo_(repo), patientId_(patientId), caseId_(caseId)
+{
+    setObjectName(QStringLiteral("visitCreateScreen"));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    doctor_ = new TextField(QStringLiteral("الطبيب (اختياري)"), content);
+    doctor_->setObjectName(QStringLiteral("doctorField"));
+    doctor_->setReadOnly(true);
+    doctor_->setText(doctorName.trimmed());
+    note_ = noteEdit(2, QStringLiteral("noteField"), content);
+
+    auto* invoiceRow = new QHBoxLayout;
+    invoiceRow->setSpacing(12);
+    auto* invoiceTexts = new QVBoxLayout;
+    invoiceTexts->setSpacing(2);
+    invoiceTexts->addWidget(wrapped(QStringLiteral("اعتبار الجلسة فاتورة تلقائياً"), AppTheme::font(15, QFont::DemiBold),
+                                    colors::onSurface, content));
+    invoiceTexts->addWidget(wrapped(QStringLiteral("عند الحفظ يتم إنشاء فاتورة مرتبطة بنفس الجلسة وخطة العلاج والطبيب"),
+                                    AppTheme::font(13), colors::muted, content));
+    autoInvoice_ = new SwitchButton(content);
+    autoInvoice_->setObjectName(QStringLiteral("autoInvoiceSwitch"));
+    autoInvoice_->setChecked(true);
+    invoiceRow->addLayout(invoiceTexts, 1);
+    invoiceRow->addWidget(autoInvoice_, 0, Qt::AlignVCenter);
+
+    auto* linesCard = new CardFrame(content);
+    auto* cardColumn = new QVBoxLayout(linesCard);
+    cardColumn->setContentsMargins(16, 12, 16, 12);
+    cardColumn->setSpacing(8);
+    auto* cardHead = new QHBoxLayout;
+    cardHead->setSpacing(8);
+    auto* headTexts = new QVBoxLayout;
+    headTexts->setSpacing(2);
+    headTexts->addWidget(wrapped(QStringLiteral("بنود الجلسة"), AppTheme::font(16, QFont::Bold), colors::onSurface, linesCard));
+    headTexts->addWidget(wrapped(QStringLiteral("يمكن إضافة إجراءات علاجية أو طلب معمل ضمن الجلسة"), AppTheme::font(13),
+                                 colors::muted, linesCard));
+    QPushButton* addLabOrder = tonalButton(QStringLiteral("science"), QStringLiteral("طلب معمل"),
+                                           QStringLiteral("addLabOrderButton"), linesCard);
+    QPushButton* addItem = tonalButton(QStringLiteral("add"), QStringLiteral("إجراء"), QStringLiteral("addItemButton"), linesCard);
+    cardHead->addLayout(headTexts, 1);
+    cardHead->addWidget(addLabOrder, 0, Qt::AlignVCenter);
+    cardHead->addWidget(addItem, 0, Qt::AlignVCenter);
+    lines_ = new DraftLines(items, visitLine, linesCard);
+    lines_->setEmptyText(QStringLiteral("أضف إجراءات للجلسة"));
+    cardColumn->addLayout(cardHead);
+    cardColumn->addWidget(lines_);
+
+    auto* cancel = new QPushButton(QStringLiteral("إلغاء"), content);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    AppTheme::setButtonKind(cancel, AppTheme::ButtonKind::Text);
+    saveButton_ = new QPushButton(AppTheme::icon(QStringLiteral("save"), Qt::white), QStringLiteral("حفظ"), content);
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
+    saveButton_->setIconSize(QSize(18, 18));
+    saveButton_->setCursor(Qt::PointingHandCursor);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    actions->addWidget(cancel);
+    actions->addWidget(saveButton_);
+
+    column->addWidget(doctor_);
+    column->addWidget(withCaption(QStringLiteral("ملاحظة"), note_, content));
+    column->addLayout(invoiceRow);
+    column->addWidget(linesCard);
+    column->addLayout(actions);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    setBody(scroll);
+
+    connect(addItem, &QPushButton::clicked, this, [this] {
+        if (const auto item = InvoiceItemDialog::ask(this, repo_))
+            lines_->append(*item);
+    });
+    connect(addLabOrder, &QPushButton::clicked, this, [this] {
+        if (const auto item = LabOrderFromInvoiceDialog::ask(this, repo_))
+            lines_->append(*item);
+    });
+    connect(lines_, &DraftLines::itemsChanged, this, [this] { saveButton_->setEnabled(!lines_->items().isEmpty()); });
+    saveButton_->setEnabled(!lines_->items().isEmpty());
+    connect(cancel, &QPushButton::clicked, this, [this] { leave(); });
+    connect(saveButton_, &QPushButton::clicked, this, &VisitCreateScreen::save);
+}
+
+bool VisitCreateScreen::open(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
+                             const ClinicRepo::LineItems& items, std::function<void(bool saved)> onClosed)
+{
+    return push(from, new VisitCreateScreen(repo, patientId, caseId, doctorName, items), std::move(onClosed));
+}
+
+void VisitCreateScreen::save()
+{
+    if (lines_->items().isEmpty())
+        return;
+    saveAndClose(saveButton_, [this] {
+        repo_.createVisit(patientId_, caseId_, doctor_->text(), note_->toPlainText(), lines_->items(),
+                          autoInvoice_->isChecked());
+    });
+}
+
+} // namespace clinic

@@ -1,0 +1,41 @@
+#pragma once
+// "إنشاء جلسة": a visit of a plan, written from the plan's open items, procedures added with the
+// item dialog and lab orders added as lines. With the switch on, saving also issues the visit's
+// invoice; the page closes with true once the visit is recorded.
+
+#include "core/repo/clinic_repo.h"
+#include "ui/screens/patient_detail/editor_page.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace clinic {
+
+class DraftLines;
+class SwitchButton;
+class TextField;
+
+class VisitCreateScreen : public EditorPage {
+    Q_OBJECT
+public:
+    VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
+                      const ClinicRepo::LineItems& items, QWidget* parent = nullptr);
+
+    // Pushes the editor on the navigation stack that shows `from`; `onClosed(true)` after a save.
+    static bool open(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
+                     const ClinicRepo::LineItems& items, std::function<void(bool saved)> onClosed);
+
+private:
+    void save();
+
+    ClinicRepo& repo_;
+    const qint64 patientId_;
+    const qint64 caseId_;
+    TextField* doctor_;
+    QPlainTextEdit* note_;
+    SwitchButton* autoInvoice_;
+    DraftLines* lines_;
+    QPushButton* saveButton_;
+};
+
+} // namespace clinic

@@ -1,0 +1,148 @@
+#include "ui/screens/patient_detail/visit_view_dialog.h"
+
+#include "core/format/format.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/screens/patient_detail/document_lines.h"
+#include "ui/screens/patient_detail/lab_order_item_dialog.h"
+#include "ui/screens/patient_detail/lab_order_lines.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/snackbar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+
+constexpr int kItemsHeight = 190;
+
+QLabel* label(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setWordWrap(true);
+    l->setAlignment(QStyle::visualAlignment(parent->layoutDirection(), Qt::AlignLeft) | Qt::AlignVCenter);
+    return l;
+}
+
+QString orDash(const QString& value)
+{
+    return value.isEmpty() ? QStringLiteral("-") : value;
+}
+
+// "التاريخ: …   الفاتورة: …   قيمة الفاتورة: …   الطبيب: …"
+QString factsOf(const Row& visit)
+{
+    const QString invoiceNo = text(visit, QStringLiteral("invoice_no")).trimmed();
+    QStringList facts{QStringLiteral("التاريخ: ") + text(visit, QStringLiteral("dt")),
+                      QStringLiteral("الفاتورة: ") + (invoiceNo.isEmpty() ? QStringLiteral("لم تنشأ فاتورة") : invoiceNo)};
+    if (!visit.value(QStringLiteral("invoice_total")).isNull())
+        facts << QStringLiteral("قيمة الفاتورة: ") + moneyText(number(visit, QStringLiteral("invoice_total")));
+    QString doctor = text(visit, QStringLiteral("doctor_name"));
+    if (doctor.isEmpty())
+        doctor = text(visit, QStringLiteral("doctor"));
+    facts << QStringLiteral("الطبيب: ") + orDash(doctor);
+    return facts.join(QStringLiteral("     "));
+}
+
+} // namespace
+
+VisitViewDialog::VisitViewDialog(ClinicRepo& repo, const Row& visit, const Rows& items,
+                                 std::function<void()> fileChanged, QWidget* parent)
+    : DialogScaffold(QStringLiteral("جلسة ") + text(visit, QStringLiteral("visit_no")), 860, parent),
+      repo_(repo),
+      visitId_(integer(visit, QStringLiteral("id"))),
+      fileChanged_(std::move(fileChanged))
+{
+    setObjectName(QStringLiteral("visitViewDialog"));
+    QWidget* body = contentLayout()->parentWidget();
+
+    QLabel* facts = label(factsOf(visit), AppTheme::font(14), body);
+    facts->setObjectName(QStringLiteral("visitFacts"));
+    contentLayout()->addWidget(facts);
+    const QString note = text(visit, QStringLiteral("note")).trimmed();
+    if (!note.isEmpty())
+        contentLayout()->addWidget(label(QStringLiteral("ملاحظة: ") + note, AppTheme::font(14), body));
+
+    auto* itemsHead = new QHBoxLayout;
+    itemsHead->addWidget(label(QStringLiteral("بنود الجلسة"), AppTheme::font(16, QFont::Bold), body), 1);
+    auto* order = new QPushButton(AppTheme::icon(QStringLiteral("science")), QStringLiteral("طلب معمل من الجلسة"), body);
+    order->setObjectName(QStringLiteral("orderFromVisitButton"));
+    order->setIconSize(QSize(18, 18));
+    order->setAutoDefault(false);
+    AppTheme::setButtonKind(order, AppTheme::ButtonKind::Tonal);
+    itemsHead->addWidget(order);
+    contentLayout()->addLayout(itemsHead);
+
+    auto* itemList = new DocumentLineList(body);
+    itemList->setObjectName(QStringLiteral("visitItemLines"));
+    QList<DocumentLine> lines;
+    for (const Row& item : items) {
+        DocumentLine line;
+        line.title = text(item, QStringLiteral("procedure_name"));
+        line.subtitle = QStringLiteral("الكمية: ") + plainNumberText(number(item, QStringLiteral("qty"))) +
+                        QStringLiteral("  •  السعر: ") + plainNumberText(number(item, QStringLiteral("price")));
+        line.trailing = moneyText(number(item, QStringLiteral("line_total")));
+        lines.append(line);
+    }
+    itemList->setLines(lines);
+    auto* itemsBox = new QScrollArea(body);
+    itemsBox->setWidgetResizable(true);
+    itemsBox->setFrameShape(QFrame::NoFrame);
+    itemsBox->setFixedHeight(kItemsHeight);
+    itemsBox->setWidget(itemList);
+    contentLayout()->addWidget(itemsBox);
+
+    contentLayout()->addWidget(label(QStringLiteral("طلبات المعمل المرتبطة بهذه الجلسة"), AppTheme::font(16, QFont::Bold), body));
+    labOrders_ = new LabOrderLines(
+        repo_, [this] { return repo_.listLabOrdersForVisit(visitId_); },
+        [](const Row& order) {
+            return text(order, QStringLiteral("work_type")) + QStringLiteral(" • الحالة: ") + text(order, QStringLiteral("status")) +
+                   QStringLiteral(" • الفاتورة: ") + orDash(text(order, QStringLiteral("invoice_no")));
+        },
+        body);
+    labOrders_->setEmptyText(QStringLiteral("لا توجد طلبات معمل من هذه الجلسة"));
+    contentLayout()->addWidget(labOrders_);
+
+    addCancelAction(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
+    connect(order, &QPushButton::clicked, this, &VisitViewDialog::orderFromVisit);
+    connect(labOrders_, &LabOrderLines::orderReceived, this, &VisitViewDialog::changed);
+    labOrders_->reload();
+}
+
+void VisitViewDialog::open(QWidget* parent, ClinicRepo& repo, const Row& visit, const Rows& items,
+                           std::function<void()> fileChanged)
+{
+    acceptedFromModal(new VisitViewDialog(repo, visit, items, std::move(fileChanged), parent));
+}
+
+void VisitViewDialog::orderFromVisit()
+{
+    const std::optional<ClinicRepo::LineItem> item = LabOrderFromInvoiceDialog::ask(this, repo_);
+    if (!item || !item->labOrder || !item->labOrder->placesOrder())
+        return;
+    const ClinicRepo::LabOrderRequest& request = *item->labOrder;
+    try {
+        repo_.createLabOrderForVisit(visitId_, request.labId, request.workType.trimmed(), request.cost,
+                                     request.note.trimmed());
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    changed();
+}
+
+void VisitViewDialog::changed()
+{
+    if (fileChanged_)
+        fileChanged_();
+    labOrders_->reload();
+}
+
+} // namespace clinic

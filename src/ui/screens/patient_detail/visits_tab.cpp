@@ -1,0 +1,88 @@
+#include "ui/screens/patient_detail/visits_tab.h"
+
+#include "core/format/format.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/screens/patient_detail/treatment_plan_chooser.h"
+#include "ui/screens/patient_detail/visit_create_screen.h"
+#include "ui/screens/patient_detail/visit_view_dialog.h"
+#include "ui/widgets/card_list_view.h"
+#include "ui/widgets/snackbar.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+namespace clinic {
+
+VisitsTab::VisitsTab(const PatientFileContext& file, QWidget* parent)
+    : CardListTab(file, visitCard, QStringLiteral("لا يوجد جلسات"), parent)
+{
+    setObjectName(QStringLiteral("visitsTab"));
+    list()->setObjectName(QStringLiteral("visitsList"));
+    connect(list(), &CardListView::rowActivated, this, [this](const Row& visit) { openVisit(visit); });
+    QPushButton* add = setFloatingAction(QStringLiteral("add"), QStringLiteral("جلسة جديدة"), QStringLiteral("newVisitButton"));
+    connect(add, &QPushButton::clicked, this, &VisitsTab::newVisit);
+}
+
+CardText VisitsTab::visitCard(const Row& visit)
+{
+    auto orElse = [](const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; };
+    CardText card;
+    card.title = text(visit, QStringLiteral("visit_no")) + QStringLiteral("  •  ") + text(visit, QStringLiteral("dt"));
+    card.subtitle = QStringLiteral("خطة العلاج: ") + orElse(text(visit, QStringLiteral("case_title")), QStringLiteral("-")) +
+                    QStringLiteral(" • الفاتورة: ") + orElse(text(visit, QStringLiteral("invoice_no")), QStringLiteral("بدون")) +
+                    QStringLiteral(" • الطبيب: ") + orElse(text(visit, QStringLiteral("doctor_name")), text(visit, QStringLiteral("doctor")));
+    if (!visit.value(QStringLiteral("invoice_total")).isNull())
+        card.trailing = moneyText(number(visit, QStringLiteral("invoice_total")));
+    card.leadingIcon = QStringLiteral("event_note");
+    return card;
+}
+
+Rows VisitsTab::fetch() const
+{
+    return repo().listVisits(patientId());
+}
+
+void VisitsTab::openVisit(const Row& listed)
+{
+    const qint64 visitId = integer(listed, QStringLiteral("id"));
+    Rows items;
+    Row visit;
+    try {
+        items = repo().visitItems(visitId);
+        visit = repo().getVisit(visitId);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);   // the tab stays as it was
+        return;
+    }
+    if (visit.isEmpty())
+        visit = listed;
+    // Over the window: an order placed or received in the view reloads the file, and this tab
+    // with it, while the view stays open.
+    QPointer<VisitsTab> self = this;
+    VisitViewDialog::open(window(), repo(), visit, items, fileReload());
+    if (self)
+        self->refresh();
+}
+
+void VisitsTab::newVisit()
+{
+    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
+    if (!plan)
+        return;
+    const qint64 caseId = integer(*plan, QStringLiteral("id"));
+    ClinicRepo::LineItems items;
+    try {
+        items = repo().treatmentPlanItemsForInvoice(caseId);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    QPointer<VisitsTab> self = this;
+    VisitCreateScreen::open(this, repo(), patientId(), caseId, text(*plan, QStringLiteral("doctor_name")), items,
+                            [self](bool saved) {
+                                if (self)
+                                    self->afterChange(saved);
+                            });
+}
+
+} // namespace clinic
