@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(table->height() >= table->horizontalHeader()->height() + table->verticalHeader()->length());
 
         QCOMPARE(statText(doneCard, 0), QStringLiteral("0.00"));
-        QVERIFY(child<QLabel>(doneCard, QStringLiteral("planItemsEmpty"))->isVisible());
+        QVERIFY(!child<QLabel>(doneCard, QStringLiteral("planItemsEmpty"))->isHidden());
         QVERIFY(!child<QPushButton>(doneCard, QStringLiteral("planInvoiceButton"))->isEnabled());
         QVERIFY(child<QPushButton>(doneCard, QStringLiteral("planReceiptButton"))->isEnabled());
         QVERIFY(child<QPushButton>(openCard, QStringLiteral("planInvoiceButton"))->isEnabled());

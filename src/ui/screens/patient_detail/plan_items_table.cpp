@@ -1,6 +1,6 @@
 #include "ui/screens/patient_detail/plan_items_table.h"
 
-#include "ui/theme/app_theme.h"
+#include "ui/screens/patient_detail/plan_widgets.h"
 #include "ui/widgets/row_table.h"
 
 #include <QEvent>
@@ -11,17 +11,6 @@
 #include <QVBoxLayout>
 
 namespace clinic {
-
-QLabel* planNoticeBox(const QString& text, const QString& objectName, QWidget* parent)
-{
-    auto* box = new QLabel(text, parent);
-    box->setObjectName(objectName);
-    box->setWordWrap(true);
-    box->setFont(AppTheme::font(14));
-    box->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 12px; padding: 12px 14px; }")
-                           .arg(QColor(colors::muted).name(), QColor(colors::outline).name()));
-    return box;
-}
 
 PlanItemsTable::PlanItemsTable(QWidget* parent)
     : QWidget(parent),

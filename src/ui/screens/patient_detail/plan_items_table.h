@@ -34,7 +34,4 @@ private:
     bool fitPending_ = false;
 };
 
-// The bordered box of muted text that stands in for an empty part of a plan's card.
-QLabel* planNoticeBox(const QString& text, const QString& objectName, QWidget* parent);
-
 } // namespace clinic

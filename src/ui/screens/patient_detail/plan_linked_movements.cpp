@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/screens/patient_detail/plan_widgets.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/linear_progress.h"
@@ -50,14 +51,6 @@ QString labOrderLine(const Row& order)
            orDash(text(order, QStringLiteral("visit_no")));
 }
 
-QLabel* sectionLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(QColor(color).name()));
-    return label;
-}
-
 } // namespace
 
 PlanMovementSection::PlanMovementSection(const QString& label, const QString& icon, const Rows& rows,
@@ -67,16 +60,14 @@ PlanMovementSection::PlanMovementSection(const QString& label, const QString& ic
 {
     setObjectName(QStringLiteral("planMovementSection"));
     setFixedWidth(kSectionWidth);
-    setStyleSheet(QStringLiteral("QFrame#planMovementSection { border: 1px solid %1; border-radius: 12px; }")
-                      .arg(QColor(colors::outline).name()));
+    makeBorderedBox(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kSectionPadding, 12, kSectionPadding, 12);
     column->setSpacing(6);
 
     auto* iconLabel = new QLabel(this);
     iconLabel->setPixmap(AppTheme::icon(icon).pixmap(20, 20));
-    iconLabel->setStyleSheet(QStringLiteral("border: none;"));
-    QLabel* heading = sectionLabel(label + QStringLiteral(" (") + QString::number(rows.size()) + QLatin1Char(')'),
+    QLabel* heading = planLabel(label + QStringLiteral(" (") + QString::number(rows.size()) + QLatin1Char(')'),
                                    AppTheme::font(14, QFont::Bold), colors::onSurface, this);
     heading->setObjectName(QStringLiteral("sectionHeading"));
     auto* headingRow = new QHBoxLayout;
@@ -87,7 +78,7 @@ PlanMovementSection::PlanMovementSection(const QString& label, const QString& ic
 
     const QFont small = AppTheme::font(12);
     if (rows.isEmpty()) {
-        QLabel* empty = sectionLabel(emptyText, small, colors::muted, this);
+        QLabel* empty = planLabel(emptyText, small, colors::muted, this);
         empty->setObjectName(QStringLiteral("sectionLine"));
         column->addWidget(empty);
     }
@@ -95,13 +86,13 @@ PlanMovementSection::PlanMovementSection(const QString& label, const QString& ic
     const QFontMetrics metrics(lineFont);
     const int lineWidth = kSectionWidth - 2 * kSectionPadding - 2;
     for (int i = 0; i < rows.size() && i < kShownRows; ++i) {
-        QLabel* line = sectionLabel(metrics.elidedText(lineOf(rows[i]), Qt::ElideRight, lineWidth), lineFont,
+        QLabel* line = planLabel(metrics.elidedText(lineOf(rows[i]), Qt::ElideRight, lineWidth), lineFont,
                                     colors::onSurface, this);
         line->setObjectName(QStringLiteral("sectionLine"));
         column->addWidget(line);
     }
     if (rows.size() > kShownRows) {
-        QLabel* more = sectionLabel(QStringLiteral("و ") + QString::number(rows.size() - kShownRows) +
+        QLabel* more = planLabel(QStringLiteral("و ") + QString::number(rows.size() - kShownRows) +
                                         QStringLiteral(" حركة أخرى..."),
                                     small, colors::muted, this);
         more->setObjectName(QStringLiteral("sectionLine"));

@@ -6,6 +6,7 @@
 #include "ui/screens/patient_detail/plan_items_table.h"
 #include "ui/screens/patient_detail/plan_linked_movements.h"
 #include "ui/screens/patient_detail/plan_statement_dialog.h"
+#include "ui/screens/patient_detail/plan_widgets.h"
 #include "ui/screens/patient_detail/visit_create_screen.h"
 #include "ui/screens/receipt_dialog.h"
 #include "ui/theme/app_theme.h"
@@ -25,15 +26,7 @@ namespace clinic {
 namespace {
 
 constexpr int kStatWidth = 150;
-
-QLabel* label(const QString& text, const QFont& font, QRgb color, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1; border: none; background: transparent;").arg(QColor(color).name()));
-    l->setAlignment(QStyle::visualAlignment(parent->layoutDirection(), Qt::AlignLeft) | Qt::AlignVCenter);
-    return l;
-}
+constexpr int kPlaceholderHeight = 560;
 
 QPushButton* actionButton(const QString& icon, const QString& text, const QString& objectName,
                           AppTheme::ButtonKind kind, QWidget* parent)
@@ -53,13 +46,12 @@ PlanStat::PlanStat(const QString& caption, double amount, QWidget* parent) : QFr
 {
     setObjectName(QStringLiteral("planStat"));
     setFixedWidth(kStatWidth);
-    setStyleSheet(QStringLiteral("QFrame#planStat { border: 1px solid %1; border-radius: 10px; }")
-                      .arg(QColor(colors::outline).name()));
+    makeBorderedBox(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(2);
-    column->addWidget(label(caption, AppTheme::font(12), colors::muted, this));
-    amount_ = label(QString(), AppTheme::font(16, QFont::Bold), colors::onSurface, this);
+    column->addWidget(planLabel(caption, AppTheme::font(12), colors::muted, this));
+    amount_ = planLabel(QString(), AppTheme::font(16, QFont::Bold), colors::onSurface, this);
     amount_->setObjectName(QStringLiteral("planStatAmount"));
     column->addWidget(amount_);
     setAmount(amount);
@@ -82,22 +74,34 @@ TreatmentPlanCard::TreatmentPlanCard(ClinicRepo& repo, qint64 patientId, const R
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(12);
+    // Until it is loaded the card holds only a progress bar, at about the height of a plan's card,
+    // so the page has its length and the cards on screen are known before any is built.
+    placeholder_ = new LinearProgress(this);
+    column->addWidget(placeholder_, 0, Qt::AlignTop);
+    setMinimumHeight(kPlaceholderHeight);
+}
+
+void TreatmentPlanCard::build()
+{
+    delete placeholder_;
+    placeholder_ = nullptr;
+    setMinimumHeight(0);
+    auto* column = static_cast<QVBoxLayout*>(layout());
 
     // Heading: icon, title with its two lines, and "تعديل الخطة" at the end.
     auto* icon = new QLabel(this);
     icon->setPixmap(AppTheme::icon(QStringLiteral("assignment")).pixmap(28, 28));
-    icon->setStyleSheet(QStringLiteral("border: none;"));
-    const QString title = plan.value(QStringLiteral("title")).isNull() ? QStringLiteral("خطة علاج") : text(plan, QStringLiteral("title"));
-    const QString caseNo = text(plan, QStringLiteral("case_no"));
-    QLabel* titleLabel = label(title, AppTheme::font(19, QFont::Bold), colors::onSurface, this);
+    const QString title = plan_.value(QStringLiteral("title")).isNull() ? QStringLiteral("خطة علاج") : text(plan_, QStringLiteral("title"));
+    const QString caseNo = text(plan_, QStringLiteral("case_no"));
+    QLabel* titleLabel = planLabel(title, AppTheme::font(19, QFont::Bold), colors::onSurface, this);
     titleLabel->setObjectName(QStringLiteral("planTitle"));
-    QLabel* doctorLine = label(QStringLiteral("الطبيب المعالج: ") + text(plan, QStringLiteral("doctor_name")) +
+    QLabel* doctorLine = planLabel(QStringLiteral("الطبيب المعالج: ") + text(plan_, QStringLiteral("doctor_name")) +
                                    QStringLiteral(" • نسبة الطبيب: ") +
-                                   moneyText(number(plan, QStringLiteral("commission_percent"))) + QLatin1Char('%'),
+                                   moneyText(number(plan_, QStringLiteral("commission_percent"))) + QLatin1Char('%'),
                                AppTheme::font(13), colors::muted, this);
     doctorLine->setObjectName(QStringLiteral("planDoctorLine"));
-    QLabel* numberLine = label(QStringLiteral("رقم الخطة: ") + (caseNo.isEmpty() ? QStringLiteral("-") : caseNo) +
-                                   QStringLiteral(" • الحالة: ") + text(plan, QStringLiteral("status")),
+    QLabel* numberLine = planLabel(QStringLiteral("رقم الخطة: ") + (caseNo.isEmpty() ? QStringLiteral("-") : caseNo) +
+                                   QStringLiteral(" • الحالة: ") + text(plan_, QStringLiteral("status")),
                                AppTheme::font(13), colors::muted, this);
     numberLine->setObjectName(QStringLiteral("planNumberLine"));
     auto* titles = new QVBoxLayout;
@@ -118,23 +122,20 @@ TreatmentPlanCard::TreatmentPlanCard(ClinicRepo& repo, qint64 patientId, const R
     // The five figures.
     auto* figures = new QWidget(this);
     auto* figuresFlow = new FlowLayout(figures, 10);
-    value_ = new PlanStat(QStringLiteral("قيمة الخطة"), planValue(plan, {}), figures);
+    value_ = new PlanStat(QStringLiteral("قيمة الخطة"), planValue(plan_, {}), figures);
     figuresFlow->addWidget(value_);
     const std::pair<const char*, const char*> stats[] = {
         {"الفواتير", "total_billed"}, {"القبض", "total_paid"}, {"الرصيد", "balance"}, {"مستحق الطبيب", "doctor_share_paid"}};
     for (const auto& [caption, key] : stats)
-        figuresFlow->addWidget(new PlanStat(QString::fromUtf8(caption), number(plan, QString::fromLatin1(key)), figures));
+        figuresFlow->addWidget(new PlanStat(QString::fromUtf8(caption), number(plan_, QString::fromLatin1(key)), figures));
     column->addWidget(figures);
 
-    const QString notes = text(plan, QStringLiteral("notes")).trimmed();
+    const QString notes = text(plan_, QStringLiteral("notes")).trimmed();
     if (!notes.isEmpty())
         column->addWidget(planNoticeBox(QStringLiteral("ملاحظات الخطة: ") + notes, QStringLiteral("planNotes"), this));
 
-    column->addWidget(label(QStringLiteral("بنود خطة العلاج"), AppTheme::font(15, QFont::Bold), colors::onSurface, this));
-    itemsLoading_ = new LinearProgress(this);
+    column->addWidget(planLabel(QStringLiteral("بنود خطة العلاج"), AppTheme::font(15, QFont::Bold), colors::onSurface, this));
     itemsTable_ = new PlanItemsTable(this);
-    itemsTable_->hide();   // until the items are read: no "no items" box for a plan that has some
-    column->addWidget(itemsLoading_);
     column->addWidget(itemsTable_);
 
     movements_ = new TreatmentPlanLinkedMovements(repo_, patientId_, caseId(), this);
@@ -144,7 +145,6 @@ TreatmentPlanCard::TreatmentPlanCard(ClinicRepo& repo, qint64 patientId, const R
     auto* actionsFlow = new FlowLayout(actions, 8);
     invoiceButton_ = actionButton(QStringLiteral("receipt_long"), QStringLiteral("فاتورة من الخطة"),
                                   QStringLiteral("planInvoiceButton"), AppTheme::ButtonKind::Filled, actions);
-    invoiceButton_->setEnabled(false);   // until the plan is known to have items
     QPushButton* visit = actionButton(QStringLiteral("medical_information"), QStringLiteral("جلسة علاج"),
                                       QStringLiteral("planVisitButton"), AppTheme::ButtonKind::Tonal, actions);
     QPushButton* receipt = actionButton(QStringLiteral("payments"), QStringLiteral("قبض من المريض"),
@@ -184,6 +184,7 @@ void TreatmentPlanCard::load()
     if (loaded_)
         return;
     loaded_ = true;
+    build();
     Rows items;
     try {
         items = repo_.listTreatmentPlanItems(caseId());
@@ -198,10 +199,7 @@ void TreatmentPlanCard::setItems(const Rows& items)
 {
     items_ = items;
     value_->setAmount(planValue(plan_, items_));
-    delete itemsLoading_;
-    itemsLoading_ = nullptr;
     itemsTable_->setItems(items_);
-    itemsTable_->show();
     invoiceButton_->setEnabled(!items_.isEmpty());
 }
 

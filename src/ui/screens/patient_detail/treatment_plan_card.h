@@ -1,9 +1,9 @@
 #pragma once
 // One treatment plan on the plan tab: its heading with the doctor and status, five figures, its
 // notes, the table of its items, the movements recorded against it, and the actions that start an
-// invoice, a visit or a receipt for the plan or show its statement. The heading and figures are
-// drawn from the plan row at once; items and movements are read by load(), which the tab calls
-// when the card comes near the screen.
+// invoice, a visit or a receipt for the plan or show its statement. A card is built and its items
+// and movements read by load(), which the tab calls when the card comes near the screen; until
+// then it is a light placeholder.
 
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/page_frame.h"
@@ -53,6 +53,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void build();
     void setItems(const Rows& items);
     // The invoice or visit editor of the plan (their shared open()), with the plan's items that
     // are not cancelled.
@@ -68,11 +69,11 @@ private:
     const Row plan_;
     Rows items_;
     bool loaded_ = false;
-    PlanStat* value_;
-    LinearProgress* itemsLoading_;
-    PlanItemsTable* itemsTable_;
-    TreatmentPlanLinkedMovements* movements_;
-    QPushButton* invoiceButton_;
+    LinearProgress* placeholder_;
+    PlanStat* value_ = nullptr;
+    PlanItemsTable* itemsTable_ = nullptr;
+    TreatmentPlanLinkedMovements* movements_ = nullptr;
+    QPushButton* invoiceButton_ = nullptr;
 };
 
 } // namespace clinic

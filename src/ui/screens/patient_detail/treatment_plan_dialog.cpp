@@ -4,7 +4,7 @@
 #include "core/repo/clinic_repo.h"
 #include "core/repo/fixed_words.h"
 #include "ui/screens/doctor_choice.h"
-#include "ui/screens/patient_detail/plan_items_table.h"
+#include "ui/screens/patient_detail/plan_widgets.h"
 #include "ui/screens/patient_detail/treatment_plan_item_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"

@@ -45,17 +45,17 @@ QWidget* noPlanCard(QPushButton* add, QWidget* parent)
     column->setSpacing(10);
     auto* icon = new QLabel(card);
     icon->setPixmap(AppTheme::icon(QStringLiteral("assignment")).pixmap(56, 56));
-    icon->setStyleSheet(QStringLiteral("border: none;"));
     auto* heading = new QLabel(QStringLiteral("ملف المريض لا يحتوي خطة علاج بعد"), card);
     heading->setFont(AppTheme::font(17, QFont::Bold));
-    heading->setStyleSheet(QStringLiteral("border: none;"));
     auto* hint = new QLabel(QStringLiteral("أضف خطة علاج، اختر الطبيب المعالج، ثم أضف بنود الخطة حتى ترتبط الفواتير "
                                            "والقبض والجلسات بنفس الخطة."),
                             card);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     hint->setFont(AppTheme::font(14));
-    hint->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(QColor(colors::muted).name()));
+    QPalette muted = hint->palette();
+    muted.setColor(QPalette::WindowText, QColor(colors::muted));
+    hint->setPalette(muted);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(heading, 0, Qt::AlignHCenter);
     column->addWidget(hint);
@@ -142,9 +142,10 @@ void TreatmentPlanTab::showPlans(const Rows& plans)
     cardsColumn_->addStretch(1);
     scroll_->setWidget(cardsPage_);   // the previous page goes with its cards
     pages_->setCurrentWidget(scroll_);
-    // The cards on screen read their items once their frames have painted (the page fills its
-    // background and covers the tab, so it is the one painted); the others follow, one per
-    // event-loop turn.
+    // The first card, at the top of the page, is painted whole at once. Those near it are read
+    // once the page has painted (the page fills its background and covers the tab, so it is the
+    // one painted), and the others follow, one per event-loop turn.
+    cards_.first()->load();
     runAfterNextPaint(cardsPage_, [this, generation = generation_] {
         if (generation != generation_)
             return;
@@ -162,9 +163,9 @@ void TreatmentPlanTab::loadCardsInView()
         return;
     const int top = scroll_->verticalScrollBar()->value();
     const int height = scroll_->viewport()->height();
-    const QRect near(0, top - height, cardsPage_->width(), 3 * height);
+    const QRect shown(0, top, cardsPage_->width(), height);
     for (TreatmentPlanCard* card : std::as_const(cards_)) {
-        if (!card->isLoaded() && card->geometry().intersects(near))
+        if (!card->isLoaded() && card->geometry().intersects(shown))
             loadCard(card);
     }
 }

@@ -38,7 +38,7 @@ protected:
 
 private:
     void showPlans(const Rows& plans);
-    // Loads the cards on screen or one screen away from it.
+    // Loads the cards on screen.
     void loadCardsInView();
     // Loads the first card not loaded yet, then asks for the next turn.
     void loadNextCard();
