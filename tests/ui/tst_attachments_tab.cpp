@@ -3,6 +3,7 @@
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
+#include "screenshot.h"
 #include "widget_driver.h"
 
 #include "app/startup.h"
@@ -25,6 +26,7 @@ using namespace clinic;
 using clinic::test::ModalDriver;
 using clinic::test::child;
 using clinic::test::click;
+using clinic::test::screenshot;
 
 namespace {
 
@@ -67,7 +69,7 @@ struct AttachmentsFixture {
                                                    ++reloads;
                                                    tab->refresh();
                                                }});
-        tab->resize(900, 600);
+        tab->resize(1280, 800);
         tab->show();
         QTRY_VERIFY(tab->list()->state() != CardListView::State::Loading);
     }
@@ -205,11 +207,12 @@ private Q_SLOTS:
     {
         AttachmentsFixture f;
         FakeDesktop desktop;
-        desktop.picks = {writeFile(f.outside.path(), QStringLiteral("a.png"), "a"),
-                         writeFile(f.outside.path(), QStringLiteral("b.pdf"), "b")};
+        desktop.picks = {writeFile(f.outside.path(), QStringLiteral("صورة أشعة.png"), "a"),
+                         writeFile(f.outside.path(), QStringLiteral("تقرير المختبر.pdf"), "b")};
         click(f.tab.get(), QStringLiteral("addAttachmentButton"));
         click(f.tab.get(), QStringLiteral("addAttachmentButton"));
         QTRY_COMPARE(f.list()->model()->rowCount(), 2);
+        screenshot(f.tab.get(), QStringLiteral("attachments-tab"));
         const Rows records = f.records();   // b.pdf first
         const QString pdf = text(records[0], QStringLiteral("stored_path"));
         const QString png = text(records[1], QStringLiteral("stored_path"));
@@ -244,6 +247,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.whenOpens(QStringLiteral("attachmentReviewDialog"), [&](QDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("تحليل المرفق"));
+            screenshot(dialog, QStringLiteral("attachment-review-dialog"));
             shown << child<QLabel>(dialog, QStringLiteral("reviewText"))->text();
             for (QLabel* line : dialog->findChildren<QLabel*>(QStringLiteral("reviewLine")))
                 shown << line->text();

@@ -3,6 +3,7 @@
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
+#include "screenshot.h"
 #include "widget_driver.h"
 
 #include "app/startup.h"
@@ -42,6 +43,7 @@ using namespace clinic;
 using clinic::test::ModalDriver;
 using clinic::test::child;
 using clinic::test::click;
+using clinic::test::screenshot;
 using clinic::test::type;
 
 namespace {
@@ -58,16 +60,6 @@ ClinicRepo::LineItems lines(const QList<std::pair<QString, double>>& namesAndPri
     for (const auto& [name, price] : namesAndPrices)
         out.append({name, 1, price, std::nullopt});
     return out;
-}
-
-// Saves screenshots for a look when CLINIC_SCREENSHOTS names a folder; does nothing otherwise.
-void shoot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("CLINIC_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(200);   // pending layouts settle first
-    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 // Two doctors (the plan's one is the older), a patient whose treating doctor is the older one.
@@ -173,7 +165,7 @@ private Q_SLOTS:
         PlanFixture f;
         TreatmentPlanTab* tab = f.showTab();
         QCOMPARE(tab->state(), TreatmentPlanTab::State::Empty);
-        shoot(f.stack.get(), QStringLiteral("plan-tab-empty"));
+        screenshot(f.stack.get(), QStringLiteral("plan-tab-empty"));
         for (const QString& button : {QStringLiteral("addFirstPlanButton"), QStringLiteral("newPlanButton")}) {
             ModalDriver driver;
             driver.whenOpens(QStringLiteral("treatmentPlanDialog"), [](QDialog* dialog) {
@@ -238,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(doneCard, QStringLiteral("planInvoiceButton"))->isEnabled());
         QVERIFY(child<QPushButton>(doneCard, QStringLiteral("planReceiptButton"))->isEnabled());
         QVERIFY(child<QPushButton>(openCard, QStringLiteral("planInvoiceButton"))->isEnabled());
-        shoot(f.stack.get(), QStringLiteral("plan-tab-two-plans"));
+        screenshot(f.stack.get(), QStringLiteral("plan-tab-two-plans"));
 
         // The visit and invoice editors are offered the items that are not cancelled.
         const QStringList offered{QStringLiteral("حشو"), QStringLiteral("تنظيف"), QStringLiteral("حشو")};
@@ -340,7 +332,7 @@ private Q_SLOTS:
         }
         QCOMPARE(dialog.items().size(), 2);
         QCOMPARE(child<QLabel>(&dialog, QStringLiteral("planItemsTotal"))->text(), QStringLiteral("الإجمالي: 1500.30"));
-        shoot(&dialog, QStringLiteral("plan-dialog-items"));
+        screenshot(&dialog, QStringLiteral("plan-dialog-items"));
 
         dialog.doctorChoice()->setSelectedDoctorId(std::nullopt);
         click(&dialog, QStringLiteral("saveButton"));
@@ -461,7 +453,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("qtyField"))->text(), QStringLiteral("1.0"));
         QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("priceField"))->text(), QStringLiteral("0.0"));
         QCOMPARE(child<QComboBox>(&dialog, QStringLiteral("itemStatusCombo"))->currentText(), words::kItemPlanned);
-        shoot(&dialog, QStringLiteral("plan-item-dialog"));
+        screenshot(&dialog, QStringLiteral("plan-item-dialog"));
 
         click(&dialog, QStringLiteral("submitItemButton"));
         QVERIFY(dialog.isVisible() && !dialog.result());
@@ -502,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(model->cellText(0, 3), QStringLiteral("150.00"));
         QCOMPARE(model->cellText(1, 5), QString(QChar(0x200E)) + QStringLiteral("-50.00"));
         dialog.show();
-        shoot(&dialog, QStringLiteral("plan-statement-dialog"));
+        screenshot(&dialog, QStringLiteral("plan-statement-dialog"));
         dialog.close();
 
         TreatmentPlanTab* tab = f.showTab();

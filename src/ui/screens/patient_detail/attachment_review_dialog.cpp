@@ -34,6 +34,8 @@ AttachmentReviewDialog::AttachmentReviewDialog(const AiMessage& review, QWidget*
         bullet->setObjectName(QStringLiteral("reviewLine"));
         contentLayout()->addWidget(bullet);
     }
+    contentLayout()->setSpacing(8);
+    contentLayout()->addStretch(1);
     addCancelAction(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
 }
 
