@@ -59,6 +59,17 @@ ClinicScale ClinicScale::times(double factor) const
     return s;
 }
 
+ClinicScale ClinicScale::withHeavyPatient() const
+{
+    ClinicScale s = *this;
+    s.heavyPatient = {150, 300, 200, 50};
+    s.visits = std::max(s.visits, s.heavyPatient.visits);
+    s.invoices = std::max(s.invoices, s.heavyPatient.invoices);
+    s.receipts = std::max(s.receipts, s.heavyPatient.receipts);
+    s.labOrders = std::max(s.labOrders, s.heavyPatient.labOrders);
+    return s;
+}
+
 ClinicScale ClinicScale::patientsOnly(int patients)
 {
     ClinicScale s;
@@ -308,8 +319,13 @@ qint64 Generator::run()
     };
 
     // Visits, each with its automatic invoice while invoices last.
+    // Plan 0 belongs to the first patient, who takes the heavy patient's share of each kind.
+    const ClinicScale::HeavyPatient& heavy = scale_.heavyPatient;
+    const bool crowded = heavy.visits + heavy.invoices + heavy.receipts + heavy.labOrders > 0;
+    // Any plan but the heavy patient's once that patient has its share.
+    auto otherPlan = [&] { return crowded ? 1 + size_t(pick(scale_.plans - 1)) : size_t(pick(scale_.plans)); };
     for (int i = 0; i < scale_.visits; ++i) {
-        const size_t planIndex = size_t(pick(scale_.plans));
+        const size_t planIndex = i < heavy.visits ? 0 : otherPlan();
         const Plan& p = plans[planIndex];
         const Patient& pat = patients[p.patient];
         const QString dt = randomDt();
@@ -328,12 +344,17 @@ qint64 Generator::run()
     const qint64 standalone = scale_.invoices - visitInvoices;
     const qint64 linesLeft = std::max<qint64>(standalone, scale_.invoiceItems - invoiceItem.count());
     for (qint64 i = 0; i < standalone; ++i) {
-        const size_t planIndex = size_t(pick(scale_.plans));
+        const size_t planIndex = i < heavy.invoices - heavy.visits ? 0 : otherPlan();
         writeInvoice(planIndex, randomDt(), documentLines(plans[planIndex], share(int(linesLeft), int(standalone), int(i))), QString());
     }
 
+    std::vector<Invoice> heavyInvoices, otherInvoices;
+    for (const Invoice& inv : invoices)
+        (crowded && inv.plan == 0 ? heavyInvoices : otherInvoices).push_back(inv);
     for (int i = 0; i < scale_.receipts && !invoices.empty(); ++i) {
-        const Invoice& inv = pickFrom(invoices);
+        const Invoice& inv = i < heavy.receipts && !heavyInvoices.empty() ? pickFrom(heavyInvoices)
+                             : otherInvoices.empty()                     ? pickFrom(invoices)
+                                                                         : pickFrom(otherInvoices);
         const Plan& p = plans[inv.plan];
         const Patient& pat = patients[p.patient];
         const bool forInvoice = chance(0.7);
@@ -350,7 +371,7 @@ qint64 Generator::run()
                             QString(), QString(), randomDt(), userIds.front()}));
     BulkInsert labOrder(db_, QStringLiteral("INSERT INTO lab_orders (order_no, dt, patient_id, doctor, doctor_id, case_id, visit_id, lab_id, work_type, status, sent_dt, received_dt, cost, bill_to_patient, note, invoice_id, created_by) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (int i = 0; i < scale_.labOrders; ++i) {
-        const size_t planIndex = size_t(pick(scale_.plans));
+        const size_t planIndex = i < heavy.labOrders ? 0 : otherPlan();
         const Plan& p = plans[planIndex];
         const Patient& pat = patients[p.patient];
         const QString dt = randomDt();

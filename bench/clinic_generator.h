@@ -26,6 +26,14 @@ struct ClinicScale {
     int users = 6;
     int logEntries = 20000;
     int yearsOfHistory = 10;
+    // The first patient's file, crowded: its first plan gets this many of the visits (each with
+    // its invoice), invoices in all, receipts and lab orders, taken from the totals above.
+    struct HeavyPatient {
+        int visits = 0;
+        int invoices = 0;
+        int receipts = 0;
+        int labOrders = 0;
+    } heavyPatient;
 
     static ClinicScale demo();
     static ClinicScale large();
@@ -33,6 +41,8 @@ struct ClinicScale {
     ClinicScale times(double factor) const;
     // Only patients with their invoices and receipts (lists of a crowded patients section).
     static ClinicScale patientsOnly(int patients);
+    // The same scale with P-0001 holding 150 visits, 300 invoices, 200 receipts and 50 lab orders.
+    ClinicScale withHeavyPatient() const;
 };
 
 struct GeneratorReport {

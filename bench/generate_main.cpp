@@ -1,6 +1,6 @@
 // clinic-generate: writes a generated clinic into a folder, for trying the application on a
 // realistic clinic and for the benchmarks.
-//   clinic-generate --preset demo|large [--times N] [--seed N] --out FOLDER
+//   clinic-generate --preset demo|large [--times N] [--heavy-patient] [--seed N] --out FOLDER
 // The administrator password of the new database is taken from DORIRO_ADMIN_PASSWORD.
 
 #include "clinic_generator.h"
@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("preset"), QStringLiteral("demo or large"), QStringLiteral("name"), QStringLiteral("demo")});
     parser.addOption({QStringLiteral("times"), QStringLiteral("multiplier of every count"), QStringLiteral("factor"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("patients-only"), QStringLiteral("only N patients with invoices and receipts"), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("heavy-patient"), QStringLiteral("P-0001 with 150 visits, 300 invoices, 200 receipts and 50 lab orders")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("random seed"), QStringLiteral("n"), QStringLiteral("20261215")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("folder that will hold clinic.db"), QStringLiteral("folder")});
     parser.process(app);
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     if (parser.isSet(QStringLiteral("patients-only")))
         scale = ClinicScale::patientsOnly(parser.value(QStringLiteral("patients-only")).toInt());
     scale = scale.times(parser.value(QStringLiteral("times")).toDouble());
+    if (parser.isSet(QStringLiteral("heavy-patient")))
+        scale = scale.withHeavyPatient();
     try {
         const GeneratorReport report = generateClinic(parser.value(QStringLiteral("out")), scale,
                                                       parser.value(QStringLiteral("seed")).toUInt(),

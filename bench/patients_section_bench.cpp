@@ -1,6 +1,7 @@
 // patients-section-bench: opens the shell's patients section offscreen on a crowded clinic and
 // measures what the user waits for.
 //   patients-section-bench [--clinic FOLDER] [--patients N] [--runs N] [--section I [--tab T]]
+//                          [--patient ID --tab T]
 // Without an existing <FOLDER>/clinic.db a clinic of N patients (100,000 by default) with their
 // invoices and receipts is generated first, into FOLDER or a temporary folder; the measurement
 // then runs in a fresh process so that the generator's memory does not count.
@@ -9,7 +10,8 @@
 // painted list, the store read alone, the peak resident memory, and the time per scroll step
 // through the whole list with the view's scrollbar (page steps, wheel steps and thumb jumps).
 // --section and --tab measure the card list of another section (by its index in the shell) or
-// of one of its tabs instead; the store read alone is then not timed.
+// of one of its tabs instead; the store read alone is then not timed. --patient with --tab
+// measures one tab of that patient's file, timed from the moment the tab is chosen.
 
 #include "clinic_generator.h"
 
@@ -18,7 +20,9 @@
 #include "core/db/app_db.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
+#include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/widgets/card_list_view.h"
+#include "ui/widgets/row_table.h"
 #include "ui/widgets/navigation_stack.h"
 
 #include <QApplication>
@@ -31,6 +35,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace clinic;
@@ -86,7 +92,11 @@ Spread spreadOf(std::vector<double> times)
 // Counts the paints of one widget and remembers when the first one with a filled list ended.
 class PaintWatch : public QObject {
 public:
-    PaintWatch(QWidget* viewport, CardListView* list) : list_(list) { viewport->installEventFilter(this); }
+    // `filled`: the view shows its rows (not a progress indicator or an empty text).
+    PaintWatch(QWidget* viewport, std::function<bool()> filled) : filled_(std::move(filled))
+    {
+        viewport->installEventFilter(this);
+    }
 
     int paints = 0;
     bool listPainted = false;
@@ -96,7 +106,7 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             ++paints;
-            if (!listPainted && list_->state() == CardListView::State::List)
+            if (!listPainted && filled_())
                 // Stamped once the paint (and the flush that follows it) has returned.
                 QTimer::singleShot(0, this, [this] { listPainted = true; });
         }
@@ -104,7 +114,7 @@ protected:
     }
 
 private:
-    CardListView* list_;
+    std::function<bool()> filled_;
 };
 
 // Notes the first paint of a widget (the section's frame: title bar and page).
@@ -142,7 +152,25 @@ void printSpread(const char* name, const Spread& s)
                 s.overBudget);
 }
 
-int measure(const QString& folder, int runs, int sectionIndex, int tab)
+// The list in view: a card list, or the table of a tab that shows a table.
+struct ListInView {
+    QAbstractItemView* view = nullptr;
+    std::function<bool()> filled;
+    int rows() const { return view->model()->rowCount(); }
+};
+
+ListInView listIn(QWidget* page)
+{
+    for (CardListView* candidate : page->findChildren<CardListView*>())
+        if (!candidate->isHidden() && candidate->isVisibleTo(page))
+            return {candidate->view(), [candidate] { return candidate->state() == CardListView::State::List; }};
+    // A table stands behind the tab's progress indicator until its rows are read.
+    if (auto* table = page->findChild<RowTable*>())
+        return {table, [table] { return table->isVisible() && table->model()->rowCount() > 0; }};
+    return {};
+}
+
+int measure(const QString& folder, int runs, int sectionIndex, int tab, qint64 patientId)
 {
     AppDb appDb(folder);
     QSqlDatabase db = appDb.open();
@@ -152,10 +180,32 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab)
     NavigationStack window;
     window.resize(kWindowWidth, kWindowHeight);
     QElapsedTimer open;
-    open.start();
-    QWidget* section = createSectionScreen(sectionIndex, repo);
-    window.push(section);
-    if (tab > 0) {
+    double fileOpenMs = -1;
+    QWidget* section = nullptr;
+    if (patientId > 0) {
+        // A patient's file: opened first, then timed from the moment the tab is chosen.
+        window.push(new QWidget);
+        window.show();
+        open.start();
+        auto* file = new PatientDetailScreen(repo, patientId);
+        window.push(file);
+        while (!file->tabs() && open.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        fileOpenMs = msSince(open);
+        if (!file->tabs() || tab >= file->tabs()->count()) {
+            std::printf("The file of patient %lld has no tab %d.\n", static_cast<long long>(patientId), tab);
+            return 1;
+        }
+        QCoreApplication::processEvents();
+        open.start();
+        file->tabs()->setCurrentIndex(tab);
+        section = file->tabs()->currentWidget();
+    } else {
+        open.start();
+        section = createSectionScreen(sectionIndex, repo);
+        window.push(section);
+    }
+    if (tab > 0 && patientId <= 0) {
         auto* tabs = section->findChild<QTabBar*>(QStringLiteral("appBarTabs"));
         if (!tabs || tab >= tabs->count()) {
             std::printf("The section has no tab %d.\n", tab);
@@ -164,15 +214,12 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab)
         tabs->setCurrentIndex(tab);
     }
     window.show();
-    CardListView* list = nullptr;
-    for (CardListView* candidate : section->findChildren<CardListView*>())
-        if (!candidate->isHidden() && candidate->isVisibleTo(section))
-            list = candidate;
-    if (!list) {
-        std::printf("The section shows no card list: nothing to measure.\n");
+    const ListInView list = listIn(section);
+    if (!list.view) {
+        std::printf("The section shows no card list or table: nothing to measure.\n");
         return 1;
     }
-    PaintWatch watch(list->view()->viewport(), list);
+    PaintWatch watch(list.view->viewport(), list.filled);
     FirstPaint frame(section);
     double firstFrameMs = -1;
     QElapsedTimer limit;
@@ -191,7 +238,7 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab)
 
     // Scrolling: page steps through the whole list, wheel steps (three lines) over its first
     // stretch, and jumps of the scrollbar's thumb to random places.
-    QScrollBar* bar = list->view()->verticalScrollBar();
+    QScrollBar* bar = list.view->verticalScrollBar();
     std::vector<double> pageSteps, wheelSteps, jumps;
     for (int value = bar->minimum() + bar->pageStep(); value <= bar->maximum(); value += bar->pageStep())
         pageSteps.push_back(scrollStep(bar, value, watch));
@@ -208,7 +255,7 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab)
     // The store read alone (after the section, so the section met the cache as the user would),
     // for comparison with what the screen adds.
     std::vector<double> readTimes;
-    for (int i = 0; i < runs && sectionIndex == PatientsSection; ++i) {
+    for (int i = 0; i < runs && sectionIndex == PatientsSection && patientId <= 0; ++i) {
         QElapsedTimer timer;
         timer.start();
         repo.listPatients();
@@ -216,12 +263,18 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab)
     }
     std::sort(readTimes.begin(), readTimes.end());
 
-    std::printf("\nSection %d, tab %d: %d cards, window %dx%d, offscreen\n\n", sectionIndex, tab,
-                list->model()->rowCount(), kWindowWidth, kWindowHeight);
+    if (patientId > 0)
+        std::printf("\nPatient %lld's file, tab %d: %d rows, window %dx%d, offscreen\n\n", static_cast<long long>(patientId),
+                    tab, list.rows(), kWindowWidth, kWindowHeight);
+    else
+        std::printf("\nSection %d, tab %d: %d cards, window %dx%d, offscreen\n\n", sectionIndex, tab, list.rows(),
+                    kWindowWidth, kWindowHeight);
     std::printf("| %-34s | %10s |\n", "measurement", "value");
     std::printf("|%s|%s|\n", QByteArray(36, '-').constData(), QByteArray(12, '-').constData());
-    std::printf("| %-34s | %7.1f ms |\n", "show -> first painted frame", firstFrameMs);
-    std::printf("| %-34s | %7.1f ms |\n", "show -> first painted list", firstListMs);
+    if (fileOpenMs >= 0)
+        std::printf("| %-34s | %7.1f ms |\n", "file shown -> header and tabs", fileOpenMs);
+    std::printf("| %-34s | %7.1f ms |\n", patientId > 0 ? "tab chosen -> first painted frame" : "show -> first painted frame", firstFrameMs);
+    std::printf("| %-34s | %7.1f ms |\n", patientId > 0 ? "tab chosen -> first painted list" : "show -> first painted list", firstListMs);
     if (!readTimes.empty())
         std::printf("| %-34s | %7.1f ms |\n", "listPatients alone (median)", readTimes[readTimes.size() / 2]);
     std::printf("| %-34s | %7.1f MB |\n", "peak memory before the section", memoryBefore);
@@ -253,7 +306,10 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of the store read"), QStringLiteral("n"), QStringLiteral("3")});
     parser.addOption({QStringLiteral("section"), QStringLiteral("index of the section in the shell"), QStringLiteral("i"),
                       QString::number(PatientsSection)});
-    parser.addOption({QStringLiteral("tab"), QStringLiteral("tab of the section"), QStringLiteral("t"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("tab"), QStringLiteral("tab of the section, or of the patient's file with --patient"),
+                      QStringLiteral("t"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("patient"), QStringLiteral("measure a tab of this patient's file instead of a section"),
+                      QStringLiteral("id"), QStringLiteral("0")});
     parser.process(app);
 
     QTemporaryDir temporary;
@@ -291,7 +347,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "--section is 0 to %d\n", SectionCount - 1);
             return 2;
         }
-        return measure(folder, runs, section, parser.value(QStringLiteral("tab")).toInt());
+        return measure(folder, runs, section, parser.value(QStringLiteral("tab")).toInt(),
+                       parser.value(QStringLiteral("patient")).toLongLong());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "measurement failed: %s\n", e.what());
         return 1;

@@ -34,6 +34,11 @@ QString moneyInRtlText(double value)
     return amount.startsWith(QLatin1Char('-')) ? QChar(0x200E) + amount : amount;
 }
 
+QString isolatedLtr(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 QString numberText(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)

@@ -15,6 +15,9 @@ QString moneyText(double value);
 // moneyText for running right-to-left text: a left-to-right mark before a negative amount keeps
 // its minus sign on the number's left ("-2790.00" rather than "2790.00-").
 QString moneyInRtlText(double value);
+// Latin text (a time stamp, a document number) kept in its own order inside right-to-left text:
+// without the isolate "2026-05-12 23:10" would read "23:10 12-05-2026".
+QString isolatedLtr(const QString& text);
 // A number without needless decimals: 2 -> "2", 2.5 -> "2.5".
 QString numberText(double value);
 // Trimmed text read as a number; 0 when it is not one. Arabic-Indic digits count as digits.

@@ -56,7 +56,7 @@ DocumentLine invoiceLine(const ClinicRepo::LineItem& item)
 
 InvoiceCreateScreen::InvoiceCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
                                          const ClinicRepo::LineItems& items, const QString& caption, QWidget* parent)
-    : EditorPage(QStringLiteral("فاتورة جديدة • ") + caption, parent), repo_(repo), patientId_(patientId), caseId_(caseId)
+    : EditorPage(caption.isEmpty() ? QStringLiteral("فاتورة جديدة") : QStringLiteral("فاتورة جديدة • ") + caption, parent), repo_(repo), patientId_(patientId), caseId_(caseId)
 {
     setObjectName(QStringLiteral("invoiceCreateScreen"));
     saveAction_ = appBar()->addAction(QStringLiteral("save"), QStringLiteral("حفظ الفاتورة"), QStringLiteral("saveInvoiceAction"));

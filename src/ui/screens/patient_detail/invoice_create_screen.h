@@ -1,7 +1,8 @@
 #pragma once
-// "فاتورة جديدة": an invoice of a plan, written from the plan's open items, procedures added
-// with the item dialog and lab orders added as lines, with a discount and a tax rate. The summary
-// follows every change; "حفظ الفاتورة" issues the invoice and closes the page with true.
+// "فاتورة جديدة" (and " • " with the caption when there is one): an invoice of a plan, written
+// from the plan's open items, procedures added with the item dialog and lab orders added as
+// lines, with a discount and a tax rate. The summary follows every change; "حفظ الفاتورة" issues
+// the invoice and closes the page with true.
 
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/editor_page.h"

@@ -22,7 +22,7 @@ namespace clinic {
 
 namespace {
 
-constexpr int kTabsHeight = 360;
+constexpr int kTabsHeight = 340;   // the whole view fits a window 800 high
 constexpr double kPaidUp = 0.0001;   // a remainder at or below this is nothing left to pay
 
 QLabel* factLine(const QString& text, QWidget* parent)
@@ -40,6 +40,9 @@ QScrollArea* scrolled(QWidget* content, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
+    // The tab's white shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -75,11 +78,14 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
     setObjectName(QStringLiteral("invoiceViewDialog"));
     QWidget* body = contentLayout()->parentWidget();
 
-    contentLayout()->addWidget(factLine(QStringLiteral("التاريخ: ") + text(invoice, QStringLiteral("dt")), body));
-    contentLayout()->addWidget(factLine(QStringLiteral("الطبيب: ") + text(invoice, QStringLiteral("doctor")), body));
+    auto* facts = new QVBoxLayout;
+    facts->setSpacing(2);
+    facts->addWidget(factLine(QStringLiteral("التاريخ: ") + isolatedLtr(text(invoice, QStringLiteral("dt"))), body));
+    facts->addWidget(factLine(QStringLiteral("الطبيب: ") + text(invoice, QStringLiteral("doctor")), body));
     const QString note = text(invoice, QStringLiteral("note")).trimmed();
     if (!note.isEmpty())
-        contentLayout()->addWidget(factLine(QStringLiteral("ملاحظة: ") + note, body));
+        facts->addWidget(factLine(QStringLiteral("ملاحظة: ") + note, body));
+    contentLayout()->addLayout(facts);
 
     auto* figures = new QHBoxLayout;
     auto* total = new SumLine(QStringLiteral("الإجمالي"), true, body);
@@ -105,16 +111,20 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
     itemList->setObjectName(QStringLiteral("invoiceItemLines"));
     itemList->setLines(itemLines(items));
     itemsColumn->addWidget(scrolled(itemList, itemsPage), 1);
-    auto* amounts = new QHBoxLayout;
+    auto* amountsRow = new QWidget(itemsPage);
+    auto* amounts = new QHBoxLayout(amountsRow);
+    amounts->setContentsMargins(0, 8, 0, 0);
     const std::pair<const char*, const char*> columns[] = {{"الإجمالي الفرعي", "subtotal"}, {"الخصم", "discount"},
                                                            {"الضريبة", "tax"}, {"الإجمالي", "total"}};
     for (const auto& [label, column] : columns) {
         const QString key = QString::fromUtf8(column);
-        auto* sum = new SumLine(QString::fromUtf8(label), key == QLatin1String("total"), itemsPage);
+        auto* sum = new SumLine(QString::fromUtf8(label), key == QLatin1String("total"), amountsRow);
         sum->setValue(number(invoice, key));
         amounts->addWidget(sum, 1);
     }
-    itemsColumn->addLayout(amounts);
+    // The amounts keep their height; the lines above scroll within what is left.
+    amountsRow->setFixedHeight(amountsRow->sizeHint().height());
+    itemsColumn->addWidget(amountsRow);
     tabs->addTab(itemsPage, QStringLiteral("البنود"));
 
     // "المدفوعات": receipts against the invoice.

@@ -17,7 +17,6 @@ LabsTab::LabsTab(const PatientFileContext& file, QWidget* parent)
 {
     setObjectName(QStringLiteral("labsTab"));
     list()->setObjectName(QStringLiteral("labOrdersList"));
-    list()->setSubtitleLines(2);   // laboratory, status, visit and invoice
     connect(list(), &CardListView::rowActivated, this, [this](const Row& order) { changeStatus(order); });
     QPushButton* add = setFloatingAction(QStringLiteral("add"), QStringLiteral("طلب معمل"), QStringLiteral("newLabOrderButton"));
     connect(add, &QPushButton::clicked, this, &LabsTab::newOrder);

@@ -6,6 +6,7 @@
 #include "ui/widgets/row_table.h"
 #include "ui/widgets/snackbar.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -41,6 +42,11 @@ StatementTab::StatementTab(const PatientFileContext& file, QWidget* parent)
                            {QStringLiteral("رصيد"), QStringLiteral("balance"), Kind::Money}},
                           this);
     table_->setObjectName(QStringLiteral("statementTable"));
+    // Every cell of a statement is one short line, and the widths of dates, numbers and amounts
+    // hardly vary: measuring the first rows sizes the columns, and rows keep one height, so a
+    // long statement shows without measuring each of its cells.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setResizeContentsPrecision(200);
 
     auto* ring = new ProgressRing(this);
     ring->setObjectName(QStringLiteral("statementLoading"));

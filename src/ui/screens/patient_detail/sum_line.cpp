@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -17,6 +18,10 @@ SumLine::SumLine(const QString& label, bool bold, QWidget* parent) : QWidget(par
     value_->setObjectName(QStringLiteral("sumValue"));
     value_->setFont(AppTheme::font(bold ? 18 : 16, bold ? QFont::Bold : QFont::DemiBold));
     value_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::onSurface).name()));
+    // Both at the start edge, though the amount is Latin text.
+    const Qt::Alignment start = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignVCenter;
+    caption->setAlignment(start);
+    value_->setAlignment(start);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);

@@ -40,8 +40,8 @@ QString orDash(const QString& value)
 QString factsOf(const Row& visit)
 {
     const QString invoiceNo = text(visit, QStringLiteral("invoice_no")).trimmed();
-    QStringList facts{QStringLiteral("التاريخ: ") + text(visit, QStringLiteral("dt")),
-                      QStringLiteral("الفاتورة: ") + (invoiceNo.isEmpty() ? QStringLiteral("لم تنشأ فاتورة") : invoiceNo)};
+    QStringList facts{QStringLiteral("التاريخ: ") + isolatedLtr(text(visit, QStringLiteral("dt"))),
+                      QStringLiteral("الفاتورة: ") + (invoiceNo.isEmpty() ? QStringLiteral("لم تنشأ فاتورة") : isolatedLtr(invoiceNo))};
     if (!visit.value(QStringLiteral("invoice_total")).isNull())
         facts << QStringLiteral("قيمة الفاتورة: ") + moneyText(number(visit, QStringLiteral("invoice_total")));
     QString doctor = text(visit, QStringLiteral("doctor_name"));
@@ -97,6 +97,8 @@ VisitViewDialog::VisitViewDialog(ClinicRepo& repo, const Row& visit, const Rows&
     itemsBox->setFrameShape(QFrame::NoFrame);
     itemsBox->setFixedHeight(kItemsHeight);
     itemsBox->setWidget(itemList);
+    itemsBox->viewport()->setAutoFillBackground(false);
+    itemList->setAutoFillBackground(false);
     contentLayout()->addWidget(itemsBox);
 
     contentLayout()->addWidget(label(QStringLiteral("طلبات المعمل المرتبطة بهذه الجلسة"), AppTheme::font(16, QFont::Bold), body));
