@@ -1,5 +1,6 @@
 #include "ui/screens/doctor_choice.h"
 
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/doctor_dialog.h"
 #include "ui/theme/app_theme.h"
@@ -12,7 +13,8 @@
 
 namespace clinic {
 
-DoctorChoice::DoctorChoice(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
+DoctorChoice::DoctorChoice(ClinicRepo& repo, QWidget* parent, Variant variant)
+    : QWidget(parent), repo_(repo), showsCommission_(variant == Variant::TreatmentPlan)
 {
     setObjectName(QStringLiteral("doctorChoice"));
     combo_ = new QComboBox(this);
@@ -31,7 +33,8 @@ DoctorChoice::DoctorChoice(ClinicRepo& repo, QWidget* parent) : QWidget(parent),
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(withCaption(QStringLiteral("الطبيب المعالج *"), combo_, this), 1);
+    const QString caption = showsCommission_ ? QStringLiteral("الطبيب المعالج") : QStringLiteral("الطبيب المعالج *");
+    row->addWidget(withCaption(caption, combo_, this), 1);
     row->addWidget(add_, 0, Qt::AlignBottom);
 
     connect(combo_, &QComboBox::activated, this, [this](int index) {
@@ -57,8 +60,10 @@ void DoctorChoice::reload()
     }
     combo_->clear();
     for (const Row& doctor : doctors) {
-        combo_->addItem(text(doctor, QStringLiteral("code")) + QStringLiteral(" • ") + text(doctor, QStringLiteral("name")),
-                        integer(doctor, QStringLiteral("id")));
+        QString entry = text(doctor, QStringLiteral("code")) + QStringLiteral(" • ") + text(doctor, QStringLiteral("name"));
+        if (showsCommission_)
+            entry += QStringLiteral(" • ") + moneyText(number(doctor, QStringLiteral("commission_percent"))) + QLatin1Char('%');
+        combo_->addItem(entry, integer(doctor, QStringLiteral("id")));
     }
     const std::optional<qint64> before = selected_;
     if (!selected_ || combo_->findData(*selected_) < 0)

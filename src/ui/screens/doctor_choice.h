@@ -1,7 +1,8 @@
 #pragma once
 // The treating-doctor row of the patient and treatment-plan dialogs: the drop-down
 // "الطبيب المعالج *" with the doctors in listDoctors order (active first, newest first), each as
-// "code • name", and the "طبيب" button that adds a doctor through the new-doctor dialog and
+// "code • name" (the plan dialog adds " • " and the doctor's share "12.50%", and has no star in its
+// caption), and the "طبيب" button that adds a doctor through the new-doctor dialog and
 // selects it. After every read of the list a listed selection is kept; otherwise the first listed
 // doctor is selected, and nothing when there are no doctors.
 
@@ -19,7 +20,9 @@ class ClinicRepo;
 class DoctorChoice : public QWidget {
     Q_OBJECT
 public:
-    explicit DoctorChoice(ClinicRepo& repo, QWidget* parent = nullptr);
+    enum class Variant { Patient, TreatmentPlan };
+
+    explicit DoctorChoice(ClinicRepo& repo, QWidget* parent = nullptr, Variant variant = Variant::Patient);
 
     std::optional<qint64> selectedDoctorId() const { return selected_; }
     // Selects `id`; it stays selected through the next read when that doctor is listed.
@@ -40,6 +43,7 @@ private:
     QComboBox* combo_;
     QPushButton* add_;
     std::optional<qint64> selected_;
+    bool showsCommission_;
 };
 
 } // namespace clinic

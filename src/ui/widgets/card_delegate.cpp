@@ -19,6 +19,13 @@ constexpr int kGap = 12;
 constexpr int kTitleHeight = 22;
 constexpr int kSubtitleLineHeight = 19;
 constexpr qreal kRadius = 12.0;
+constexpr int kAction = 36;        // round icon button at the end edge
+constexpr int kActionIcon = 22;
+
+QRect innerRect(const QRect& bounds)
+{
+    return bounds.adjusted(kOuterSide + kPadding, kOuterGap + kPadding, -kOuterSide - kPadding, -kOuterGap - kPadding);
+}
 } // namespace
 
 CardDelegate::CardDelegate(QObject* parent)
@@ -39,6 +46,15 @@ void CardDelegate::setSubtitleLines(int lines)
 int CardDelegate::rowHeight() const
 {
     return 2 * kOuterGap + 2 * kPadding + kTitleHeight + 2 + subtitleLines_ * kSubtitleLineHeight;
+}
+
+QRect CardDelegate::actionRect(const QRect& itemRect, Qt::LayoutDirection direction, int action, int count)
+{
+    const QRect inner = innerRect(itemRect);
+    // The last action sits at the end edge; the others before it in reading order.
+    const int right = inner.right() + 6 - (count - 1 - action) * kAction;
+    const QRect logical(right - kAction + 1, inner.center().y() - kAction / 2 + 1, kAction, kAction);
+    return QStyle::visualRect(direction, itemRect, logical);
 }
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -68,7 +84,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->setPen(QPen(current ? QColor(colors::primary) : QColor(colors::outline), current ? 1.5 : 1.0));
     painter->drawPath(outline);
 
-    const QRect inner = cardRect.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QRect inner = innerRect(bounds);
     int textStart = inner.left();
     int textEnd = inner.right();
 
@@ -101,6 +117,18 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                             QColor(colors::muted));
         textEnd -= kChevron + kGap / 2;
     }
+
+    // Action buttons at the end edge, each a glyph in a round hover target.
+    const int actionCount = int(card.actions.size());
+    for (int i = 0; i < actionCount; ++i) {
+        const CardAction& action = card.actions[i];
+        const QRect target = actionRect(bounds, direction, i, actionCount);
+        const int inset = (kAction - kActionIcon) / 2;
+        AppTheme::paintIcon(*painter, QRectF(target.adjusted(inset, inset, -inset, -inset)), action.icon,
+                            action.color.isValid() ? action.color : QColor(colors::primary));
+    }
+    if (actionCount > 0)
+        textEnd -= actionCount * kAction - 6 + kGap / 2;
 
     // Title block (and trailing block) vertically centred in the card.
     const int blockHeight = kTitleHeight + 2 + subtitleLines_ * kSubtitleLineHeight;

@@ -17,6 +17,9 @@ public:
     void setSubtitleLines(int lines);
     int rowHeight() const;
 
+    // Where the action `action` of `count` sits on a card painted in `itemRect`, on screen.
+    static QRect actionRect(const QRect& itemRect, Qt::LayoutDirection direction, int action, int count);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

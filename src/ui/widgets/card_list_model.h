@@ -13,6 +13,14 @@
 
 namespace clinic {
 
+// An icon button painted at the card's end (delete, review): the list reports a click on it
+// instead of opening the card.
+struct CardAction {
+    QString icon;              // Material Icons name
+    QString toolTip;
+    QColor color;              // invalid: the primary colour
+};
+
 struct CardText {
     QString title;
     QString subtitle;
@@ -24,6 +32,7 @@ struct CardText {
     QString avatar;            // one or two letters in a circle at the start edge
     QColor leadingColor;       // invalid: the primary colour
     bool chevron = true;       // the row opens something
+    QList<CardAction> actions; // in reading order, at the end edge
 };
 
 using CardTextOf = std::function<CardText(const Row&)>;

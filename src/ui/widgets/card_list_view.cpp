@@ -4,7 +4,10 @@
 #include "ui/widgets/card_delegate.h"
 #include "ui/widgets/progress_ring.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QListView>
 #include <QStackedLayout>
@@ -51,6 +54,7 @@ CardListView::CardListView(CardTextOf cardOf, QWidget* parent)
     view_->viewport()->setAutoFillBackground(false);
     view_->setSpacing(0);
     view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
     connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) {
         Q_EMIT rowActivated(model_->rowAt(index.row()), index.row());
     });
@@ -109,8 +113,51 @@ void CardListView::showState(State state)
     pages_->setCurrentIndex(static_cast<int>(state));
 }
 
+int CardListView::actionAt(const QPoint& pos, QModelIndex* index) const
+{
+    *index = view_->indexAt(pos);
+    if (!index->isValid())
+        return -1;
+    const QList<CardAction> actions = index->data(CardListModel::CardRole).value<CardText>().actions;
+    const QRect item = view_->visualRect(*index);
+    for (int i = 0; i < actions.size(); ++i) {
+        if (CardDelegate::actionRect(item, view_->layoutDirection(), i, int(actions.size())).contains(pos))
+            return i;
+    }
+    return -1;
+}
+
 bool CardListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_->viewport()) {
+        // A press on an action button belongs to the button: the card is neither selected nor
+        // opened, and the action runs when the same button is released.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            QModelIndex index;
+            const int action = mouse->button() == Qt::LeftButton ? actionAt(mouse->position().toPoint(), &index) : -1;
+            if (type == QEvent::MouseButtonRelease) {
+                const int pressed = std::exchange(pressedAction_, -1);
+                if (action >= 0 && action == pressed)
+                    Q_EMIT actionTriggered(model_->rowAt(index.row()), index.row(), action);
+                if (pressed >= 0)
+                    return true;
+            } else if (action >= 0) {
+                pressedAction_ = action;
+                return true;
+            }
+        } else if (type == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            QModelIndex index;
+            const int action = actionAt(help->pos(), &index);
+            if (action >= 0) {
+                const CardText card = index.data(CardListModel::CardRole).value<CardText>();
+                QToolTip::showText(help->globalPos(), card.actions[action].toolTip, view_->viewport());
+                return true;
+            }
+        }
+    }
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const QModelIndex current = view_->currentIndex();

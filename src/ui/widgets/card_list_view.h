@@ -38,6 +38,8 @@ public:
 Q_SIGNALS:
     // A card was clicked, or Enter was pressed on the current one.
     void rowActivated(const clinic::Row& row, int index);
+    // A click on one of the card's action buttons (CardText::actions), by its position.
+    void actionTriggered(const clinic::Row& row, int index, int action);
     // A right click (or the menu key) on a card.
     void rowMenuRequested(const clinic::Row& row, int index, const QPoint& globalPos);
 
@@ -46,6 +48,8 @@ protected:
 
 private:
     void showState(State state);
+    // The action button under `pos` (viewport coordinates), or -1; `index` receives its card.
+    int actionAt(const QPoint& pos, QModelIndex* index) const;
 
     CardListModel* model_;
     CardDelegate* delegate_;
@@ -54,6 +58,7 @@ private:
     QLabel* empty_;
     QStackedLayout* pages_;
     State state_ = State::Loading;
+    int pressedAction_ = -1;
 };
 
 } // namespace clinic

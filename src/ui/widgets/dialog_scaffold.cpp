@@ -173,7 +173,9 @@ QSize DialogScaffold::sizeHint() const
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int maxHeight = screen ? screen->availableGeometry().height() * 85 / 100 : 700;
     const int chrome = QDialog::sizeHint().height() - scroll_->sizeHint().height();
-    const int wanted = chrome + body->sizeHint().height();
+    // Wrapped text is as tall as the content's fixed width makes it, not as its narrow guess.
+    const int bodyHeight = body->hasHeightForWidth() ? body->heightForWidth(body->width()) : body->sizeHint().height();
+    const int wanted = chrome + bodyHeight;
     // Content that scrolls needs room for the scroll bar beside it, never a clipped edge.
     const int scrollBar = wanted > maxHeight ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
     return {body->width() + 2 + scrollBar, qMin(maxHeight, wanted)};

@@ -1,0 +1,123 @@
+#include "ui/screens/patient_detail/attachments_tab.h"
+
+#include "ai/services/ai_service.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/screens/patient_detail/attachment_files.h"
+#include "ui/screens/patient_detail/attachment_review_dialog.h"
+#include "ui/screens/patient_detail/treatment_plan_chooser.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/card_list_view.h"
+#include "ui/widgets/snackbar.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+
+namespace clinic {
+
+namespace {
+
+enum AttachmentAction { ReviewAction, DeleteAction };
+
+CardText attachmentCard(const Row& attachment)
+{
+    const QString plan = text(attachment, QStringLiteral("case_title"));
+    CardText card;
+    card.leadingIcon = QStringLiteral("attach_file");
+    card.title = text(attachment, QStringLiteral("file_name"));
+    card.subtitle = text(attachment, QStringLiteral("dt")) + QStringLiteral("  •  ") + text(attachment, QStringLiteral("kind")) +
+                    QStringLiteral("  •  خطة العلاج: ") + (plan.isEmpty() ? QStringLiteral("-") : plan);
+    card.chevron = false;
+    card.actions = {{QStringLiteral("auto_awesome"), QStringLiteral("تحليل AI"), QColor()},
+                    {QStringLiteral("delete"), QStringLiteral("حذف"), QColor(colors::red)}};
+    return card;
+}
+
+} // namespace
+
+AttachmentsTab::AttachmentsTab(const PatientFileContext& file, QWidget* parent)
+    : CardListTab(file, attachmentCard, QStringLiteral("لا يوجد مرفقات"), parent)
+{
+    setObjectName(QStringLiteral("attachmentsTab"));
+    list()->setObjectName(QStringLiteral("attachmentsList"));
+    QPushButton* add = setFloatingAction(QStringLiteral("add_photo_alternate"), QStringLiteral("إضافة ملف"),
+                                         QStringLiteral("addAttachmentButton"));
+    connect(add, &QPushButton::clicked, this, &AttachmentsTab::addFile);
+    connect(list(), &CardListView::rowActivated, this, [this](const Row& row) { openAttachment(row); });
+    connect(list(), &CardListView::actionTriggered, this, [this](const Row& row, int, int action) {
+        if (action == ReviewAction)
+            reviewAttachment(row);
+        else if (action == DeleteAction)
+            deleteAttachment(row);
+    });
+}
+
+Rows AttachmentsTab::fetch() const
+{
+    return repo().listAttachments(patientId());
+}
+
+void AttachmentsTab::addFile()
+{
+    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
+    if (!plan)
+        return;
+    QPointer<AttachmentsTab> self(this);
+    const QString source = AttachmentDesktop::current().pickFile(window());
+    if (!self)
+        return;
+    if (source.isEmpty()) {
+        afterChange(false);
+        return;
+    }
+    const StoredCopy copy =
+        storeAttachmentCopy(source, attachmentsFolder(repo()), QDateTime::currentMSecsSinceEpoch());
+    if (!copy.error.isEmpty()) {
+        Snackbar::showMessage(this, copy.error);
+        afterChange(false);
+        return;
+    }
+    try {
+        repo().addAttachment(patientId(), integer(*plan, QStringLiteral("id")), QFileInfo(source).fileName(), copy.path);
+    } catch (const std::exception& error) {
+        // A copy without its record would be found by no one: it goes with the failed record.
+        QFile::remove(copy.path);
+        Snackbar::showFailure(this, error);
+        afterChange(false);
+        return;
+    }
+    afterChange(true);
+}
+
+void AttachmentsTab::openAttachment(const Row& attachment)
+{
+    const QString path = text(attachment, QStringLiteral("stored_path"));
+    if (!path.isEmpty())
+        AttachmentDesktop::current().openFile(path);
+}
+
+void AttachmentsTab::deleteAttachment(const Row& attachment)
+{
+    try {
+        repo().deleteAttachment(integer(attachment, QStringLiteral("id")));
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    // The record is gone; a copy removed by hand, or one that cannot be removed, changes nothing.
+    const QString path = text(attachment, QStringLiteral("stored_path"));
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        QFile::remove(path);
+    afterChange(true);
+}
+
+void AttachmentsTab::reviewAttachment(const Row& attachment)
+{
+    const AiMessage review = OlvaAiService(repo()).reviewAttachment(attachment);
+    AttachmentReviewDialog dialog(review, window());
+    dialog.exec();
+}
+
+} // namespace clinic

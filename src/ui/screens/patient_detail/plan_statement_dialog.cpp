@@ -1,0 +1,43 @@
+#include "ui/screens/patient_detail/plan_statement_dialog.h"
+
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/row_table.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+constexpr int kContentHeight = 440;
+} // namespace
+
+TreatmentPlanStatementDialog::TreatmentPlanStatementDialog(const Row& plan, const Rows& statement, QWidget* parent)
+    : DialogScaffold(QStringLiteral("كشف خطة العلاج • ") + text(plan, QStringLiteral("title")), 760, parent)
+{
+    setObjectName(QStringLiteral("planStatementDialog"));
+    if (statement.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("لا توجد حركات مرتبطة بهذه الخطة"), this);
+        none->setObjectName(QStringLiteral("planStatementEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setFont(AppTheme::font(15));
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
+        none->setFixedHeight(kContentHeight);
+        contentLayout()->addWidget(none);
+    } else {
+        auto* table = new RowTable({{QStringLiteral("التاريخ"), QStringLiteral("dt")},
+                                    {QStringLiteral("النوع"), QStringLiteral("type")},
+                                    {QStringLiteral("المرجع"), QStringLiteral("ref")},
+                                    {QStringLiteral("مدين"), QStringLiteral("debit"), RowColumn::Kind::Money},
+                                    {QStringLiteral("دائن"), QStringLiteral("credit"), RowColumn::Kind::Money},
+                                    {QStringLiteral("الرصيد"), QStringLiteral("balance"), RowColumn::Kind::Money}},
+                                   this);
+        table->setObjectName(QStringLiteral("planStatementTable"));
+        table->setRows(statement);
+        table->setFixedHeight(kContentHeight);
+        contentLayout()->addWidget(table);
+    }
+    addCancelAction(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
+}
+
+} // namespace clinic

@@ -1,0 +1,16 @@
+#pragma once
+// "كشف خطة العلاج • <title>": the account statement of one plan (its invoices and receipts with
+// the running balance), as a table, or a line saying the plan has no movements yet.
+
+#include "core/db/sql.h"
+#include "ui/widgets/dialog_scaffold.h"
+
+namespace clinic {
+
+class TreatmentPlanStatementDialog : public DialogScaffold {
+    Q_OBJECT
+public:
+    TreatmentPlanStatementDialog(const Row& plan, const Rows& statement, QWidget* parent = nullptr);
+};
+
+} // namespace clinic

@@ -1,0 +1,241 @@
+#include "ui/screens/patient_detail/treatment_plan_card.h"
+
+#include "core/format/format.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/screens/patient_detail/invoice_create_screen.h"
+#include "ui/screens/patient_detail/plan_items_table.h"
+#include "ui/screens/patient_detail/plan_linked_movements.h"
+#include "ui/screens/patient_detail/plan_statement_dialog.h"
+#include "ui/screens/patient_detail/plan_widgets.h"
+#include "ui/screens/patient_detail/visit_create_screen.h"
+#include "ui/screens/receipt_dialog.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/linear_progress.h"
+#include "ui/widgets/snackbar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+
+constexpr int kStatWidth = 150;
+constexpr int kPlaceholderHeight = 560;
+
+QPushButton* actionButton(const QString& icon, const QString& text, const QString& objectName,
+                          AppTheme::ButtonKind kind, QWidget* parent)
+{
+    const bool filled = kind == AppTheme::ButtonKind::Filled;
+    auto* button = new QPushButton(AppTheme::icon(icon, filled ? QColor(Qt::white) : QColor(colors::primary)), text, parent);
+    button->setObjectName(objectName);
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    AppTheme::setButtonKind(button, kind);
+    return button;
+}
+
+} // namespace
+
+PlanStat::PlanStat(const QString& caption, double amount, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("planStat"));
+    setFixedWidth(kStatWidth);
+    makeBorderedBox(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(2);
+    column->addWidget(planLabel(caption, AppTheme::font(12), colors::muted, this));
+    amount_ = planLabel(QString(), AppTheme::font(16, QFont::Bold), colors::onSurface, this);
+    amount_->setObjectName(QStringLiteral("planStatAmount"));
+    column->addWidget(amount_);
+    setAmount(amount);
+}
+
+void PlanStat::setAmount(double amount)
+{
+    amount_->setText(moneyInRtlText(amount));
+}
+
+QString PlanStat::amountText() const
+{
+    return amount_->text();
+}
+
+TreatmentPlanCard::TreatmentPlanCard(ClinicRepo& repo, qint64 patientId, const Row& plan, QWidget* parent)
+    : CardFrame(parent), repo_(repo), patientId_(patientId), plan_(plan)
+{
+    setObjectName(QStringLiteral("treatmentPlanCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 16, 18, 16);
+    column->setSpacing(12);
+    // Until it is loaded the card holds only a progress bar, at about the height of a plan's card,
+    // so the page has its length and the cards on screen are known before any is built.
+    placeholder_ = new LinearProgress(this);
+    column->addWidget(placeholder_, 0, Qt::AlignTop);
+    setMinimumHeight(kPlaceholderHeight);
+}
+
+void TreatmentPlanCard::build()
+{
+    delete placeholder_;
+    placeholder_ = nullptr;
+    setMinimumHeight(0);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+
+    // Heading: icon, title with its two lines, and "تعديل الخطة" at the end.
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AppTheme::icon(QStringLiteral("assignment")).pixmap(28, 28));
+    const QString title = plan_.value(QStringLiteral("title")).isNull() ? QStringLiteral("خطة علاج") : text(plan_, QStringLiteral("title"));
+    const QString caseNo = text(plan_, QStringLiteral("case_no"));
+    QLabel* titleLabel = planLabel(title, AppTheme::font(19, QFont::Bold), colors::onSurface, this);
+    titleLabel->setObjectName(QStringLiteral("planTitle"));
+    QLabel* doctorLine = planLabel(QStringLiteral("الطبيب المعالج: ") + text(plan_, QStringLiteral("doctor_name")) +
+                                   QStringLiteral(" • نسبة الطبيب: ") +
+                                   moneyText(number(plan_, QStringLiteral("commission_percent"))) + QLatin1Char('%'),
+                               AppTheme::font(13), colors::muted, this);
+    doctorLine->setObjectName(QStringLiteral("planDoctorLine"));
+    QLabel* numberLine = planLabel(QStringLiteral("رقم الخطة: ") + (caseNo.isEmpty() ? QStringLiteral("-") : caseNo) +
+                                   QStringLiteral(" • الحالة: ") + text(plan_, QStringLiteral("status")),
+                               AppTheme::font(13), colors::muted, this);
+    numberLine->setObjectName(QStringLiteral("planNumberLine"));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(titleLabel);
+    titles->addWidget(doctorLine);
+    titles->addWidget(numberLine);
+    titles->addStretch(1);
+    QPushButton* edit = actionButton(QStringLiteral("edit_note"), QStringLiteral("تعديل الخطة"),
+                                     QStringLiteral("editPlanButton"), AppTheme::ButtonKind::Outlined, this);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(12);
+    heading->addWidget(icon, 0, Qt::AlignTop);
+    heading->addLayout(titles, 1);
+    heading->addWidget(edit, 0, Qt::AlignTop);
+    column->addLayout(heading);
+
+    // The five figures.
+    auto* figures = new QWidget(this);
+    auto* figuresFlow = new FlowLayout(figures, 10);
+    value_ = new PlanStat(QStringLiteral("قيمة الخطة"), planValue(plan_, {}), figures);
+    figuresFlow->addWidget(value_);
+    const std::pair<const char*, const char*> stats[] = {
+        {"الفواتير", "total_billed"}, {"القبض", "total_paid"}, {"الرصيد", "balance"}, {"مستحق الطبيب", "doctor_share_paid"}};
+    for (const auto& [caption, key] : stats)
+        figuresFlow->addWidget(new PlanStat(QString::fromUtf8(caption), number(plan_, QString::fromLatin1(key)), figures));
+    column->addWidget(figures);
+
+    const QString notes = text(plan_, QStringLiteral("notes")).trimmed();
+    if (!notes.isEmpty())
+        column->addWidget(planNoticeBox(QStringLiteral("ملاحظات الخطة: ") + notes, QStringLiteral("planNotes"), this));
+
+    column->addWidget(planLabel(QStringLiteral("بنود خطة العلاج"), AppTheme::font(15, QFont::Bold), colors::onSurface, this));
+    itemsTable_ = new PlanItemsTable(this);
+    column->addWidget(itemsTable_);
+
+    movements_ = new TreatmentPlanLinkedMovements(repo_, patientId_, caseId(), this);
+    column->addWidget(movements_);
+
+    auto* actions = new QWidget(this);
+    auto* actionsFlow = new FlowLayout(actions, 8);
+    invoiceButton_ = actionButton(QStringLiteral("receipt_long"), QStringLiteral("فاتورة من الخطة"),
+                                  QStringLiteral("planInvoiceButton"), AppTheme::ButtonKind::Filled, actions);
+    QPushButton* visit = actionButton(QStringLiteral("medical_information"), QStringLiteral("جلسة علاج"),
+                                      QStringLiteral("planVisitButton"), AppTheme::ButtonKind::Tonal, actions);
+    QPushButton* receipt = actionButton(QStringLiteral("payments"), QStringLiteral("قبض من المريض"),
+                                        QStringLiteral("planReceiptButton"), AppTheme::ButtonKind::Tonal, actions);
+    QPushButton* statement = actionButton(QStringLiteral("account_balance_wallet"), QStringLiteral("كشف الخطة"),
+                                          QStringLiteral("planStatementButton"), AppTheme::ButtonKind::Text, actions);
+    actionsFlow->addWidget(invoiceButton_);
+    actionsFlow->addWidget(visit);
+    actionsFlow->addWidget(receipt);
+    actionsFlow->addWidget(statement);
+    column->addWidget(actions);
+
+    connect(edit, &QPushButton::clicked, this, [this] { Q_EMIT editRequested(plan_); });
+    connect(invoiceButton_, &QPushButton::clicked, this, [this] { openEditor(InvoiceCreateScreen::open); });
+    connect(visit, &QPushButton::clicked, this, [this] { openEditor(VisitCreateScreen::open); });
+    connect(receipt, &QPushButton::clicked, this, &TreatmentPlanCard::newReceipt);
+    connect(statement, &QPushButton::clicked, this, &TreatmentPlanCard::showStatement);
+}
+
+qint64 TreatmentPlanCard::caseId() const
+{
+    return integer(plan_, QStringLiteral("id"));
+}
+
+double TreatmentPlanCard::planValue(const Row& plan, const Rows& items)
+{
+    if (items.isEmpty())
+        return number(plan, QStringLiteral("planned_total"));
+    double total = 0;
+    for (const Row& item : items)
+        total += number(item, QStringLiteral("line_total"));
+    return total;
+}
+
+void TreatmentPlanCard::load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    build();
+    Rows items;
+    try {
+        items = repo_.listTreatmentPlanItems(caseId());
+    } catch (const std::exception&) {
+        // A failed read shows the card without items.
+    }
+    setItems(items);
+    movements_->load();
+}
+
+void TreatmentPlanCard::setItems(const Rows& items)
+{
+    items_ = items;
+    value_->setAmount(planValue(plan_, items_));
+    itemsTable_->setItems(items_);
+    invoiceButton_->setEnabled(!items_.isEmpty());
+}
+
+void TreatmentPlanCard::openEditor(const EditorOpener& open)
+{
+    ClinicRepo::LineItems offered;
+    try {
+        offered = repo_.treatmentPlanItemsForInvoice(caseId());
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    QPointer<TreatmentPlanCard> self(this);
+    open(this, repo_, patientId_, caseId(), text(plan_, QStringLiteral("doctor_name")), offered, [self](bool saved) {
+        if (saved && self)
+            Q_EMIT self->changed();
+    });
+}
+
+void TreatmentPlanCard::newReceipt()
+{
+    if (ReceiptDialog::recordForPatient(this, repo_, patientId_, caseId()))
+        Q_EMIT changed();
+}
+
+void TreatmentPlanCard::showStatement()
+{
+    Rows statement;
+    try {
+        statement = repo_.patientStatement(patientId_, caseId());
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    TreatmentPlanStatementDialog dialog(plan_, statement, window());
+    dialog.exec();
+}
+
+} // namespace clinic

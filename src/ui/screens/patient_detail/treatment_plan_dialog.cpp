@@ -1,0 +1,239 @@
+#include "ui/screens/patient_detail/treatment_plan_dialog.h"
+
+#include "core/format/format.h"
+#include "core/repo/clinic_repo.h"
+#include "core/repo/fixed_words.h"
+#include "ui/screens/doctor_choice.h"
+#include "ui/screens/patient_detail/plan_widgets.h"
+#include "ui/screens/patient_detail/treatment_plan_item_dialog.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/after_paint.h"
+#include "ui/widgets/card_list_view.h"
+#include "ui/widgets/linear_progress.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/snackbar.h"
+#include "ui/widgets/text_field.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+
+constexpr int kItemsHeight = 260;
+enum ItemAction { EditAction, RemoveAction };
+
+// qty 1 and price 0 where the map has none.
+double quantityOf(const Row& item)
+{
+    const QVariant qty = item.value(QStringLiteral("qty"));
+    return qty.isNull() ? 1.0 : qty.toDouble();
+}
+
+double lineAmount(const Row& item)
+{
+    return quantityOf(item) * number(item, QStringLiteral("price"));
+}
+
+CardText itemCard(const Row& item)
+{
+    const QString tooth = text(item, QStringLiteral("tooth_no"));
+    const QString status = text(item, QStringLiteral("status"));
+    CardText card;
+    card.title = text(item, QStringLiteral("procedure_name"));
+    card.subtitle = QStringLiteral("سن/منطقة: ") + (tooth.isEmpty() ? QStringLiteral("-") : tooth) +
+                    QStringLiteral(" • كمية: ") + moneyText(quantityOf(item)) + QStringLiteral(" • سعر: ") +
+                    moneyText(number(item, QStringLiteral("price"))) + QStringLiteral(" • حالة: ") +
+                    (status.isEmpty() ? words::kItemPlanned : status);
+    card.trailing = moneyText(lineAmount(item));
+    card.chevron = false;
+    card.actions = {{QStringLiteral("edit"), QStringLiteral("تعديل"), QColor()},
+                    {QStringLiteral("delete"), QStringLiteral("حذف"), QColor(colors::red)}};
+    return card;
+}
+
+} // namespace
+
+TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, const std::optional<Row>& plan, QWidget* parent)
+    : DialogScaffold(plan ? QStringLiteral("تعديل خطة العلاج والطبيب المعالج") : QStringLiteral("إضافة خطة علاج وطبيب معالج"),
+                     850, parent),
+      repo_(repo),
+      patientId_(patientId),
+      caseId_(plan && integer(*plan, QStringLiteral("id")) > 0 ? std::optional<qint64>(integer(*plan, QStringLiteral("id")))
+                                                                : std::nullopt)
+{
+    setObjectName(QStringLiteral("treatmentPlanDialog"));
+    const Row row = plan.value_or(Row());
+    const QString title = text(row, QStringLiteral("title"));
+    const QString status = text(row, QStringLiteral("status"));
+    status_ = status.trimmed().isEmpty() ? words::kCaseOpen : status;
+
+    doctor_ = new DoctorChoice(repo_, this, DoctorChoice::Variant::TreatmentPlan);
+    if (integer(row, QStringLiteral("doctor_id")) > 0)
+        doctor_->setSelectedDoctorId(integer(row, QStringLiteral("doctor_id")));
+    contentLayout()->addWidget(doctor_);
+
+    title_ = new TextField(QStringLiteral("عنوان خطة العلاج"), this);
+    title_->setObjectName(QStringLiteral("planTitleField"));
+    title_->setText(title.trimmed().isEmpty() ? QStringLiteral("خطة علاج") : title);
+    statusCombo_ = new QComboBox(this);
+    statusCombo_->setObjectName(QStringLiteral("planStatusCombo"));
+    statusCombo_->addItems(words::caseStatuses());
+    statusCombo_->setCurrentIndex(statusCombo_->findText(status_));
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    titleRow->addWidget(title_, 2, Qt::AlignBottom);
+    titleRow->addWidget(withCaption(QStringLiteral("حالة الخطة"), statusCombo_, this), 1);
+    contentLayout()->addLayout(titleRow);
+
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName(QStringLiteral("planNotesField"));
+    notes_->setTabChangesFocus(true);
+    notes_->setPlainText(text(row, QStringLiteral("notes")));
+    notes_->setFixedHeight(3 * notes_->fontMetrics().lineSpacing() + 26);
+    contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظات وتشخيص الخطة"), notes_, this));
+
+    auto* heading = new QLabel(QStringLiteral("بنود الخطة العلاجية"), this);
+    heading->setFont(AppTheme::font(16, QFont::Bold));
+    total_ = new QLabel(this);
+    total_->setObjectName(QStringLiteral("planItemsTotal"));
+    total_->setFont(AppTheme::font(13, QFont::DemiBold));
+    total_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 14px; padding: 4px 12px; }")
+                              .arg(QColor(colors::tint).name(), QColor(colors::primary).name()));
+    auto* add = new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white), QStringLiteral("إضافة بند"), this);
+    add->setObjectName(QStringLiteral("addPlanItemButton"));
+    add->setIconSize(QSize(18, 18));
+    add->setAutoDefault(false);
+    auto* itemsHeading = new QHBoxLayout;
+    itemsHeading->setSpacing(12);
+    itemsHeading->addWidget(heading);
+    itemsHeading->addWidget(total_);
+    itemsHeading->addStretch(1);
+    itemsHeading->addWidget(add);
+    contentLayout()->addSpacing(4);
+    contentLayout()->addLayout(itemsHeading);
+
+    itemsLoading_ = new LinearProgress(this);
+    itemsLoading_->hide();
+    itemsList_ = new CardListView(itemCard, this);
+    itemsList_->setObjectName(QStringLiteral("planItemsList"));
+    itemsList_->setFixedHeight(kItemsHeight);
+    noItems_ = planNoticeBox(QStringLiteral("أضف إجراءات الخطة: اسم الإجراء، السن/المنطقة، الكمية، السعر، الحالة، والملاحظات."),
+                         QStringLiteral("planItemsEmpty"), this);
+    contentLayout()->addWidget(itemsLoading_);
+    contentLayout()->addWidget(itemsList_);
+    contentLayout()->addWidget(noItems_);
+    showItems();
+
+    addCancelAction();
+    saveButton_ = addAction(QStringLiteral("حفظ كل تفاصيل الخطة"), ActionKind::Primary, QStringLiteral("saveButton"));
+    saveButton_->setIcon(AppTheme::icon(QStringLiteral("save"), Qt::white));
+    saveButton_->setIconSize(QSize(18, 18));
+
+    connect(saveButton_, &QPushButton::clicked, this, &TreatmentPlanDialog::save);
+    connect(add, &QPushButton::clicked, this, &TreatmentPlanDialog::addItem);
+    connect(statusCombo_, &QComboBox::activated, this, [this](int index) { status_ = statusCombo_->itemText(index); });
+    connect(itemsList_, &CardListView::actionTriggered, this, [this](const Row&, int index, int action) {
+        if (action == EditAction)
+            editItem(index);
+        else if (action == RemoveAction)
+            removeItem(index);
+    });
+    // The dialog paints first; the patient's doctor, the doctors and the plan's items are read
+    // right after.
+    runAfterNextPaint(this, [this] { load(); });
+}
+
+bool TreatmentPlanDialog::edit(QWidget* parent, ClinicRepo& repo, qint64 patientId, const std::optional<Row>& plan)
+{
+    return acceptedFromModal(new TreatmentPlanDialog(repo, patientId, plan, parent));
+}
+
+double TreatmentPlanDialog::itemsTotal(const Rows& items)
+{
+    double total = 0;
+    for (const Row& item : items)
+        total += lineAmount(item);
+    return total;
+}
+
+void TreatmentPlanDialog::load()
+{
+    // A new plan starts with the patient's treating doctor; it is selected before the doctors
+    // are listed, so the list keeps it whichever order the reads end in.
+    try {
+        if (!doctor_->selectedDoctorId()) {
+            const qint64 patientDoctor = integer(repo_.getPatient(patientId_), QStringLiteral("doctor_id"));
+            if (patientDoctor > 0)
+                doctor_->setSelectedDoctorId(patientDoctor);
+        }
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+    }
+    doctor_->reload();
+
+    if (!caseId_)
+        return;
+    itemsLoading_->show();
+    try {
+        items_ = repo_.listTreatmentPlanItems(*caseId_);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+    }
+    itemsLoading_->hide();
+    showItems();
+}
+
+void TreatmentPlanDialog::showItems()
+{
+    total_->setText(QStringLiteral("الإجمالي: ") + moneyText(itemsTotal(items_)));
+    itemsList_->setRows(items_);
+    itemsList_->setVisible(!items_.isEmpty());
+    noItems_->setVisible(items_.isEmpty());
+}
+
+void TreatmentPlanDialog::addItem()
+{
+    if (const std::optional<Row> item = TreatmentPlanItemDialog::ask(this, repo_)) {
+        items_.append(*item);
+        showItems();
+    }
+}
+
+void TreatmentPlanDialog::editItem(int index)
+{
+    if (index < 0 || index >= items_.size())
+        return;
+    if (const std::optional<Row> item = TreatmentPlanItemDialog::ask(this, repo_, items_[index])) {
+        if (index < items_.size())
+            items_[index] = *item;   // whole: keys the new map lacks (its id) are gone
+        showItems();
+    }
+}
+
+void TreatmentPlanDialog::removeItem(int index)
+{
+    if (index < 0 || index >= items_.size())
+        return;
+    items_.removeAt(index);
+    showItems();
+}
+
+void TreatmentPlanDialog::save()
+{
+    const std::optional<qint64> doctor = doctor_->selectedDoctorId();
+    if (!doctor) {
+        Snackbar::showMessage(this, QStringLiteral("اختر الطبيب المعالج أولاً"));
+        return;
+    }
+    saveAndAccept(saveButton_, [&] {
+        repo_.saveTreatmentPlan(patientId_, caseId_, *doctor, title_->text(), status_, notes_->toPlainText(), items_);
+    });
+}
+
+} // namespace clinic

@@ -1,0 +1,63 @@
+#pragma once
+// The plan dialog: a new plan ("إضافة خطة علاج وطبيب معالج") or an existing one ("تعديل خطة العلاج
+// والطبيب المعالج") with its doctor, title, status, notes and a working list of items. Items
+// are added, changed and removed in the list only; "حفظ كل تفاصيل الخطة" writes the plan with
+// its whole item list in one go.
+
+#include "core/db/sql.h"
+#include "ui/widgets/dialog_scaffold.h"
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+
+namespace clinic {
+
+class CardListView;
+class ClinicRepo;
+class DoctorChoice;
+class LinearProgress;
+class TextField;
+
+class TreatmentPlanDialog : public DialogScaffold {
+    Q_OBJECT
+public:
+    // `plan` is the case row being edited (as listCases gives it); none for a new plan.
+    TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, const std::optional<Row>& plan, QWidget* parent = nullptr);
+
+    // Opens the dialog over `parent`: true when the plan was saved.
+    static bool edit(QWidget* parent, ClinicRepo& repo, qint64 patientId, const std::optional<Row>& plan = std::nullopt);
+
+    const Rows& items() const { return items_; }
+    DoctorChoice* doctorChoice() const { return doctor_; }
+    // The sum of qty × price over the working list (qty 1 and price 0 when missing), not rounded
+    // line by line.
+    static double itemsTotal(const Rows& items);
+
+private:
+    void load();
+    void showItems();
+    void addItem();
+    void editItem(int index);
+    void removeItem(int index);
+    void save();
+
+    ClinicRepo& repo_;
+    const qint64 patientId_;
+    const std::optional<qint64> caseId_;
+    QString status_;
+    Rows items_;
+    DoctorChoice* doctor_;
+    TextField* title_;
+    QComboBox* statusCombo_;
+    QPlainTextEdit* notes_;
+    QLabel* total_;
+    LinearProgress* itemsLoading_;
+    CardListView* itemsList_;
+    QLabel* noItems_;
+    QPushButton* saveButton_;
+};
+
+} // namespace clinic

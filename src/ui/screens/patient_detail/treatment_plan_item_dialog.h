@@ -1,0 +1,54 @@
+#pragma once
+// "بند في خطة العلاج": one item of a plan's working list, new or edited. A saved procedure may be
+// picked from the catalogue (its name and default price fill the fields, and it stays linked when
+// the name is edited afterwards); "إجراء" adds one to the catalogue. A status written by the
+// plan synchronisation is kept unless the user picks one of the four of the drop-down.
+
+#include "core/db/sql.h"
+#include "ui/widgets/dialog_scaffold.h"
+
+#include <optional>
+
+class QComboBox;
+class QPlainTextEdit;
+
+namespace clinic {
+
+class ClinicRepo;
+class LinearProgress;
+class TextField;
+
+class TreatmentPlanItemDialog : public DialogScaffold {
+    Q_OBJECT
+public:
+    // `item` is the plan item map being edited; none for a new item.
+    TreatmentPlanItemDialog(ClinicRepo& repo, const std::optional<Row>& item, QWidget* parent = nullptr);
+
+    // The item map made by "إضافة / تحديث"; nothing when cancelled or dismissed.
+    static std::optional<Row> ask(QWidget* parent, ClinicRepo& repo, const std::optional<Row>& item = std::nullopt);
+
+    std::optional<Row> result() const { return result_; }
+    // Reads the catalogue; the linked procedure stays selected while it is listed.
+    void loadProcedures();
+
+private:
+    void chooseProcedure(int index);
+    void submit();
+
+    ClinicRepo& repo_;
+    Rows procedures_;
+    std::optional<qint64> procedureId_;
+    QString status_;
+    LinearProgress* progress_;
+    QWidget* fields_;
+    QComboBox* procedure_;
+    TextField* name_;
+    TextField* tooth_;
+    TextField* qty_;
+    TextField* price_;
+    QComboBox* statusCombo_;
+    QPlainTextEdit* note_;
+    std::optional<Row> result_;
+};
+
+} // namespace clinic

@@ -1,0 +1,20 @@
+#pragma once
+// Screenshots for a look at a screen: saved when CLINIC_SCREENSHOTS names a folder, nothing
+// otherwise (tests never depend on them).
+
+#include <QDir>
+#include <QWidget>
+#include <QtTest>
+
+namespace clinic::test {
+
+inline void screenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("CLINIC_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(200);   // pending layouts settle first
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace clinic::test
