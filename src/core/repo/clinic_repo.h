@@ -32,8 +32,11 @@ public:
     bool currentUserIsAdmin() const { return currentRole_ == QLatin1String("admin"); }
 
     // Signs in an active account; returns its row, or an empty row when the name and password
-    // do not match. A legacy key that verifies is replaced by an Argon2id key.
+    // do not match. A key that verifies but is legacy or weaker than today's is replaced.
     Row login(const QString& username, const QString& password);
+    // Logs "logout" under the signed-in user and goes back to the system user. Nothing happens
+    // while the system user is signed in.
+    void signOut();
 
     // First start without an installation password: the "admin" account holds a key that never
     // verifies until a password is set here. Refused once the account has a usable key.
@@ -267,6 +270,16 @@ public:
                       const QString& fullName = QString(), const QString& role = QString());
     // Accounts, newest first, without their password keys.
     Rows listUsers() const;
+    // New passwords (here, in createUser and for the first administrator) have at least
+    // kMinPasswordLength characters after trimming: StoreError "password is too short".
+    // The signed-in user's own password: StoreError "current password is wrong" when the current
+    // one does not verify, "not signed in" for the system user.
+    void changePassword(const QString& currentPassword, const QString& newPassword);
+    // Administrators only. A new temporary password for an account (StoreError "user not found").
+    void resetUserPassword(qint64 userId, const QString& temporaryPassword);
+    // Administrators only. A deactivated account cannot sign in; the last active administrator
+    // cannot be deactivated (StoreError "the last active administrator cannot be deactivated").
+    void setUserActive(qint64 userId, bool active);
     // The latest 300 log entries, newest first.
     Rows activityLog() const;
 
@@ -326,6 +339,11 @@ private:
                           const QVariant& visitId, const QVariant& invoiceId, bool billToPatient = true) const;
     // A received order of a case marks its plan item "مستلم من المعمل".
     void syncReceivedLabOrder(const Row& order) const;
+
+    // Administrator-only writes start here: StoreError otherwise.
+    void requireAdmin() const;
+    // Checks a new password's length and returns its key (hashed before any write lock).
+    static QString newPasswordKey(const QString& password);
 
     // Writes of "a map of columns": only columns of the table are accepted, every value bound.
     // An unknown key throws StoreError before anything is written.
