@@ -1,5 +1,7 @@
 #include "app/sections.h"
 
+#include "ai/screens/ai_assistant_screen.h"
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/doctors_cases_screen.h"
 #include "ui/screens/patients_screen.h"
 #include "ui/widgets/page_frame.h"
@@ -26,7 +28,7 @@ QWidget* screen(ClinicRepo& repo)
 const QList<Section>& sections()
 {
     static const QList<Section> all = {
-        {{QStringLiteral("الرئيسية"), QStringLiteral("dashboard")}, emptyPage(QStringLiteral("الرئيسية"))},
+        {{QStringLiteral("الرئيسية"), QStringLiteral("dashboard")}, screen<DashboardScreen>},
         {{QStringLiteral("المرضى"), QStringLiteral("groups")}, screen<PatientsScreen>},
         {{QStringLiteral("الفواتير"), QStringLiteral("receipt_long")}, emptyPage(QStringLiteral("الفواتير"))},
         {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, emptyPage(QStringLiteral("سندات القبض"))},
@@ -37,7 +39,7 @@ const QList<Section>& sections()
         {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, emptyPage(QStringLiteral("المخزون"))},
         {{QStringLiteral("الأطباء والحالات"), QStringLiteral("medical_services")}, screen<DoctorsCasesScreen>},
         {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")}, emptyPage(QStringLiteral("المستخدمون"))},
-        {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, emptyPage(QStringLiteral("Olva AI"))},
+        {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, screen<AiAssistantScreen>},
     };
     return all;
 }

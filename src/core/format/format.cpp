@@ -26,6 +26,12 @@ QString moneyText(double value)
     return text;
 }
 
+QString moneyInRtlText(double value)
+{
+    const QString amount = moneyText(value);
+    return amount.startsWith(QLatin1Char('-')) ? QChar(0x200E) + amount : amount;
+}
+
 QString numberText(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)

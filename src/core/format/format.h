@@ -10,6 +10,9 @@ namespace clinic {
 double round2(double value);
 // Two decimals, no thousands separator, no currency sign: 150 -> "150.00".
 QString moneyText(double value);
+// Money inside right-to-left text: a left-to-right mark before a negative amount keeps its minus
+// sign on the number's left ("-2790.00" rather than "2790.00-").
+QString moneyInRtlText(double value);
 // A number without needless decimals: 2 -> "2", 2.5 -> "2.5".
 QString numberText(double value);
 // Trimmed text read as a number; 0 when it is not one. Arabic-Indic digits count as digits.

@@ -101,14 +101,6 @@ QString countText(const Row& row, const QString& column)
     return QString::number(integer(row, column));
 }
 
-// An amount inside running Arabic text. A left-to-right mark before a negative amount keeps its
-// minus sign on the number's left ("-2790.00" rather than "2790.00-").
-QString amountText(double value)
-{
-    const QString amount = moneyText(value);
-    return amount.startsWith(QLatin1Char('-')) ? QChar(0x200E) + amount : amount;
-}
-
 // The doctor's code without its "DR-" prefix (DR-0007 shows 0007); "DR" without a code.
 QString doctorAvatar(const Row& doctor)
 {
@@ -123,12 +115,12 @@ CardText doctorCard(const Row& doctor)
     CardText card;
     card.avatar = doctorAvatar(doctor);
     card.title = text(doctor, QStringLiteral("name"));
-    card.subtitle = QStringLiteral("نسبة الطبيب: ") + amountText(percent) + QStringLiteral("% • مرضى: ") +
+    card.subtitle = QStringLiteral("نسبة الطبيب: ") + moneyInRtlText(percent) + QStringLiteral("% • مرضى: ") +
                     countText(doctor, QStringLiteral("patients_count")) + QStringLiteral(" • خطط العلاج: ") +
                     countText(doctor, QStringLiteral("cases_count")) + QStringLiteral(" • الفواتير: ") +
-                    amountText(number(doctor, QStringLiteral("total_billed")));
-    card.trailing = QStringLiteral("المحصّل: ") + amountText(collected);
-    card.trailingDetail = QStringLiteral("حصة الطبيب: ") + amountText(collected * percent / 100);
+                    moneyInRtlText(number(doctor, QStringLiteral("total_billed")));
+    card.trailing = QStringLiteral("المحصّل: ") + moneyInRtlText(collected);
+    card.trailingDetail = QStringLiteral("حصة الطبيب: ") + moneyInRtlText(collected * percent / 100);
     card.chevron = false;
     return card;
 }
@@ -141,7 +133,7 @@ CardText caseCard(const Row& plan)
     card.subtitle = QStringLiteral("المريض: ") + text(plan, QStringLiteral("patient_name")) +
                     QStringLiteral(" • الطبيب: ") + text(plan, QStringLiteral("doctor_name")) +
                     QStringLiteral(" • جلسات: ") + countText(plan, QStringLiteral("visits_count"));
-    card.trailing = QStringLiteral("الرصيد: ") + amountText(number(plan, QStringLiteral("balance")));
+    card.trailing = QStringLiteral("الرصيد: ") + moneyInRtlText(number(plan, QStringLiteral("balance")));
     return card;
 }
 
