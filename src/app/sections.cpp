@@ -4,6 +4,7 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/doctors_cases_screen.h"
 #include "ui/screens/patients_screen.h"
+#include "ui/screens/users/users_screen.h"
 #include "ui/widgets/page_frame.h"
 
 namespace clinic {
@@ -38,7 +39,7 @@ const QList<Section>& sections()
         {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")}, emptyPage(QStringLiteral("المشتريات"))},
         {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, emptyPage(QStringLiteral("المخزون"))},
         {{QStringLiteral("الأطباء والحالات"), QStringLiteral("medical_services")}, screen<DoctorsCasesScreen>},
-        {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")}, emptyPage(QStringLiteral("المستخدمون"))},
+        {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")}, screen<UsersScreen>},
         {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, screen<AiAssistantScreen>},
     };
     return all;

@@ -5,6 +5,7 @@
 // Failures throw DbError (the database's own error) or StoreError (a refusal with a short message).
 
 #include "core/db/sql.h"
+#include "core/repo/fixed_words.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -29,7 +30,7 @@ public:
     QString currentFullName() const { return currentFullName_; }
     // Role of the signed-in account ("" for the system user); guards administrator-only writes.
     QString currentRole() const { return currentRole_; }
-    bool currentUserIsAdmin() const { return currentRole_ == QLatin1String("admin"); }
+    bool currentUserIsAdmin() const { return currentRole_ == words::kRoleAdmin; }
 
     // Signs in an active account; returns its row, or an empty row when the name and password
     // do not match. A key that verifies but is legacy or weaker than today's is replaced.

@@ -36,4 +36,11 @@ inline const QString kCard = QStringLiteral("بطاقة");
 inline const QString kWallet = QStringLiteral("محفظة");
 inline QStringList paymentMethods() { return {kCash, kBank, kCard}; }
 
+// Account roles, in the order the user dialog offers them. Only "admin" grants anything more.
+inline const QString kRoleAdmin = QStringLiteral("admin");
+inline const QString kRoleUser = QStringLiteral("user");
+inline const QString kRoleDoctor = QStringLiteral("doctor");
+inline const QString kRoleAccountant = QStringLiteral("accountant");
+inline QStringList roles() { return {kRoleAdmin, kRoleUser, kRoleDoctor, kRoleAccountant}; }
+
 } // namespace clinic::words

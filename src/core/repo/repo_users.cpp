@@ -44,7 +44,7 @@ qint64 ClinicRepo::createUser(const QString& username, const QString& password, 
     const qint64 id = sql_.insert(
         QStringLiteral("INSERT INTO app_users (username, password_key, full_name, role, is_active, created_at) "
                        "VALUES (?, ?, ?, ?, 1, ?)"),
-        {name, key, full.isEmpty() ? name : full, trimmedRole.isEmpty() ? QStringLiteral("user") : trimmedRole,
+        {name, key, full.isEmpty() ? name : full, trimmedRole.isEmpty() ? words::kRoleUser : trimmedRole,
          nowIso()});
     log(QStringLiteral("create"), QStringLiteral("app_users"), id, name);
     tx.commit();
@@ -101,10 +101,10 @@ void ClinicRepo::setUserActive(qint64 userId, bool active)
         throw StoreError(QStringLiteral("user not found"));
     if (integer(user, QStringLiteral("is_active")) == (active ? 1 : 0))
         return;   // nothing changes, nothing is logged
-    if (!active && text(user, QStringLiteral("role")) == QLatin1String("admin")) {
+    if (!active && text(user, QStringLiteral("role")) == words::kRoleAdmin) {
         const qint64 otherAdmins = sql_.scalar(QStringLiteral("SELECT COUNT(*) FROM app_users "
-                                                              "WHERE role = 'admin' AND is_active = 1 AND id <> ?"),
-                                               {userId})
+                                                              "WHERE role = ? AND is_active = 1 AND id <> ?"),
+                                               {words::kRoleAdmin, userId})
                                        .toLongLong();
         if (otherAdmins == 0)
             throw StoreError(QStringLiteral("the last active administrator cannot be deactivated"));
