@@ -21,12 +21,12 @@ QToolButton* accountButton(const QString& icon, const QString& text, const QStri
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setIcon(AppTheme::icon(icon, color));
-    button->setIconSize(QSize(20, 20));
+    button->setIconSize(QSize(18, 18));
     button->setText(text);
     button->setToolTip(text);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 10px; padding: 6px 8px; }"
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 8px; padding: 3px 8px; }"
                                          "QToolButton:hover { background: rgba(255, 255, 255, 0.12); }")
                               .arg(color.name()));
     return button;
@@ -70,8 +70,8 @@ AccountPanel::AccountPanel(ClinicRepo& repo, bool compact, QWidget* parent)
     identity->addWidget(who, 1);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 10, 24, 22);
-    column->setSpacing(4);
+    column->setContentsMargins(24, 8, 24, 20);
+    column->setSpacing(2);
     column->addLayout(identity);
     column->addWidget(changePassword);
     column->addWidget(signOut);

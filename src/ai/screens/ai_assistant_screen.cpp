@@ -34,6 +34,7 @@ constexpr int kAlertDetailLines = 3;
 constexpr int kBubbleMaxWidth = 720;
 constexpr int kBubblePadding = 14;
 constexpr int kQuestionMaxLines = 3;
+constexpr int kBubbleTextSize = 14;
 
 QColor severityColor(AiSeverity severity)
 {
@@ -100,9 +101,9 @@ QWidget* alertCard(const AiInsight& alert, QWidget* parent)
 // A message's text and bullet lines as rich text, every part escaped.
 QString bubbleHtml(const AiMessage& message)
 {
-    QString html = AppTheme::withLineHeight(message.text, 150);
+    QString html = AppTheme::withLineHeight(message.text, 1.5, kBubbleTextSize);
     for (const QString& line : message.lines)
-        html += AppTheme::withLineHeight(QStringLiteral("• ") + line, 140);
+        html += AppTheme::withLineHeight(QStringLiteral("• ") + line, 1.4, kBubbleTextSize);
     return html;
 }
 
@@ -149,15 +150,16 @@ QWidget* messageRow(const AiMessage& message, QWidget* parent)
     inside->setContentsMargins(kBubblePadding, 10, kBubblePadding, 10);
     auto* text = new BubbleText(bubbleHtml(message), bubble);
     text->setObjectName(QStringLiteral("bubbleText"));
-    text->setFont(AppTheme::font(14, fromUser ? QFont::Bold : QFont::DemiBold));
+    text->setFont(AppTheme::font(kBubbleTextSize, fromUser ? QFont::Bold : QFont::DemiBold));
     inside->addWidget(text);
 
-    // Whatever the reading direction: the user's side is the right, the assistant's the left.
-    across->setDirection(QBoxLayout::LeftToRight);
-    if (fromUser)
+    // Whatever the reading direction, the user's side is the right and the assistant's the left;
+    // a row's first item stands at the start edge, the right in a right-to-left window.
+    const bool bubbleFirst = fromUser == (parent->layoutDirection() == Qt::RightToLeft);
+    if (!bubbleFirst)
         across->addStretch(1);
     across->addWidget(bubble);
-    if (!fromUser)
+    if (bubbleFirst)
         across->addStretch(1);
     return row;
 }
@@ -203,11 +205,15 @@ private:
         int lines = 0;
         for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
             lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
-        lines = qBound(1, lines, kQuestionMaxLines);
-        const int lineHeight = fontMetrics().lineSpacing();
-        const QMargins m = contentsMargins();
-        const int frame = 2 * frameWidth() + m.top() + m.bottom() + 2 * int(document()->documentMargin());
-        setFixedHeight(lines * lineHeight + frame + 14);
+        // The scroll bar only once the question outgrows the field.
+        setVerticalScrollBarPolicy(lines > kQuestionMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        lines = qMin(lines, kQuestionMaxLines);
+        // Border and padding: whatever the field adds around its viewport.
+        ensurePolished();
+        const int chrome = qMax(0, height() - viewport()->height());
+        const int wanted = lines * fontMetrics().lineSpacing() + 2 * qCeil(document()->documentMargin()) + chrome + 2;
+        if (wanted != height())
+            setFixedHeight(wanted);
     }
 
     std::function<void()> submit_;

@@ -22,6 +22,8 @@ namespace clinic {
 namespace {
 
 constexpr int kAlertsShown = 4;
+constexpr int kSummarySize = 16;
+constexpr int kAlertsSize = 14;
 
 const QString kNoAlerts = QStringLiteral("لا توجد تنبيهات حالياً");
 
@@ -73,7 +75,7 @@ DashboardScreen::DashboardScreen(ClinicRepo& repo, QWidget* parent)
     summaryCard->setObjectName(QStringLiteral("summaryCard"));
     auto* summaryLayout = new QVBoxLayout(summaryCard);
     summaryLayout->setContentsMargins(18, 16, 18, 16);
-    summary_ = cardText(AppTheme::font(16, QFont::Bold), QStringLiteral("summaryText"), summaryCard);
+    summary_ = cardText(AppTheme::font(kSummarySize, QFont::Bold), QStringLiteral("summaryText"), summaryCard);
     summaryLayout->addWidget(summary_);
 
     auto* alertsCard = new CardFrame(cards);
@@ -91,7 +93,7 @@ DashboardScreen::DashboardScreen(ClinicRepo& repo, QWidget* parent)
     headingText->setStyleSheet(QStringLiteral("border: none;"));
     heading->addWidget(sparkles);
     heading->addWidget(headingText, 1);
-    alerts_ = cardText(AppTheme::font(14), QStringLiteral("alertsText"), alertsCard);
+    alerts_ = cardText(AppTheme::font(kAlertsSize), QStringLiteral("alertsText"), alertsCard);
     auto* open = new QPushButton(AppTheme::icon(QStringLiteral("chat"), Qt::white), QStringLiteral("فتح المساعد الذكي"),
                                  alertsCard);
     open->setObjectName(QStringLiteral("openAssistantButton"));
@@ -159,8 +161,8 @@ void DashboardScreen::showFigures(int generation)
     } catch (const std::exception&) {
         // Every figure at 0: an empty row reads as zeros.
     }
-    summary_->setText(AppTheme::withLineHeight(summaryText(kpis), 150));
-    alerts_->setText(AppTheme::withLineHeight(kNoAlerts, 150));
+    summary_->setText(AppTheme::withLineHeight(summaryText(kpis), 1.5, kSummarySize));
+    alerts_->setText(AppTheme::withLineHeight(kNoAlerts, 1.5, kAlertsSize));
     pages_->setCurrentIndex(1);
     // The figures paint first; the alerts, which read more, follow.
     runAfterNextPaint(this, [this, generation] { showAlerts(generation); });
@@ -176,7 +178,7 @@ void DashboardScreen::showAlerts(int generation)
     } catch (const std::exception&) {
         // The placeholder stays.
     }
-    alerts_->setText(AppTheme::withLineHeight(alertsText(alerts), 150));
+    alerts_->setText(AppTheme::withLineHeight(alertsText(alerts), 1.5, kAlertsSize));
 }
 
 void DashboardScreen::openAssistant()

@@ -291,10 +291,12 @@ bool AppTheme::hasIcon(const QString& name)
     return glyphs == 1;
 }
 
-QString AppTheme::withLineHeight(const QString& plain, int percent)
+QString AppTheme::withLineHeight(const QString& plain, qreal lineHeight, int pixelSize)
 {
-    return QStringLiteral("<div style=\"line-height: %1%; white-space: pre-wrap;\">%2</div>")
-        .arg(percent)
+    // A fixed height per line: Qt's proportional line height would multiply the font's own line
+    // spacing, which for Arabic fonts is already well above the font size.
+    return QStringLiteral("<div style=\"line-height: %1px; -qt-line-height-type: fixed; white-space: pre-wrap;\">%2</div>")
+        .arg(qRound(lineHeight * pixelSize))
         .arg(plain.toHtmlEscaped());
 }
 
