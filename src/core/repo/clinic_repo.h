@@ -296,6 +296,14 @@ public:
     // The patient who owes the most: id, name and balance (invoices less receipts, rounded to
     // two decimals); an empty row when no patient owes anything.
     Row topPatientBalance() const;
+    // What the assistant says about patients, in one statement: "patients" (all of them),
+    // "owing" (patients whose balance, rounded to two decimals, is above 0) and "newest_name"
+    // (the name of the patient with the highest id; null without patients).
+    Row patientsOverview() const;
+    // What the assistant says about laboratories, over the listed lab orders (patient and
+    // laboratory present): "orders", "unreceived" (any status but "مستلم") and the newest
+    // unreceived order's "order_no" and "work_type" (absent when there is none).
+    Row labOrdersOverview() const;
 
 private:
     // One activity-log entry; inside a transaction when the caller has one open.
