@@ -2,6 +2,7 @@
 // assistant's opening, chips, sending and its failures, and the three ways in.
 
 #include "support/test_clinic.h"
+#include "widget_driver.h"
 
 #include "ai/screens/ai_assistant_screen.h"
 #include "app/startup.h"
@@ -23,22 +24,9 @@
 #include <QtTest>
 
 using namespace clinic;
+using namespace clinic::test;
 
 namespace {
-
-template <typename T>
-T* child(const QObject* parent, const QString& name)
-{
-    T* found = parent->findChild<T*>(name);
-    if (!found)
-        qFatal("no child named %s", qPrintable(name));
-    return found;
-}
-
-void click(const QObject* parent, const QString& name)
-{
-    QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton);
-}
 
 // What a rich-text label shows, as plain text.
 QString shownText(const QLabel* label)

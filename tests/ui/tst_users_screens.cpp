@@ -2,6 +2,7 @@
 // shell, driven offscreen and checked in the database.
 
 #include "support/test_clinic.h"
+#include "widget_driver.h"
 #include "modal_driver.h"
 
 #include "app/app_shell.h"
@@ -31,28 +32,9 @@
 #include <QtTest>
 
 using namespace clinic;
-using clinic::test::ModalDriver;
+using namespace clinic::test;
 
 namespace {
-
-template <typename T>
-T* child(const QObject* parent, const QString& name)
-{
-    T* found = parent->findChild<T*>(name);
-    if (!found)
-        qFatal("no child named %s", qPrintable(name));
-    return found;
-}
-
-void click(const QObject* parent, const QString& name)
-{
-    QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton);
-}
-
-void type(const QObject* parent, const QString& name, const QString& text)
-{
-    child<QLineEdit>(parent, name)->setText(text);
-}
 
 int count(test::TestClinic& clinic, const QString& table)
 {
