@@ -61,6 +61,25 @@ double msUntil(const QElapsedTimer& since, const std::function<bool()>& done)
     return since.nsecsElapsed() / 1e6;
 }
 
+// Notes a widget's first paint.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    bool painted() const { return painted_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget_ && event->type() == QEvent::Paint)
+            painted_ = true;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    bool painted_ = false;
+};
+
 // Notes when a label is painted showing a text that holds `shown`.
 class PaintWatch : public QObject {
 public:
@@ -113,7 +132,7 @@ int main(int argc, char* argv[])
     stack.push(new QWidget);
     stack.show();
 
-    std::vector<double> figuresPainted, alertsPainted, figuresRead, alertsRead;
+    std::vector<double> framePainted, figuresPainted, alertsPainted, figuresRead, alertsRead;
     for (int run = 0; run < runs; ++run) {
         figuresRead.push_back(msOf([&] { repo.dashboardKpis(); }));
         alertsRead.push_back(msOf([&] { OlvaAiService(repo).dashboardAlerts(); }));
@@ -121,14 +140,17 @@ int main(int argc, char* argv[])
         QElapsedTimer shown;
         shown.start();
         auto* dashboard = new DashboardScreen(repo);
+        FirstPaint frame(dashboard->findChild<QWidget*>(QStringLiteral("dashboardLoading")));
         PaintWatch figures(dashboard->findChild<QLabel*>(QStringLiteral("summaryText")), QStringLiteral("المرضى: "));
         PaintWatch alerts(dashboard->findChild<QLabel*>(QStringLiteral("alertsText")), QStringLiteral("• "));
         stack.push(dashboard);
+        framePainted.push_back(msUntil(shown, [&] { return frame.painted(); }));
         figuresPainted.push_back(msUntil(shown, [&] { return figures.painted(); }));
         alertsPainted.push_back(msUntil(shown, [&] { return alerts.painted(); }));
         stack.pop();
     }
     std::printf("\n| dashboard, large preset             | median (ms) |\n|--------------------------------------|-------------|\n");
+    std::printf("| show → frame painted                 | %11.1f |\n", median(framePainted));
     std::printf("| show → figures painted               | %11.1f |\n", median(figuresPainted));
     std::printf("| show → alerts painted                | %11.1f |\n", median(alertsPainted));
     std::printf("| `dashboardKpis` alone                | %11.1f |\n", median(figuresRead));
