@@ -1,7 +1,9 @@
 #include "app/app_shell.h"
 
+#include "app/account_panel.h"
 #include "app/sections.h"
 #include "app/shell_navigation.h"
+#include "core/repo/clinic_repo.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -16,11 +18,26 @@ AppShell::AppShell(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(r
     sidebar_ = new Sidebar(items, this);
     bottomBar_ = new BottomNavBar(items, this);
 
+    // The signed-in user's corner: under the sidebar, or beside the bottom bar.
+    side_ = new QWidget(this);
+    auto* sideColumn = new QVBoxLayout(side_);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(0);
+    sidebar_->setParent(side_);
+    sideColumn->addWidget(sidebar_, 1);
+    auto* account = new AccountPanel(repo_, false, side_);
+    account->setFixedWidth(Sidebar::kWidth);
+    sideColumn->addWidget(account);
+    auto* compactAccount = new AccountPanel(repo_, true, bottomBar_);
+    bottomBar_->layout()->addWidget(compactAccount);
+    for (AccountPanel* panel : {account, compactAccount})
+        connect(panel, &AccountPanel::signOutRequested, this, &AppShell::signOut);
+
     // In a right-to-left window the row's first item is on the right: the sidebar's edge.
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(sidebar_);
+    row->addWidget(side_);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     content_ = new QVBoxLayout;
@@ -53,6 +70,16 @@ void AppShell::selectSection(int index)
     bottomBar_->setSelectedIndex(index);
 }
 
+void AppShell::signOut()
+{
+    try {
+        repo_.signOut();
+    } catch (const std::exception&) {
+        // The user is signed out all the same; only the log entry could not be written.
+    }
+    Q_EMIT signedOut();
+}
+
 void AppShell::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -62,7 +89,7 @@ void AppShell::resizeEvent(QResizeEvent* event)
 void AppShell::applyLayoutFor(int width)
 {
     wide_ = width >= kWideLayoutWidth;
-    sidebar_->setVisible(wide_);
+    side_->setVisible(wide_);
     bottomBar_->setVisible(!wide_);
 }
 

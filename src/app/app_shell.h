@@ -27,6 +27,12 @@ public:
 
     // Shows the section at `index`; choosing the section already shown changes nothing.
     void selectSection(int index);
+    // Signs the user out (the repository's user goes back to the system user) and says so.
+    void signOut();
+
+Q_SIGNALS:
+    // The user signed out; the login screen takes the shell's place.
+    void signedOut();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -36,6 +42,7 @@ private:
 
     ClinicRepo& repo_;
     Sidebar* sidebar_;
+    QWidget* side_;   // the sidebar with the account panel under it
     BottomNavBar* bottomBar_;
     QVBoxLayout* content_;
     QPointer<QWidget> screen_;

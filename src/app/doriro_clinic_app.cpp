@@ -35,7 +35,12 @@ DoriroClinicApp::DoriroClinicApp(ClinicRepo& repo, QWidget* parent)
 void DoriroClinicApp::showLogin(ClinicRepo& repo)
 {
     auto* login = new LoginScreen(repo);
-    connect(login, &LoginScreen::signedIn, this, [this, &repo] { navigation_->replace(new AppShell(repo)); });
+    connect(login, &LoginScreen::signedIn, this, [this, &repo] {
+        auto* shell = new AppShell(repo);
+        // Signing out brings the login screen back for the next user of the workstation.
+        connect(shell, &AppShell::signedOut, this, [this, &repo] { showLogin(repo); });
+        navigation_->replace(shell);
+    });
     navigation_->replace(login);
 }
 

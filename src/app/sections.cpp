@@ -1,5 +1,7 @@
 #include "app/sections.h"
 
+#include "ai/screens/ai_assistant_screen.h"
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/doctors_cases_screen.h"
 #include "ui/screens/inventory/inventory_screen.h"
 #include "ui/screens/invoices_screen.h"
@@ -9,6 +11,7 @@
 #include "ui/screens/receipts_screen.h"
 #include "ui/screens/statement_screen.h"
 #include "ui/screens/suppliers_screen.h"
+#include "ui/screens/users/users_screen.h"
 #include "ui/widgets/page_frame.h"
 
 namespace clinic {
@@ -33,7 +36,7 @@ QWidget* screen(ClinicRepo& repo)
 const QList<Section>& sections()
 {
     static const QList<Section> all = {
-        {{QStringLiteral("الرئيسية"), QStringLiteral("dashboard")}, emptyPage(QStringLiteral("الرئيسية"))},
+        {{QStringLiteral("الرئيسية"), QStringLiteral("dashboard")}, screen<DashboardScreen>},
         {{QStringLiteral("المرضى"), QStringLiteral("groups")}, screen<PatientsScreen>},
         {{QStringLiteral("الفواتير"), QStringLiteral("receipt_long")}, screen<InvoicesScreen>},
         {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, screen<ReceiptsScreen>},
@@ -43,8 +46,8 @@ const QList<Section>& sections()
         {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")}, screen<PurchaseInvoicesScreen>},
         {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, screen<InventoryScreen>},
         {{QStringLiteral("الأطباء والحالات"), QStringLiteral("medical_services")}, screen<DoctorsCasesScreen>},
-        {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")}, emptyPage(QStringLiteral("المستخدمون"))},
-        {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, emptyPage(QStringLiteral("Olva AI"))},
+        {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")}, screen<UsersScreen>},
+        {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, screen<AiAssistantScreen>},
     };
     return all;
 }

@@ -61,6 +61,30 @@ private Q_SLOTS:
         kpis = clinic.repo().dashboardKpis();
         QCOMPARE(number(kpis, QStringLiteral("lab_ap_total")), -40.0);
     }
+
+    // The assistant's patient figures agree with the list: a balance that shows as 0.00 owes
+    // nothing, one that shows as 0.01 does.
+    void patientsOverviewAgreesWithTheList()
+    {
+        test::TestClinic clinic;
+        const Sql sql = clinic.sql();
+        QCOMPARE(integer(clinic.repo().patientsOverview(), QStringLiteral("patients")), 0);
+        const double totals[] = {0.004999, 0.005, 120, 0};
+        for (int i = 0; i < 4; ++i) {
+            const qint64 patient = sql.insert(QStringLiteral("INSERT INTO patients (code, name) VALUES (?, ?)"),
+                                              {QStringLiteral("P-%1").arg(i), QStringLiteral("مريض %1").arg(i)});
+            sql.exec(QStringLiteral("INSERT INTO invoices (inv_no, dt, patient_id, total) VALUES (?, ?, ?, ?)"),
+                     {QStringLiteral("INV-%1").arg(i), nowIso(), patient, totals[i]});
+        }
+        const Row overview = clinic.repo().patientsOverview();
+        int owingInList = 0;
+        for (const Row& patient : clinic.repo().listPatients())
+            owingInList += number(patient, QStringLiteral("balance")) > 0 ? 1 : 0;
+        QCOMPARE(integer(overview, QStringLiteral("patients")), 4);
+        QCOMPARE(integer(overview, QStringLiteral("owing")), owingInList);
+        QCOMPARE(owingInList, 2);
+        QCOMPARE(text(overview, QStringLiteral("newest_name")), QStringLiteral("مريض 3"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDashboard)

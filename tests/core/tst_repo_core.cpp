@@ -109,7 +109,7 @@ private Q_SLOTS:
 
     void systemUserUntilLogin()
     {
-        test::TestClinic clinic(QStringLiteral("secret"));
+        test::TestClinic clinic(QStringLiteral("secret-pass"));
         ClinicRepo& repo = clinic.repo();
         QVERIFY(!repo.currentUserId().has_value());
         QCOMPARE(repo.currentUsername(), QStringLiteral("system"));

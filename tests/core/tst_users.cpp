@@ -4,7 +4,11 @@
 
 #include "core/format/format.h"
 
+#include "core/auth/password_key.h"
+
 #include <QtTest>
+
+#include <functional>
 
 using namespace clinic;
 
@@ -13,6 +17,30 @@ namespace {
 int count(test::TestClinic& clinic, const QString& table)
 {
     return clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+}
+
+QString refusalOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const StoreError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+bool signsIn(ClinicRepo& repo, const QString& username, const QString& password)
+{
+    return !repo.login(username, password).isEmpty();
+}
+
+// No log entry may hold a password in any column.
+void verifyLogHolds(test::TestClinic& clinic, const QStringList& secrets)
+{
+    for (const Row& entry : clinic.sql().rows(QStringLiteral("SELECT * FROM activity_log")))
+        for (const QVariant& value : entry)
+            for (const QString& secret : secrets)
+                QVERIFY2(!value.toString().contains(secret), "a password reached the activity log");
 }
 
 } // namespace
@@ -42,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(integer(entry, QStringLiteral("entity_id")), id);
         QCOMPARE(text(entry, QStringLiteral("details")), QStringLiteral("reem"));
 
-        const qint64 doctor = repo.createUser(QStringLiteral("dr.sami"), QStringLiteral("x"), QStringLiteral(" د. سامي "),
+        const qint64 doctor = repo.createUser(QStringLiteral("dr.sami"), QStringLiteral("sami-pass"), QStringLiteral(" د. سامي "),
                                               QStringLiteral(" doctor "));
         const Rows users = repo.listUsers();
         QCOMPARE(integer(users.first(), QStringLiteral("id")), doctor);
@@ -71,15 +99,15 @@ private Q_SLOTS:
         };
 
         // Before any login the system user is no administrator.
-        QCOMPARE(refusal(QStringLiteral("intruder"), QStringLiteral("x")),
-                 QStringLiteral("only an administrator can create accounts"));
+        QCOMPARE(refusal(QStringLiteral("intruder"), QStringLiteral("intruder-pass")),
+                 QStringLiteral("only an administrator can manage accounts"));
 
         clinic.signInAsAdmin();
         repo.createUser(QStringLiteral("clerk"), QStringLiteral("clerk-pass"), QStringLiteral("موظف"), QStringLiteral("user"));
-        QCOMPARE(refusal(QStringLiteral(" "), QStringLiteral("x")), QStringLiteral("username is required"));
+        QCOMPARE(refusal(QStringLiteral(" "), QStringLiteral("long-enough")), QStringLiteral("username is required"));
         QCOMPARE(refusal(QStringLiteral("someone"), QStringLiteral("  ")), QStringLiteral("password is required"));
         try {
-            repo.createUser(QStringLiteral(" clerk "), QStringLiteral("y"));
+            repo.createUser(QStringLiteral(" clerk "), QStringLiteral("other-pass"));
             QFAIL("a second account with the same user name was created");
         } catch (const DbError& e) {
             QVERIFY(e.isUnique());
@@ -88,8 +116,8 @@ private Q_SLOTS:
         QVERIFY(!repo.login(QStringLiteral("clerk"), QStringLiteral("clerk-pass")).isEmpty());
         QCOMPARE(repo.currentUserIsAdmin(), false);
         const int logged = count(clinic, QStringLiteral("activity_log"));
-        QCOMPARE(refusal(QStringLiteral("boss"), QStringLiteral("x")),
-                 QStringLiteral("only an administrator can create accounts"));
+        QCOMPARE(refusal(QStringLiteral("boss"), QStringLiteral("boss-pass")),
+                 QStringLiteral("only an administrator can manage accounts"));
         QCOMPARE(count(clinic, QStringLiteral("app_users")), users + 2);    // tester and clerk only
         QCOMPARE(count(clinic, QStringLiteral("activity_log")), logged);
     }
@@ -110,6 +138,145 @@ private Q_SLOTS:
         QCOMPARE(integer(entries.last(), QStringLiteral("entity_id")), 6);
         QVERIFY(entries.first().contains(QStringLiteral("details")));
         QCOMPARE(count(clinic, QStringLiteral("activity_log")), 305);
+    }
+
+    // Eight characters after trimming, for new accounts, resets, changes and the first
+    // administrator password (a shorter installation password leaves the account waiting).
+    void newPasswordsHaveEightCharacters()
+    {
+        test::TestClinic clinic(QStringLiteral("short"));
+        ClinicRepo& repo = clinic.repo();
+        QVERIFY(repo.adminNeedsPassword());
+        QCOMPARE(refusalOf([&] { repo.setInitialAdminPassword(QStringLiteral(" 1234567 ")); }),
+                 QStringLiteral("password is too short"));
+        repo.setInitialAdminPassword(QStringLiteral("12345678"));
+        QVERIFY(signsIn(repo, QStringLiteral("admin"), QStringLiteral("12345678")));
+
+        QCOMPARE(refusalOf([&] { repo.createUser(QStringLiteral("reem"), QStringLiteral("  seven7  ")); }),
+                 QStringLiteral("password is too short"));
+        QCOMPARE(count(clinic, QStringLiteral("app_users")), 1);
+        const qint64 reem = repo.createUser(QStringLiteral("reem"), QStringLiteral("eight888"));
+        QCOMPARE(refusalOf([&] { repo.resetUserPassword(reem, QStringLiteral("short")); }),
+                 QStringLiteral("password is too short"));
+        QCOMPARE(refusalOf([&] { repo.changePassword(QStringLiteral("12345678"), QStringLiteral("1234")); }),
+                 QStringLiteral("password is too short"));
+    }
+
+    // The signed-in user's own password: the current one must verify; the new one signs in and
+    // the old one no longer does; the log names the change without either password.
+    void changeOwnPassword()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        ClinicRepo& repo = clinic.repo();
+        repo.createUser(QStringLiteral("clerk"), QStringLiteral("temporary-1"));
+        QVERIFY(signsIn(repo, QStringLiteral("clerk"), QStringLiteral("temporary-1")));
+        const int logged = count(clinic, QStringLiteral("activity_log"));
+
+        QCOMPARE(refusalOf([&] { repo.changePassword(QStringLiteral("guess-what"), QStringLiteral("new-secret-1")); }),
+                 QStringLiteral("current password is wrong"));
+        QCOMPARE(count(clinic, QStringLiteral("activity_log")), logged);
+
+        repo.changePassword(QStringLiteral(" temporary-1 "), QStringLiteral("new-secret-1"));
+        const Row entry = clinic.sql().row(QStringLiteral("SELECT * FROM activity_log ORDER BY id DESC"));
+        QCOMPARE(text(entry, QStringLiteral("action")), QStringLiteral("change_password"));
+        QCOMPARE(text(entry, QStringLiteral("username")), QStringLiteral("clerk"));
+        QVERIFY(!signsIn(repo, QStringLiteral("clerk"), QStringLiteral("temporary-1")));
+        QVERIFY(signsIn(repo, QStringLiteral("clerk"), QStringLiteral("new-secret-1")));
+        verifyLogHolds(clinic, {QStringLiteral("temporary-1"), QStringLiteral("new-secret-1")});
+
+        repo.signOut();
+        QCOMPARE(refusalOf([&] { repo.changePassword(QStringLiteral("new-secret-1"), QStringLiteral("other-secret")); }),
+                 QStringLiteral("not signed in"));
+    }
+
+    // An administrator resets a password and deactivates or reactivates an account; a
+    // deactivated account cannot sign in; the last active administrator stays active.
+    void administratorManagesAccounts()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        ClinicRepo& repo = clinic.repo();
+        const qint64 clerk = repo.createUser(QStringLiteral("clerk"), QStringLiteral("temporary-1"));
+        const qint64 tester = *repo.currentUserId();
+
+        repo.resetUserPassword(clerk, QStringLiteral("temporary-2"));
+        QCOMPARE(text(clinic.sql().row(QStringLiteral("SELECT * FROM activity_log ORDER BY id DESC")),
+                      QStringLiteral("action")),
+                 QStringLiteral("reset_password"));
+        repo.setUserActive(clerk, false);
+        QVERIFY(!signsIn(repo, QStringLiteral("clerk"), QStringLiteral("temporary-2")));
+        QVERIFY(signsIn(repo, QStringLiteral("tester"), QStringLiteral("test-admin")));
+        repo.setUserActive(clerk, true);
+        QVERIFY(!signsIn(repo, QStringLiteral("clerk"), QStringLiteral("temporary-1")));
+        QVERIFY(signsIn(repo, QStringLiteral("clerk"), QStringLiteral("temporary-2")));
+        verifyLogHolds(clinic, {QStringLiteral("temporary-1"), QStringLiteral("temporary-2")});
+
+        // Only administrators manage accounts.
+        for (const auto& action : std::initializer_list<std::function<void()>>{
+                 [&] { repo.resetUserPassword(tester, QStringLiteral("taken-over")); },
+                 [&] { repo.setUserActive(tester, false); }})
+            QCOMPARE(refusalOf(action), QStringLiteral("only an administrator can manage accounts"));
+
+        // The seed's "admin" and the tester are both active administrators: one may go.
+        QVERIFY(signsIn(repo, QStringLiteral("tester"), QStringLiteral("test-admin")));
+        const qint64 admin = clinic.sql().scalar(QStringLiteral("SELECT id FROM app_users WHERE username = 'admin'")).toLongLong();
+        repo.setUserActive(admin, false);
+        const int logged = count(clinic, QStringLiteral("activity_log"));
+        QCOMPARE(refusalOf([&] { repo.setUserActive(tester, false); }),
+                 QStringLiteral("the last active administrator cannot be deactivated"));
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT is_active FROM app_users WHERE id = ?"), {tester}).toInt(), 1);
+        QCOMPARE(count(clinic, QStringLiteral("activity_log")), logged);
+        QCOMPARE(refusalOf([&] { repo.setUserActive(9999, false); }), QStringLiteral("user not found"));
+    }
+
+    // Signing out hands the workstation back to the system user; whoever signs in next is the
+    // one the log names.
+    void signOutThenAnotherUser()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        ClinicRepo& repo = clinic.repo();
+        const qint64 clerk = repo.createUser(QStringLiteral("clerk"), QStringLiteral("temporary-1"), QStringLiteral("موظف"));
+        const qint64 tester = *repo.currentUserId();
+
+        repo.signOut();
+        const Row logout = clinic.sql().row(QStringLiteral("SELECT * FROM activity_log ORDER BY id DESC"));
+        QCOMPARE(text(logout, QStringLiteral("action")), QStringLiteral("logout"));
+        QCOMPARE(integer(logout, QStringLiteral("user_id")), tester);
+        QVERIFY(!repo.currentUserId());
+        QCOMPARE(repo.currentUsername(), QStringLiteral("system"));
+        QCOMPARE(repo.currentFullName(), QStringLiteral("System"));
+        QVERIFY(!repo.currentUserIsAdmin());
+        const int logged = count(clinic, QStringLiteral("activity_log"));
+        repo.signOut();   // the system user has nothing to sign out of
+        QCOMPARE(count(clinic, QStringLiteral("activity_log")), logged);
+
+        QVERIFY(signsIn(repo, QStringLiteral("clerk"), QStringLiteral("temporary-1")));
+        const qint64 doctor = repo.createDoctor({{QStringLiteral("name"), QStringLiteral("د. سامي")}});
+        const Row entry = clinic.sql().row(QStringLiteral("SELECT * FROM activity_log WHERE entity = 'doctors'"));
+        QCOMPARE(integer(entry, QStringLiteral("entity_id")), doctor);
+        QCOMPARE(integer(entry, QStringLiteral("user_id")), clerk);
+        QCOMPARE(text(entry, QStringLiteral("username")), QStringLiteral("clerk"));
+    }
+
+    // A key made with weaker parameters than today's verifies once and is replaced at that login.
+    void weakerKeyIsReplacedAtLogin()
+    {
+        test::TestClinic clinic;
+        // "older-pass" hashed with the smallest Argon2id cost.
+        const QString weak = QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$ZOq2mrYyA/wzrdGRMVKZ1Q$"
+                                            "4lNx9ZrvkcNa02W9lfiHvhqmegyTIBO8T1A4HDZHQqk");
+        QVERIFY(passwordKeyNeedsRehash(weak));
+        clinic.sql().exec(QStringLiteral("INSERT INTO app_users (username, password_key, full_name, created_at) "
+                                         "VALUES ('old', ?, 'Old', ?)"),
+                          {weak, nowIso()});
+        QVERIFY(signsIn(clinic.repo(), QStringLiteral("old"), QStringLiteral("older-pass")));
+        const QString replaced =
+            clinic.sql().scalar(QStringLiteral("SELECT password_key FROM app_users WHERE username = 'old'")).toString();
+        QVERIFY(replaced != weak);
+        QVERIFY(!passwordKeyNeedsRehash(replaced));
+        QVERIFY(signsIn(clinic.repo(), QStringLiteral("old"), QStringLiteral("older-pass")));
     }
 };
 

@@ -407,7 +407,7 @@ private Q_SLOTS:
         QTRY_COMPARE(doctorLine->text(), QStringLiteral("الطبيب المعالج: د. هدى"));
         QCOMPARE(planLine->text(), QStringLiteral("خطة العلاج: تقويم"));
         QVERIFY(!planLine->isHidden());
-        QVERIFY(!child<QPushButton>(&header, QStringLiteral("assistantButton"))->isEnabled());
+        QVERIFY(child<QPushButton>(&header, QStringLiteral("assistantButton"))->isEnabled());
 
         PatientHeader noPlan(repo, alone, repo.getPatient(alone));
         QTest::qWait(20);

@@ -149,27 +149,26 @@ AiMessage OlvaAiService::stockAnswer() const
 
 AiMessage OlvaAiService::patientsAnswer() const
 {
-    const Rows patients = repo_.listPatients();
-    if (patients.isEmpty())
+    // Figures read by the store in one statement: a clinic of any size answers at once.
+    const Row overview = repo_.patientsOverview();
+    const qint64 patients = integer(overview, QStringLiteral("patients"));
+    if (patients == 0)
         return AiMessage::fromAssistant(QStringLiteral("لا يوجد مرضى مسجلون بعد في قاعدة البيانات."));
-    const auto owing = std::count_if(patients.cbegin(), patients.cend(),
-                                     [](const Row& p) { return number(p, QStringLiteral("balance")) > 0; });
     return AiMessage::fromAssistant(
         QStringLiteral("ملخص المرضى الحالي:"),
-        {QStringLiteral("إجمالي المرضى: ") + QString::number(patients.size()),
-         QStringLiteral("مرضى عليهم أرصدة: ") + QString::number(owing),
-         QStringLiteral("آخر مريض مضاف: ") + orDash(patients.first(), QStringLiteral("name"))});
+        {QStringLiteral("إجمالي المرضى: ") + QString::number(patients),
+         QStringLiteral("مرضى عليهم أرصدة: ") + QString::number(integer(overview, QStringLiteral("owing"))),
+         QStringLiteral("آخر مريض مضاف: ") + orDash(overview, QStringLiteral("newest_name"))});
 }
 
 AiMessage OlvaAiService::laboratoriesAnswer() const
 {
-    const Rows orders = repo_.listLabOrders();
-    QStringList lines{QStringLiteral("إجمالي الطلبات: ") + QString::number(orders.size()),
-                      QStringLiteral("طلبات غير مستلمة: ") + QString::number(countUnreceived(orders))};
-    const auto newest = std::find_if(orders.cbegin(), orders.cend(), [](const Row& o) { return !isReceived(o); });
-    if (newest != orders.cend()) {
-        lines << QStringLiteral("أحدث طلب معلّق: ") + orDash(*newest, QStringLiteral("order_no")) + kBullet
-                     + orDash(*newest, QStringLiteral("work_type"));
+    const Row overview = repo_.labOrdersOverview();
+    QStringList lines{QStringLiteral("إجمالي الطلبات: ") + QString::number(integer(overview, QStringLiteral("orders"))),
+                      QStringLiteral("طلبات غير مستلمة: ") + QString::number(integer(overview, QStringLiteral("unreceived")))};
+    if (overview.contains(QStringLiteral("order_no"))) {
+        lines << QStringLiteral("أحدث طلب معلّق: ") + orDash(overview, QStringLiteral("order_no")) + kBullet
+                     + orDash(overview, QStringLiteral("work_type"));
     }
     return AiMessage::fromAssistant(QStringLiteral("وضع المعامل الحالي:"), lines);
 }

@@ -13,6 +13,9 @@ namespace {
 
 const char* const kArgonPrefix = "$argon2id$";
 const char* const kUnusable = "!unset";
+// Today's hashing cost. A key made with less is replaced at its next login.
+const unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+const size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
 void ensureSodium()
 {
@@ -25,14 +28,18 @@ void ensureSodium()
 
 } // namespace
 
+bool isLongEnoughPassword(const QString& password)
+{
+    return password.trimmed().size() >= kMinPasswordLength;
+}
+
 QString passwordKey(const QString& password)
 {
     ensureSodium();
     const QByteArray bytes = password.trimmed().toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+                              kOpsLimit, kMemLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(out);
 }
@@ -46,6 +53,17 @@ QString legacyPasswordKey(const QString& password)
 bool isLegacyPasswordKey(const QString& key)
 {
     return !key.isEmpty() && !key.startsWith(QLatin1Char('$')) && !isUnusablePasswordKey(key);
+}
+
+bool passwordKeyNeedsRehash(const QString& key)
+{
+    if (isLegacyPasswordKey(key))
+        return true;
+    if (!key.startsWith(QLatin1String(kArgonPrefix)))
+        return false;
+    ensureSodium();
+    const QByteArray stored = key.toLatin1();
+    return crypto_pwhash_str_needs_rehash(stored.constData(), kOpsLimit, kMemLimit) != 0;
 }
 
 QString unusablePasswordKey()

@@ -334,8 +334,9 @@ void AppDb::runMigrations(QSqlDatabase& db) const
     // memory on every start otherwise, and INSERT OR IGNORE would discard it anyway.
     const bool hasAdmin = sql.scalar(QStringLiteral("SELECT 1 FROM app_users WHERE username = 'admin'")).isValid();
     if (!hasAdmin) {
-        const QString key = initialAdminPassword_.trimmed().isEmpty() ? unusablePasswordKey()
-                                                                      : passwordKey(initialAdminPassword_);
+        // A password too short to be accepted later is not taken either: the first start asks.
+        const QString key = isLongEnoughPassword(initialAdminPassword_) ? passwordKey(initialAdminPassword_)
+                                                                       : unusablePasswordKey();
         sql.exec(QStringLiteral("INSERT OR IGNORE INTO app_users "
                                 "(username, password_key, full_name, role, is_active, created_at) "
                                 "VALUES ('admin', ?, 'مدير النظام', 'admin', 1, ?)"),

@@ -5,6 +5,7 @@
 // Failures throw DbError (the database's own error) or StoreError (a refusal with a short message).
 
 #include "core/db/sql.h"
+#include "core/repo/fixed_words.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -29,11 +30,14 @@ public:
     QString currentFullName() const { return currentFullName_; }
     // Role of the signed-in account ("" for the system user); guards administrator-only writes.
     QString currentRole() const { return currentRole_; }
-    bool currentUserIsAdmin() const { return currentRole_ == QLatin1String("admin"); }
+    bool currentUserIsAdmin() const { return currentRole_ == words::kRoleAdmin; }
 
     // Signs in an active account; returns its row, or an empty row when the name and password
-    // do not match. A legacy key that verifies is replaced by an Argon2id key.
+    // do not match. A key that verifies but is legacy or weaker than today's is replaced.
     Row login(const QString& username, const QString& password);
+    // Logs "logout" under the signed-in user and goes back to the system user. Nothing happens
+    // while the system user is signed in.
+    void signOut();
 
     // First start without an installation password: the "admin" account holds a key that never
     // verifies until a password is set here. Refused once the account has a usable key.
@@ -285,6 +289,16 @@ public:
                       const QString& fullName = QString(), const QString& role = QString());
     // Accounts, newest first, without their password keys.
     Rows listUsers() const;
+    // New passwords (here, in createUser and for the first administrator) have at least
+    // kMinPasswordLength characters after trimming: StoreError "password is too short".
+    // The signed-in user's own password: StoreError "current password is wrong" when the current
+    // one does not verify, "not signed in" for the system user.
+    void changePassword(const QString& currentPassword, const QString& newPassword);
+    // Administrators only. A new temporary password for an account (StoreError "user not found").
+    void resetUserPassword(qint64 userId, const QString& temporaryPassword);
+    // Administrators only. A deactivated account cannot sign in; the last active administrator
+    // cannot be deactivated (StoreError "the last active administrator cannot be deactivated").
+    void setUserActive(qint64 userId, bool active);
     // The latest 300 log entries, newest first.
     Rows activityLog() const;
 
@@ -300,6 +314,14 @@ public:
     // The patient who owes the most: id, name and balance (invoices less receipts, rounded to
     // two decimals); an empty row when no patient owes anything.
     Row topPatientBalance() const;
+    // What the assistant says about patients, in one statement: "patients" (all of them),
+    // "owing" (patients whose balance, rounded to two decimals, is above 0) and "newest_name"
+    // (the name of the patient with the highest id; null without patients).
+    Row patientsOverview() const;
+    // What the assistant says about laboratories, over the listed lab orders (patient and
+    // laboratory present): "orders", "unreceived" (any status but "مستلم") and the newest
+    // unreceived order's "order_no" and "work_type" (absent when there is none).
+    Row labOrdersOverview() const;
 
 private:
     // One activity-log entry; inside a transaction when the caller has one open.
@@ -346,6 +368,11 @@ private:
                           const QVariant& visitId, const QVariant& invoiceId, bool billToPatient = true) const;
     // A received order of a case marks its plan item "مستلم من المعمل".
     void syncReceivedLabOrder(const Row& order) const;
+
+    // Administrator-only writes start here: StoreError otherwise.
+    void requireAdmin() const;
+    // Checks a new password's length and returns its key (hashed before any write lock).
+    static QString newPasswordKey(const QString& password);
 
     // Writes of "a map of columns": only columns of the table are accepted, every value bound.
     // An unknown key throws StoreError before anything is written.

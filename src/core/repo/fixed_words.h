@@ -44,4 +44,11 @@ inline const QString kUnitPiece = QStringLiteral("قطعة");
 inline const QString kPurchaseRefType = QStringLiteral("فاتورة شراء");
 inline const QString kPurchaseMoveNote = QStringLiteral("شراء من مورد");
 
+// Account roles, in the order the user dialog offers them. Only "admin" grants anything more.
+inline const QString kRoleAdmin = QStringLiteral("admin");
+inline const QString kRoleUser = QStringLiteral("user");
+inline const QString kRoleDoctor = QStringLiteral("doctor");
+inline const QString kRoleAccountant = QStringLiteral("accountant");
+inline QStringList roles() { return {kRoleAdmin, kRoleUser, kRoleDoctor, kRoleAccountant}; }
+
 } // namespace clinic::words

@@ -7,6 +7,7 @@
 #include "core/format/format.h"
 #include "core/repo/stored_text.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -122,7 +123,7 @@ Row ClinicRepo::login(const QString& username, const QString& password)
     try {
         Transaction tx(db_);
         const QString now = nowIso();
-        if (isLegacyPasswordKey(key))
+        if (passwordKeyNeedsRehash(key))
             sql_.exec(QStringLiteral("UPDATE app_users SET last_login_at = ?, password_key = ? WHERE id = ?"),
                       {now, passwordKey(password), id});
         else
@@ -140,6 +141,20 @@ Row ClinicRepo::login(const QString& username, const QString& password)
     return account;
 }
 
+void ClinicRepo::signOut()
+{
+    if (!currentUserId_)
+        return;
+    // The workstation is handed back to the system user even when the entry cannot be written.
+    const auto backToSystem = qScopeGuard([this] {
+        currentUserId_.reset();
+        currentUsername_ = QStringLiteral("system");
+        currentFullName_ = QStringLiteral("System");
+        currentRole_.clear();
+    });
+    log(QStringLiteral("logout"), QStringLiteral("app_users"), *currentUserId_, currentUsername_);
+}
+
 bool ClinicRepo::adminNeedsPassword() const
 {
     const QVariant key = sql_.scalar(QStringLiteral("SELECT password_key FROM app_users WHERE username = 'admin'"));
@@ -148,9 +163,7 @@ bool ClinicRepo::adminNeedsPassword() const
 
 void ClinicRepo::setInitialAdminPassword(const QString& password)
 {
-    if (password.trimmed().isEmpty())
-        throw StoreError(QStringLiteral("password is required"));
-    const QString key = passwordKey(password);
+    const QString key = newPasswordKey(password);
     Transaction tx(db_);
     const Row admin = sql_.row(QStringLiteral("SELECT id, password_key FROM app_users WHERE username = 'admin'"));
     if (admin.isEmpty() || !isUnusablePasswordKey(text(admin, QStringLiteral("password_key"))))

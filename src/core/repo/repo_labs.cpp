@@ -113,6 +113,21 @@ Rows ClinicRepo::listLabOrdersPage(std::optional<qint64> beforeId, int limit) co
     return selectLabOrders(sql_, filters, limit);
 }
 
+Row ClinicRepo::labOrdersOverview() const
+{
+    const QString listed = QStringLiteral("FROM lab_orders o JOIN patients p ON p.id=o.patient_id "
+                                          "JOIN labs l ON l.id=o.lab_id ");
+    Row overview = sql_.row(QStringLiteral("SELECT COUNT(*) AS orders, "
+                                           "TOTAL(COALESCE(o.status, '') <> ?) AS unreceived ") + listed,
+                            {kOrderReceived});
+    overview.insert(QStringLiteral("unreceived"), integer(overview, QStringLiteral("unreceived")));
+    const Row newest = sql_.row(QStringLiteral("SELECT o.order_no, o.work_type ") + listed +
+                                    QStringLiteral("WHERE COALESCE(o.status, '') <> ? ORDER BY o.id DESC LIMIT 1"),
+                                {kOrderReceived});
+    overview.insert(newest);
+    return overview;
+}
+
 qint64 ClinicRepo::insertLabOrder(const DocumentParty& party, const QString& orderNo, const LabOrderRequest& request,
                                   const QVariant& visitId, const QVariant& invoiceId, bool billToPatient) const
 {

@@ -79,6 +79,17 @@ Row ClinicRepo::getPatient(qint64 id) const
     return rows.isEmpty() ? Row() : rows.first();
 }
 
+Row ClinicRepo::patientsOverview() const
+{
+    // A balance shows above 0.00 exactly when it is at least 0.005: two decimals are written from
+    // the exact binary value, and 0.005 as a double lies just above five thousandths.
+    return sql_.row(QStringLiteral("SELECT (SELECT COUNT(*) FROM patients) AS patients, "
+                                   "(SELECT COUNT(*) FROM patients p WHERE %1 >= ?) AS owing, "
+                                   "(SELECT name FROM patients ORDER BY id DESC LIMIT 1) AS newest_name")
+                        .arg(balanceOf(QStringLiteral("p.id"))),
+                    {0.005});
+}
+
 double ClinicRepo::patientBalance(qint64 id) const
 {
     return sql_.scalar(QStringLiteral("SELECT %1").arg(balanceOf(QStringLiteral("?"))), {id, id}).toDouble();

@@ -13,26 +13,38 @@ const int kActivityLogLimit = 300;
 
 } // namespace
 
+void ClinicRepo::requireAdmin() const
+{
+    if (!currentUserIsAdmin())
+        throw StoreError(QStringLiteral("only an administrator can manage accounts"));
+}
+
+QString ClinicRepo::newPasswordKey(const QString& password)
+{
+    if (password.trimmed().isEmpty())
+        throw StoreError(QStringLiteral("password is required"));
+    if (!isLongEnoughPassword(password))
+        throw StoreError(QStringLiteral("password is too short"));
+    // Hashing is deliberately slow; callers run it before the write lock is taken.
+    return passwordKey(password);
+}
+
 qint64 ClinicRepo::createUser(const QString& username, const QString& password, const QString& fullName,
                               const QString& role)
 {
-    if (!currentUserIsAdmin())
-        throw StoreError(QStringLiteral("only an administrator can create accounts"));
+    requireAdmin();
     const QString name = username.trimmed();
     if (name.isEmpty())
         throw StoreError(QStringLiteral("username is required"));
-    if (password.trimmed().isEmpty())
-        throw StoreError(QStringLiteral("password is required"));
+    const QString key = newPasswordKey(password);
     const QString full = fullName.trimmed();
     const QString trimmedRole = role.trimmed();
 
-    // Hashing is deliberately slow; it runs before the write lock is taken.
-    const QString key = passwordKey(password);
     Transaction tx(db_);
     const qint64 id = sql_.insert(
         QStringLiteral("INSERT INTO app_users (username, password_key, full_name, role, is_active, created_at) "
                        "VALUES (?, ?, ?, ?, 1, ?)"),
-        {name, key, full.isEmpty() ? name : full, trimmedRole.isEmpty() ? QStringLiteral("user") : trimmedRole,
+        {name, key, full.isEmpty() ? name : full, trimmedRole.isEmpty() ? words::kRoleUser : trimmedRole,
          nowIso()});
     log(QStringLiteral("create"), QStringLiteral("app_users"), id, name);
     tx.commit();
@@ -48,6 +60,59 @@ Rows ClinicRepo::listUsers() const
 Rows ClinicRepo::activityLog() const
 {
     return sql_.rows(QStringLiteral("SELECT * FROM activity_log ORDER BY id DESC LIMIT ?"), {kActivityLogLimit});
+}
+
+void ClinicRepo::changePassword(const QString& currentPassword, const QString& newPassword)
+{
+    if (!currentUserId_)
+        throw StoreError(QStringLiteral("not signed in"));
+    const QString stored = sql_.scalar(QStringLiteral("SELECT password_key FROM app_users WHERE id = ?"),
+                                       {*currentUserId_}).toString();
+    if (!verifyPasswordKey(stored, currentPassword))
+        throw StoreError(QStringLiteral("current password is wrong"));
+    const QString key = newPasswordKey(newPassword);
+    Transaction tx(db_);
+    sql_.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"), {key, *currentUserId_});
+    log(QStringLiteral("change_password"), QStringLiteral("app_users"), *currentUserId_, currentUsername_);
+    tx.commit();
+}
+
+void ClinicRepo::resetUserPassword(qint64 userId, const QString& temporaryPassword)
+{
+    requireAdmin();
+    const QString key = newPasswordKey(temporaryPassword);
+    Transaction tx(db_);
+    const QVariant username = sql_.scalar(QStringLiteral("SELECT username FROM app_users WHERE id = ?"), {userId});
+    if (!username.isValid())
+        throw StoreError(QStringLiteral("user not found"));
+    sql_.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"), {key, userId});
+    log(QStringLiteral("reset_password"), QStringLiteral("app_users"), userId, username.toString());
+    tx.commit();
+}
+
+void ClinicRepo::setUserActive(qint64 userId, bool active)
+{
+    requireAdmin();
+    // The count and the update share one write transaction, so two deactivations can never
+    // leave the clinic without an administrator between them.
+    Transaction tx(db_);
+    const Row user = sql_.row(QStringLiteral("SELECT username, role, is_active FROM app_users WHERE id = ?"), {userId});
+    if (user.isEmpty())
+        throw StoreError(QStringLiteral("user not found"));
+    if (integer(user, QStringLiteral("is_active")) == (active ? 1 : 0))
+        return;   // nothing changes, nothing is logged
+    if (!active && text(user, QStringLiteral("role")) == words::kRoleAdmin) {
+        const qint64 otherAdmins = sql_.scalar(QStringLiteral("SELECT COUNT(*) FROM app_users "
+                                                              "WHERE role = ? AND is_active = 1 AND id <> ?"),
+                                               {words::kRoleAdmin, userId})
+                                       .toLongLong();
+        if (otherAdmins == 0)
+            throw StoreError(QStringLiteral("the last active administrator cannot be deactivated"));
+    }
+    sql_.exec(QStringLiteral("UPDATE app_users SET is_active = ? WHERE id = ?"), {active ? 1 : 0, userId});
+    log(active ? QStringLiteral("activate") : QStringLiteral("deactivate"), QStringLiteral("app_users"), userId,
+        text(user, QStringLiteral("username")));
+    tx.commit();
 }
 
 } // namespace clinic

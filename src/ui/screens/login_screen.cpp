@@ -3,11 +3,11 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/page_frame.h"
+#include "ui/widgets/password_field.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -54,13 +54,8 @@ LoginScreen::LoginScreen(ClinicRepo& repo, QWidget* parent) : QWidget(parent), r
     username_->setLeadingIcon(QStringLiteral("person"));
     username_->setText(QStringLiteral("admin"));
 
-    password_ = new TextField(QStringLiteral("كلمة المرور"), card);
+    password_ = new PasswordField(QStringLiteral("كلمة المرور"), card);
     password_->setObjectName(QStringLiteral("passwordField"));
-    password_->setLeadingIcon(QStringLiteral("lock"));
-    password_->setEchoMode(QLineEdit::Password);
-    visibility_ = password_->addTrailingAction(QStringLiteral("visibility"), QStringLiteral("إظهار كلمة المرور"));
-    visibility_->setObjectName(QStringLiteral("passwordVisibilityAction"));
-    connect(visibility_, &QAction::triggered, this, &LoginScreen::togglePasswordVisibility);
 
     signInButton_ = new QPushButton(AppTheme::icon(QStringLiteral("login"), Qt::white), QStringLiteral("دخول"), card);
     signInButton_->setObjectName(QStringLiteral("signInButton"));
@@ -105,16 +100,6 @@ void LoginScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The user name is filled in already: start in the password.
     password_->setFocus();
-}
-
-void LoginScreen::togglePasswordVisibility()
-{
-    const bool hidden = password_->echoMode() == QLineEdit::Password;
-    password_->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    // Open eye while the password is hidden, crossed eye while it shows.
-    visibility_->setIcon(AppTheme::icon(hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
-                                        QColor(colors::muted)));
-    visibility_->setToolTip(hidden ? QStringLiteral("إخفاء كلمة المرور") : QStringLiteral("إظهار كلمة المرور"));
 }
 
 void LoginScreen::signIn()

@@ -5,13 +5,13 @@
 
 #include <QWidget>
 
-class QAction;
 class QPushButton;
 
 namespace clinic {
 
 class ButtonBusyIndicator;
 class ClinicRepo;
+class PasswordField;
 class TextField;
 
 class LoginScreen : public QWidget {
@@ -32,12 +32,10 @@ private:
     void signIn();
     void finishSignIn(const QString& username, const QString& password);
     void setBusy(bool busy);
-    void togglePasswordVisibility();
 
     ClinicRepo& repo_;
     TextField* username_;
-    TextField* password_;
-    QAction* visibility_;
+    PasswordField* password_;
     QPushButton* signInButton_;
     ButtonBusyIndicator* spinner_;
     bool busy_ = false;

@@ -19,6 +19,7 @@ namespace {
 const char* const kArabicFamily = "Noto Sans Arabic";
 const char* const kLatinFamily = "Noto Sans";
 const char* const kIconFamily = "Material Icons";
+const char* const kEmojiFamily = "Noto Color Emoji";
 constexpr int kBodyPixelSize = 14;
 
 QString hex(QRgb rgb)
@@ -215,7 +216,8 @@ bool AppTheme::installFonts()
         bool ok = true;
         for (const char* file : {":/assets/fonts/NotoSansArabic-Regular.ttf", ":/assets/fonts/NotoSansArabic-Bold.ttf",
                                  ":/assets/fonts/NotoSans-Regular.ttf", ":/assets/fonts/NotoSans-Bold.ttf",
-                                 ":/assets/fonts/MaterialIcons-Regular.ttf"})
+                                 ":/assets/fonts/MaterialIcons-Regular.ttf",
+                                 ":/assets/fonts/NotoColorEmoji.ttf"})
             ok = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && ok;
         return ok;
     }();
@@ -242,9 +244,11 @@ void AppTheme::apply(QApplication& app) const
 
 QFont AppTheme::font(int pixelSize, QFont::Weight weight)
 {
-    // Arabic first; Latin letters (codes, user names, "OLVA Doriro") come from Noto Sans.
+    // Arabic first; Latin letters (codes, user names, "OLVA Doriro") come from Noto Sans, and
+    // the emoji of the dashboard's figures from Noto Color Emoji.
     QFont f;
-    f.setFamilies({QString::fromLatin1(kArabicFamily), QString::fromLatin1(kLatinFamily)});
+    f.setFamilies({QString::fromLatin1(kArabicFamily), QString::fromLatin1(kLatinFamily),
+                   QString::fromLatin1(kEmojiFamily)});
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     return f;
@@ -285,6 +289,15 @@ bool AppTheme::hasIcon(const QString& name)
     for (const QGlyphRun& run : layout.glyphRuns())
         glyphs += run.glyphIndexes().size();
     return glyphs == 1;
+}
+
+QString AppTheme::withLineHeight(const QString& plain, qreal lineHeight, int pixelSize)
+{
+    // A fixed height per line: Qt's proportional line height would multiply the font's own line
+    // spacing, which for Arabic fonts is already well above the font size.
+    return QStringLiteral("<div style=\"line-height: %1px; -qt-line-height-type: fixed; white-space: pre-wrap;\">%2</div>")
+        .arg(qRound(lineHeight * pixelSize))
+        .arg(plain.toHtmlEscaped());
 }
 
 QPixmap AppTheme::logo()

@@ -63,6 +63,11 @@ public:
     // True when the icon font draws `name` as one glyph (a misspelt name would show as letters).
     static bool hasIcon(const QString& name);
 
+    // Plain text as rich text whose lines are `lineHeight` times the font's pixel size apart (1.5
+    // for text set at 16 gives 24-pixel lines): escaped, never read as markup, its spaces and line
+    // breaks kept as they are.
+    static QString withLineHeight(const QString& plain, qreal lineHeight, int pixelSize);
+
     // The application's logo ("assets/images/logo-preview.png").
     static QPixmap logo();
     // The logo scaled to a height, sharp on high-density screens.

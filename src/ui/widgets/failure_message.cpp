@@ -1,5 +1,6 @@
 #include "ui/widgets/failure_message.h"
 
+#include "core/auth/password_key.h"
 #include "core/db/sql.h"
 
 #include <QHash>
@@ -113,6 +114,12 @@ QString storeMessage(const StoreError& error)
         return QStringLiteral("السجل غير موجود؛ ربما حُذف");
     if (text.contains(QLatin1String("required"), Qt::CaseInsensitive))
         return QStringLiteral("بيانات مطلوبة ناقصة");
+    if (text.contains(QLatin1String("password is too short"), Qt::CaseInsensitive))
+        return passwordTooShortMessage();
+    if (text.contains(QLatin1String("current password is wrong"), Qt::CaseInsensitive))
+        return QStringLiteral("كلمة المرور الحالية غير صحيحة");
+    if (text.contains(QLatin1String("last active administrator"), Qt::CaseInsensitive))
+        return QStringLiteral("لا يمكن إيقاف آخر مدير فعّال في النظام");
     if (text.startsWith(QLatin1String("only an administrator"), Qt::CaseInsensitive))
         return QStringLiteral("هذه العملية متاحة للمدير فقط");
     if (text.contains(QLatin1String("already set"), Qt::CaseInsensitive))
@@ -123,6 +130,11 @@ QString storeMessage(const StoreError& error)
 }
 
 } // namespace
+
+QString passwordTooShortMessage()
+{
+    return QStringLiteral("كلمة المرور %1 أحرف على الأقل").arg(kMinPasswordLength);
+}
 
 QString failureMessage(const std::exception& error, const FailureWording& wording)
 {

@@ -16,5 +16,7 @@ struct FailureWording {
 };
 
 QString failureMessage(const std::exception& error, const FailureWording& wording = {});
+// "كلمة المرور 8 أحرف على الأقل": what a screen says before the store would refuse it.
+QString passwordTooShortMessage();
 
 } // namespace clinic

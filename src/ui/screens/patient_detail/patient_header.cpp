@@ -1,5 +1,6 @@
 #include "ui/screens/patient_detail/patient_header.h"
 
+#include "ai/screens/ai_assistant_screen.h"
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
@@ -74,8 +75,9 @@ PatientHeader::PatientHeader(ClinicRepo& repo, qint64 patientId, const Row& pati
     assistant_->setObjectName(QStringLiteral("assistantButton"));
     assistant_->setIconSize(QSize(18, 18));
     AppTheme::setButtonKind(assistant_, AppTheme::ButtonKind::Outlined);
-    // Opens the assistant for this patient once the assistant's page exists.
-    assistant_->setEnabled(false);
+    assistant_->setToolTip(QStringLiteral("المساعد الذكي للمريض"));
+    assistant_->setCursor(Qt::PointingHandCursor);
+    connect(assistant_, &QPushButton::clicked, this, [this] { AiAssistantScreen::open(this, repo_, patientId_); });
 
     auto* figures = new QVBoxLayout;
     figures->setSpacing(2);

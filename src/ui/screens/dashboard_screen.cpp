@@ -1,0 +1,189 @@
+#include "ui/screens/dashboard_screen.h"
+
+#include "ai/screens/ai_assistant_screen.h"
+#include "ai/services/ai_service.h"
+#include "core/format/format.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/after_paint.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/progress_ring.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+
+constexpr int kAlertsShown = 4;
+constexpr int kSummarySize = 16;
+constexpr int kAlertsSize = 14;
+
+const QString kNoAlerts = QStringLiteral("لا توجد تنبيهات حالياً");
+
+QLabel* cardText(const QFont& font, const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(QColor(colors::onSurface).name()));
+    return label;
+}
+
+} // namespace
+
+DashboardScreen::DashboardScreen(ClinicRepo& repo, QWidget* parent)
+    : PageFrame(QStringLiteral("الرئيسية"), parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("dashboardScreen"));
+    QToolButton* assistant = appBar()->addAction(QStringLiteral("auto_awesome"), QStringLiteral("Olva AI"),
+                                                 QStringLiteral("assistantAction"));
+    QToolButton* refreshAction = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"),
+                                                     QStringLiteral("refreshAction"));
+    connect(assistant, &QToolButton::clicked, this, &DashboardScreen::openAssistant);
+    connect(refreshAction, &QToolButton::clicked, this, &DashboardScreen::refresh);
+
+    auto* body = new QWidget(this);
+    pages_ = new QStackedLayout(body);
+
+    auto* loading = new QWidget(body);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    auto* ring = new ProgressRing(loading);
+    ring->setObjectName(QStringLiteral("dashboardLoading"));
+    loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
+
+    auto* scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("dashboardCards"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* cards = new QWidget(scroll);
+    auto* column = new QVBoxLayout(cards);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto* summaryCard = new CardFrame(cards);
+    summaryCard->setObjectName(QStringLiteral("summaryCard"));
+    auto* summaryLayout = new QVBoxLayout(summaryCard);
+    summaryLayout->setContentsMargins(18, 16, 18, 16);
+    summary_ = cardText(AppTheme::font(kSummarySize, QFont::Bold), QStringLiteral("summaryText"), summaryCard);
+    summaryLayout->addWidget(summary_);
+
+    auto* alertsCard = new CardFrame(cards);
+    alertsCard->setObjectName(QStringLiteral("alertsCard"));
+    auto* alertsLayout = new QVBoxLayout(alertsCard);
+    alertsLayout->setContentsMargins(18, 16, 18, 16);
+    alertsLayout->setSpacing(10);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    auto* sparkles = new QLabel(alertsCard);
+    sparkles->setPixmap(AppTheme::icon(QStringLiteral("auto_awesome")).pixmap(QSize(22, 22), devicePixelRatioF()));
+    sparkles->setStyleSheet(QStringLiteral("border: none;"));
+    auto* headingText = new QLabel(QStringLiteral("تنبيهات Olva AI"), alertsCard);
+    headingText->setFont(AppTheme::font(16, QFont::Bold));
+    headingText->setStyleSheet(QStringLiteral("border: none;"));
+    heading->addWidget(sparkles);
+    heading->addWidget(headingText, 1);
+    alerts_ = cardText(AppTheme::font(kAlertsSize), QStringLiteral("alertsText"), alertsCard);
+    auto* open = new QPushButton(AppTheme::icon(QStringLiteral("chat"), Qt::white), QStringLiteral("فتح المساعد الذكي"),
+                                 alertsCard);
+    open->setObjectName(QStringLiteral("openAssistantButton"));
+    open->setCursor(Qt::PointingHandCursor);
+    connect(open, &QPushButton::clicked, this, &DashboardScreen::openAssistant);
+    alertsLayout->addLayout(heading);
+    alertsLayout->addWidget(alerts_);
+    // At the card's left edge, whatever the reading direction.
+    alertsLayout->addWidget(open, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+
+    column->addWidget(summaryCard);
+    column->addWidget(alertsCard);
+    column->addStretch(1);
+    scroll->setWidget(cards);
+    scroll->viewport()->setAutoFillBackground(false);
+    cards->setAutoFillBackground(false);
+
+    pages_->addWidget(loading);
+    pages_->addWidget(scroll);
+    setBody(body);
+
+    refresh();
+}
+
+QString DashboardScreen::summaryText(const Row& kpis)
+{
+    const auto count = [&](const char* key) { return QString::number(integer(kpis, QLatin1String(key))); };
+    const auto money = [&](const char* key) { return moneyInRtlText(number(kpis, QLatin1String(key))); };
+    return QStringLiteral("👥 المرضى: ") + count("patients") + QStringLiteral("   |   🧾 فواتير اليوم: ") +
+           money("inv_today") + QStringLiteral("   |   💵 قبض اليوم: ") + money("rcp_today") +
+           QStringLiteral("\n💳 رصيد المرضى: ") + money("ar_total") + QStringLiteral("   |   🧪 مستحقات المعامل: ") +
+           money("lab_ap_total") + QStringLiteral("   |   ⏳ أوامر معلّقة: ") + count("lab_pending") +
+           QStringLiteral("   |   ⚠️ أصناف منخفضة: ") + count("low_stock");
+}
+
+QString DashboardScreen::alertsText(const QList<AiInsight>& alerts)
+{
+    if (alerts.isEmpty())
+        return kNoAlerts;
+    QStringList lines;
+    for (const AiInsight& alert : alerts.mid(0, kAlertsShown))
+        lines << QStringLiteral("• ") + alert.title + QStringLiteral(": ") + alert.details;
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool DashboardScreen::isLoading() const
+{
+    return pages_->currentIndex() == 0;
+}
+
+void DashboardScreen::refresh()
+{
+    const int generation = ++generation_;
+    pages_->setCurrentIndex(0);
+    runAfterNextPaint(this, [this, generation] { showFigures(generation); });
+}
+
+void DashboardScreen::showFigures(int generation)
+{
+    if (generation != generation_)
+        return;
+    Row kpis;
+    try {
+        kpis = repo_.dashboardKpis();
+    } catch (const std::exception&) {
+        // Every figure at 0: an empty row reads as zeros.
+    }
+    summary_->setText(AppTheme::withLineHeight(summaryText(kpis), 1.5, kSummarySize));
+    alerts_->setText(AppTheme::withLineHeight(kNoAlerts, 1.5, kAlertsSize));
+    pages_->setCurrentIndex(1);
+    // The figures paint first; the alerts, which read more, follow.
+    runAfterNextPaint(this, [this, generation] { showAlerts(generation); });
+}
+
+void DashboardScreen::showAlerts(int generation)
+{
+    if (generation != generation_)
+        return;
+    QList<AiInsight> alerts;
+    try {
+        alerts = OlvaAiService(repo_).dashboardAlerts();
+    } catch (const std::exception&) {
+        // The placeholder stays.
+    }
+    alerts_->setText(AppTheme::withLineHeight(alertsText(alerts), 1.5, kAlertsSize));
+}
+
+void DashboardScreen::openAssistant()
+{
+    AiAssistantScreen::open(this, repo_);
+}
+
+} // namespace clinic

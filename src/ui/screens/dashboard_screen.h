@@ -1,0 +1,50 @@
+#pragma once
+// The home section, "الرئيسية": the day's figures of the clinic in one summary card and, under it,
+// the insight engine's alerts with a button that opens the assistant. The figures are read right
+// after the frame has painted, the alerts right after the figures are on screen.
+
+#include "ai/models/ai_models.h"
+#include "core/db/sql.h"
+#include "ui/widgets/page_frame.h"
+
+#include <QList>
+
+class QLabel;
+class QStackedLayout;
+
+namespace clinic {
+
+class ClinicRepo;
+
+class DashboardScreen : public PageFrame {
+    Q_OBJECT
+public:
+    explicit DashboardScreen(ClinicRepo& repo, QWidget* parent = nullptr);
+
+    // The summary card's text: counts as whole numbers, money with two decimals, a missing
+    // figure as 0, the separators and the line break as the card shows them.
+    static QString summaryText(const Row& kpis);
+    // The alerts card's lines: the first four alerts, "• title: details" each; the placeholder
+    // when there are none.
+    static QString alertsText(const QList<AiInsight>& alerts);
+
+    // True while the figures are being read (the progress indicator fills the page).
+    bool isLoading() const;
+
+public Q_SLOTS:
+    // Reads everything again, starting from the progress indicator.
+    void refresh();
+
+private:
+    void showFigures(int generation);
+    void showAlerts(int generation);
+    void openAssistant();
+
+    ClinicRepo& repo_;
+    QStackedLayout* pages_;
+    QLabel* summary_;
+    QLabel* alerts_;
+    int generation_ = 0;
+};
+
+} // namespace clinic

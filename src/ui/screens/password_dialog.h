@@ -1,0 +1,48 @@
+#pragma once
+// Every dialog that sets a password: the new password twice (and, to change one's own, the
+// current one first), checked for length and agreement before the store is called; the store's
+// refusal ("the current password is wrong") shows at the bottom of the window and the dialog
+// stays open. The fields hide what is typed, each with an eye that shows it.
+
+#include "ui/widgets/dialog_scaffold.h"
+
+#include <functional>
+
+namespace clinic {
+
+class ClinicRepo;
+class PasswordField;
+
+class PasswordDialog : public DialogScaffold {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        QString intro;              // a sentence above the fields; none when empty
+        bool askCurrent = false;    // "كلمة المرور الحالية" first
+        QString newLabel = QStringLiteral("كلمة المرور الجديدة");
+        QString cancelText;         // "إلغاء" when empty
+        QString saveObjectName = QStringLiteral("saveButton");
+        QString cancelObjectName = QStringLiteral("cancelButton");
+    };
+    // Stores the password; throws on a refusal. `current` is empty unless asked for.
+    using Save = std::function<void(const QString& current, const QString& password)>;
+
+    PasswordDialog(const Options& options, Save save, QWidget* parent = nullptr);
+
+    // "تغيير كلمة المرور" for the signed-in user. True when the password was changed.
+    static bool changeOwn(QWidget* parent, ClinicRepo& repo);
+    // An administrator gives an account a new temporary password. True when it was set.
+    static bool resetFor(QWidget* parent, ClinicRepo& repo, qint64 userId, const QString& username);
+
+private:
+    void save();
+
+    Save save_;
+    PasswordField* current_ = nullptr;
+    PasswordField* password_;
+    PasswordField* confirmation_;
+    QPushButton* saveButton_;
+};
+
+} // namespace clinic

@@ -1,0 +1,30 @@
+#pragma once
+// Tab "سجل الحركات": the latest 300 entries of the activity log, newest first: what was done to
+// which record, when and by whom, and the entry's details.
+
+#include "core/db/sql.h"
+#include "ui/widgets/card_list_model.h"
+
+#include <QWidget>
+
+namespace clinic {
+
+class CardListView;
+class ClinicRepo;
+
+class ActivityTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ActivityTab(ClinicRepo& repo, QWidget* parent = nullptr);
+
+    static CardText entryCard(const Row& entry);
+    CardListView* list() const { return list_; }
+
+private:
+    void load();
+
+    ClinicRepo& repo_;
+    CardListView* list_;
+};
+
+} // namespace clinic

@@ -1,0 +1,93 @@
+#include "ui/screens/users/user_dialog.h"
+
+#include "core/auth/password_key.h"
+#include "core/repo/clinic_repo.h"
+#include "ui/widgets/failure_message.h"
+#include "ui/widgets/password_field.h"
+#include "ui/widgets/snackbar.h"
+#include "ui/widgets/text_field.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+namespace {
+
+// The role choice: what the dialog shows and the word stored, in the order offered.
+const QList<std::pair<QString, QString>>& roleChoices()
+{
+    static const QList<std::pair<QString, QString>> choices = {
+        {QStringLiteral("مدير"), words::kRoleAdmin},
+        {QStringLiteral("مستخدم"), words::kRoleUser},
+        {QStringLiteral("طبيب"), words::kRoleDoctor},
+        {QStringLiteral("محاسب"), words::kRoleAccountant},
+    };
+    return choices;
+}
+
+} // namespace
+
+UserDialog::UserDialog(ClinicRepo& repo, QWidget* parent)
+    : DialogScaffold(QStringLiteral("مستخدم جديد"), 460, parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("userDialog"));
+
+    username_ = new TextField(QStringLiteral("اسم المستخدم"), this);
+    username_->setObjectName(QStringLiteral("usernameField"));
+    username_->setLeadingIcon(QStringLiteral("person"));
+    fullName_ = new TextField(QStringLiteral("الاسم الكامل"), this);
+    fullName_->setObjectName(QStringLiteral("fullNameField"));
+    fullName_->setLeadingIcon(QStringLiteral("badge"));
+    password_ = new PasswordField(QStringLiteral("كلمة المرور المؤقتة"), this);
+    password_->setObjectName(QStringLiteral("passwordField"));
+    role_ = new QComboBox(this);
+    role_->setObjectName(QStringLiteral("roleField"));
+    for (const auto& [label, word] : roleChoices())
+        role_->addItem(label, word);
+    role_->setCurrentIndex(role_->findData(words::kRoleUser));
+
+    contentLayout()->addWidget(username_);
+    contentLayout()->addWidget(fullName_);
+    contentLayout()->addWidget(password_);
+    contentLayout()->addWidget(withCaption(QStringLiteral("الصلاحية"), role_, this));
+
+    addCancelAction();
+    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    connect(saveButton_, &QPushButton::clicked, this, &UserDialog::save);
+    username_->setFocus();
+}
+
+bool UserDialog::create(QWidget* parent, ClinicRepo& repo)
+{
+    QPointer<UserDialog> dialog = new UserDialog(repo, parent);
+    const bool saved = dialog->exec() == QDialog::Accepted;
+    delete dialog;
+    return saved;
+}
+
+void UserDialog::save()
+{
+    if (isBusy())
+        return;
+    // Without a user name or a password there is nothing to save yet.
+    if (username_->text().trimmed().isEmpty() || password_->text().trimmed().isEmpty())
+        return;
+    if (!isLongEnoughPassword(password_->text())) {
+        Snackbar::showMessage(this, passwordTooShortMessage());
+        password_->setFocus();
+        return;
+    }
+    setBusy(true, saveButton_);
+    // Hashing takes a moment: let the busy state paint first.
+    QTimer::singleShot(0, this, [this] {
+        saveAndAccept(saveButton_, [this] {
+            repo_.createUser(username_->text(), password_->text(), fullName_->text(), role_->currentData().toString());
+        });
+    });
+}
+
+} // namespace clinic
