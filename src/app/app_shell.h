@@ -28,6 +28,10 @@ public:
     // Shows the section at `index`; choosing the section already shown changes nothing.
     void selectSection(int index);
 
+Q_SIGNALS:
+    // A restored copy replaced the database: the window goes back to the login screen.
+    void databaseReplaced();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

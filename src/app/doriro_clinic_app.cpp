@@ -35,7 +35,11 @@ DoriroClinicApp::DoriroClinicApp(ClinicRepo& repo, QWidget* parent)
 void DoriroClinicApp::showLogin(ClinicRepo& repo)
 {
     auto* login = new LoginScreen(repo);
-    connect(login, &LoginScreen::signedIn, this, [this, &repo] { navigation_->replace(new AppShell(repo)); });
+    connect(login, &LoginScreen::signedIn, this, [this, &repo] {
+        auto* shell = new AppShell(repo);
+        connect(shell, &AppShell::databaseReplaced, this, [this, &repo] { showLogin(repo); });
+        navigation_->replace(shell);
+    });
     navigation_->replace(login);
 }
 

@@ -78,7 +78,7 @@ void ClinicRepo::updateLab(qint64 labId, const Row& values)
 void ClinicRepo::deleteLab(qint64 labId)
 {
     Transaction tx(db_);
-    sql_.exec(QStringLiteral("DELETE FROM labs WHERE id=?"), {labId});
+    sql_.deleteRow(QStringLiteral("labs"), labId);
     log(QStringLiteral("delete"), QStringLiteral("labs"), labId);
     tx.commit();
 }
@@ -132,7 +132,7 @@ qint64 ClinicRepo::createLabOrderForVisit(qint64 visitId, qint64 labId, const QS
     Transaction tx(db_);
     const Row visit = getVisit(visitId);
     if (visit.isEmpty())
-        throw StoreError(QStringLiteral("visit not found"));
+        throw StoreError(FailureKind::NotFound, QStringLiteral("visit not found"));
 
     DocumentParty party;
     party.patientId = integer(visit, QStringLiteral("patient_id"));

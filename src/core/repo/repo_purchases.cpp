@@ -37,6 +37,8 @@ qint64 ClinicRepo::createSupplier(const Row& values)
 void ClinicRepo::updateSupplier(qint64 id, const Row& values)
 {
     Row changes = values;
+    // A supplier keeps its id, code and creation time whatever the caller passes.
+    changes.remove(QStringLiteral("id"));
     changes.remove(QStringLiteral("code"));
     changes.remove(QStringLiteral("created_at"));
     changes.insert(QStringLiteral("updated_by"), userIdValue());
@@ -49,7 +51,7 @@ void ClinicRepo::updateSupplier(qint64 id, const Row& values)
 void ClinicRepo::deleteSupplier(qint64 id)
 {
     Transaction tx(db_);
-    sql_.exec(QStringLiteral("DELETE FROM suppliers WHERE id = ?"), {id});
+    sql_.deleteRow(QStringLiteral("suppliers"), id);
     log(QStringLiteral("delete"), QStringLiteral("suppliers"), id);
     tx.commit();
 }
@@ -66,7 +68,7 @@ qint64 ClinicRepo::createPurchaseInvoice(const Rows& lines, const QString& note,
         subtotal += number(line, QStringLiteral("qty")) * number(line, QStringLiteral("unit_cost"));
     }
     if (kept.isEmpty())
-        throw StoreError(QStringLiteral("No purchase lines"));
+        throw StoreError(FailureKind::Required, QStringLiteral("No purchase lines"));
     const double discount = 0, tax = 0;
     const double total = round2(std::max(0.0, subtotal - discount) + tax);
     const QString now = nowIso();

@@ -17,12 +17,12 @@ qint64 ClinicRepo::createUser(const QString& username, const QString& password, 
                               const QString& role)
 {
     if (!currentUserIsAdmin())
-        throw StoreError(QStringLiteral("only an administrator can create accounts"));
+        throw StoreError(FailureKind::AdminOnly, QStringLiteral("only an administrator can create accounts"));
     const QString name = username.trimmed();
     if (name.isEmpty())
-        throw StoreError(QStringLiteral("username is required"));
+        throw StoreError(FailureKind::Required, QStringLiteral("username is required"));
     if (password.trimmed().isEmpty())
-        throw StoreError(QStringLiteral("password is required"));
+        throw StoreError(FailureKind::Required, QStringLiteral("password is required"));
     const QString full = fullName.trimmed();
     const QString trimmedRole = role.trimmed();
 
