@@ -51,16 +51,18 @@ int backup(const QString& target, const QString& folder, QTextStream& out, QText
     // A read-only connection: a backup never migrates nor writes the clinic's file, and works
     // beside a running application (VACUUM INTO reads one consistent snapshot).
     const QString connection = QStringLiteral("command-line-backup");
+    QString written;
     try {
-        const QString written = BackupFiles::write(openConnection(connection, appDb.databasePath(), true), target);
-        closeConnection(connection);
-        out << "تم حفظ النسخة الاحتياطية: " << QDir::toNativeSeparators(written) << "\n";
-        return 0;
+        const QSqlDatabase db = openConnection(connection, appDb.databasePath(), true);
+        written = QFileInfo(target).isDir() ? BackupFiles::writeInto(db, target) : BackupFiles::writeAs(db, target);
     } catch (const std::exception& error) {
         closeConnection(connection);
         reportFailure(err, QStringLiteral("تعذّر حفظ النسخة الاحتياطية"), error);
         return 1;
     }
+    closeConnection(connection);
+    out << "تم حفظ النسخة الاحتياطية: " << QDir::toNativeSeparators(written) << "\n";
+    return 0;
 }
 
 int restore(const QString& source, const QString& folder, QTextStream& out, QTextStream& err)

@@ -92,7 +92,7 @@ void DataSafetyActions::backUp()
     restoreButton_->setEnabled(false);
     runAfterNextPaint(this, [this, folder] {
         try {
-            const QString written = BackupFiles::write(repo_.database(), folder);
+            const QString written = BackupFiles::writeInto(repo_.database(), folder);
             Snackbar::showMessage(this, QStringLiteral("حُفظت النسخة الاحتياطية: %1").arg(QDir::toNativeSeparators(written)));
         } catch (const std::exception& error) {
             Snackbar::showMessage(this, QStringLiteral("تعذّر حفظ النسخة الاحتياطية: %1").arg(failureMessage(error)));

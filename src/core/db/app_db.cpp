@@ -109,7 +109,7 @@ QSqlDatabase AppDb::open()
             throw AppDbError(FailureKind::Corrupt, QStringLiteral("quick check failed: %1").arg(check));
         // A file just copied from the seed holds nothing to lose.
         if (version < kSchemaVersion && !fresh)
-            BackupFiles::write(db, backupsFolder());
+            BackupFiles::writeInto(db, backupsFolder());
         runMigrations(db, version);
     } catch (...) {
         db.close();
@@ -159,12 +159,12 @@ QString AppDb::keepCurrentFile()
     if (!QFileInfo::exists(path))
         return QString();
     if (open_)
-        return BackupFiles::write(QSqlDatabase::database(connectionName_, false), backupsFolder());
+        return BackupFiles::writeInto(QSqlDatabase::database(connectionName_, false), backupsFolder());
     // Not open here: the application holds the instance lock, so nothing else writes the file.
     // A file too damaged to be read through SQLite is kept as it is.
     const QString name = connectionName_ + QStringLiteral("-keep");
     try {
-        const QString kept = BackupFiles::write(openConnection(name, path, true), backupsFolder());
+        const QString kept = BackupFiles::writeInto(openConnection(name, path, true), backupsFolder());
         closeConnection(name);
         return kept;
     } catch (const ClinicError&) {

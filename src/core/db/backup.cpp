@@ -70,17 +70,18 @@ QString BackupFiles::fileNameFor(const QDateTime& when)
     return kPrefix + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + kSuffix;
 }
 
-QString BackupFiles::write(const QSqlDatabase& db, const QString& target, const QDateTime& when)
+QString BackupFiles::writeInto(const QSqlDatabase& db, const QString& folder, const QDateTime& when)
 {
-    QString path = target;
-    if (QFileInfo(target).isDir() || target.endsWith(QLatin1Char('/'))) {
-        if (!QDir().mkpath(target))
-            throw ClinicError(FailureKind::FolderUnwritable, QStringLiteral("cannot create the folder %1").arg(target));
-        path = freeNameIn(QDir(target), when);
-    } else if (QFileInfo::exists(target)) {
-        throw ClinicError(FailureKind::Refused, QStringLiteral("%1 exists already").arg(target));
-    }
-    path = QFileInfo(path).absoluteFilePath();
+    if (!QDir().mkpath(folder))
+        throw ClinicError(FailureKind::FolderUnwritable, QStringLiteral("cannot create the folder %1").arg(folder));
+    return writeAs(db, freeNameIn(QDir(folder), when));
+}
+
+QString BackupFiles::writeAs(const QSqlDatabase& db, const QString& file)
+{
+    if (QFileInfo::exists(file))
+        throw ClinicError(FailureKind::Refused, QStringLiteral("%1 exists already").arg(file));
+    const QString path = QFileInfo(file).absoluteFilePath();
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
     try {
@@ -117,8 +118,7 @@ QString BackupFiles::writeDaily(const QSqlDatabase& db, const QString& folder, c
         if (QFileInfo(path).fileName().startsWith(today))
             return QString();
     }
-    QDir().mkpath(folder);
-    const QString written = write(db, folder, now);
+    const QString written = writeInto(db, folder, now);
     const QStringList all = list(folder);
     for (qsizetype i = keep; i < all.size(); ++i)
         QFile::remove(all.at(i));

@@ -18,13 +18,14 @@ public:
     // "clinic-20250307-090503.db"
     static QString fileNameFor(const QDateTime& when);
 
-    // Writes a copy of `db` and returns its path. `target` is a folder (created when missing;
-    // the copy gets the name of `when`, with a suffix when a copy of that second exists) or the
-    // path of a file that does not exist yet. The copy is written beside its final name and
-    // renamed into place once flushed to the disk, so a copy that is there is complete.
-    // Throws DbError (disk full, read-only, ...) or ClinicError.
-    static QString write(const QSqlDatabase& db, const QString& target,
-                         const QDateTime& when = QDateTime::currentDateTime());
+    // Writes a copy of `db` into `folder` (created when missing) under the name of `when`, with
+    // a suffix when a copy of that second is there, and returns its path. The copy is written
+    // beside its final name and renamed into place once flushed to the disk, so a copy that is
+    // there is complete. Throws DbError (disk full, read-only, ...) or ClinicError.
+    static QString writeInto(const QSqlDatabase& db, const QString& folder,
+                             const QDateTime& when = QDateTime::currentDateTime());
+    // The same, to the path `file`, which must not exist yet.
+    static QString writeAs(const QSqlDatabase& db, const QString& file);
 
     // The backups in `folder`, newest first (by name, which is by time).
     static QStringList list(const QString& folder);

@@ -166,7 +166,7 @@ namespace {
 // Qt binds a null QString as NULL: a text a form leaves blank is stored as the empty text.
 QVariant columnValue(const QVariant& value)
 {
-    return value.typeId() == QMetaType::QString && value.isNull() ? QVariant(QStringLiteral("")) : value;
+    return value.typeId() == QMetaType::QString && value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
 }
 
 } // namespace
