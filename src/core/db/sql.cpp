@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <cmath>
+
 namespace clinic {
 
 QString text(const Row& row, const QString& column)
@@ -17,7 +19,8 @@ double number(const Row& row, const QString& column)
 {
     bool ok = false;
     const double d = row.value(column).toDouble(&ok);
-    return ok ? d : 0.0;
+    // "inf" and "nan" read as numbers to Qt; an amount is never one of them.
+    return ok && std::isfinite(d) ? d : 0.0;
 }
 
 qint64 integer(const Row& row, const QString& column)

@@ -22,7 +22,7 @@ using Rows = QList<Row>;
 
 // Text of a field; a missing or null value reads as "".
 QString text(const Row& row, const QString& column);
-// Number of a field; a missing, null or non-numeric value reads as 0.
+// Number of a field; a missing, null, non-numeric or non-finite value reads as 0.
 double number(const Row& row, const QString& column);
 qint64 integer(const Row& row, const QString& column);
 

@@ -38,7 +38,7 @@ Rows ClinicRepo::listLabs(const QString& q) const
     QVariantList values{kCancelled};
     const QString search = q.trimmed();
     if (!search.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+        const QString pattern = containsPattern(search);
         statement += QStringLiteral(" WHERE l.name LIKE ? OR l.phone LIKE ? OR l.code LIKE ?");
         values << pattern << pattern << pattern;
     }

@@ -57,7 +57,7 @@ Rows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> before
     QVariantList values;
     const QString search = q.trimmed();
     if (!search.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+        const QString pattern = containsPattern(search);
         conditions << QStringLiteral("(p.name LIKE ? OR p.phone LIKE ? OR p.code LIKE ? OR d.name LIKE ?)");
         values << pattern << pattern << pattern << pattern;
     }

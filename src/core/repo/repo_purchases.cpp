@@ -14,7 +14,7 @@ Rows ClinicRepo::listSuppliers(const QString& q) const
     const QString search = q.trimmed();
     if (search.isEmpty())
         return sql_.rows(QStringLiteral("SELECT * FROM suppliers ORDER BY id DESC"));
-    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+    const QString pattern = containsPattern(search);
     return sql_.rows(QStringLiteral("SELECT * FROM suppliers WHERE name LIKE ? OR phone LIKE ? OR code LIKE ? "
                                     "ORDER BY id DESC"),
                      {pattern, pattern, pattern});
