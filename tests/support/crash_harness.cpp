@@ -122,19 +122,16 @@ QStringList problemsAfterKill(const QString& folder, const QStringList& acknowle
             const char* what;
             const char* count;
         } invariants[] = {
-            {"invoice without lines", "SELECT COUNT(*) FROM invoices i WHERE NOT EXISTS (SELECT 1 FROM invoice_items x WHERE x.invoice_id = i.id)"},
-            {"visit without lines", "SELECT COUNT(*) FROM visits v WHERE NOT EXISTS (SELECT 1 FROM visit_items x WHERE x.visit_id = v.id)"},
-            {"visit without its invoice", "SELECT COUNT(*) FROM visits v WHERE NOT EXISTS (SELECT 1 FROM invoices i WHERE i.id = v.invoice_id)"},
-            {"plan without items", "SELECT COUNT(*) FROM clinic_cases c WHERE NOT EXISTS (SELECT 1 FROM treatment_plan_items t WHERE t.plan_id = c.id)"},
-            {"visit without its log entry", "SELECT COUNT(*) FROM visits v WHERE NOT EXISTS "
-                                            "(SELECT 1 FROM activity_log l WHERE l.entity = 'visits' AND l.entity_id = v.id)"},
-            {"invoice without its log entry", "SELECT COUNT(*) FROM invoices i WHERE NOT EXISTS (SELECT 1 FROM visits v WHERE v.invoice_id = i.id) "
-                                              "AND NOT EXISTS (SELECT 1 FROM activity_log l WHERE l.entity = 'invoices' AND l.entity_id = i.id)"},
-            {"receipt without its log entry", "SELECT COUNT(*) FROM receipts r WHERE NOT EXISTS "
-                                              "(SELECT 1 FROM activity_log l WHERE l.entity = 'receipts' AND l.entity_id = r.id)"},
-            {"plan without its log entry", "SELECT COUNT(*) FROM clinic_cases c WHERE NOT EXISTS "
-                                           "(SELECT 1 FROM activity_log l WHERE l.entity = 'clinic_cases' AND l.entity_id = c.id)"},
-            {"lab order without its invoice", "SELECT COUNT(*) FROM lab_orders o WHERE NOT EXISTS (SELECT 1 FROM invoices i WHERE i.id = o.invoice_id)"},
+            {"invoice without lines", "SELECT COUNT(*) FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"},
+            {"visit without lines", "SELECT COUNT(*) FROM visits WHERE id NOT IN (SELECT visit_id FROM visit_items)"},
+            {"visit without its invoice", "SELECT COUNT(*) FROM visits WHERE invoice_id IS NULL OR invoice_id NOT IN (SELECT id FROM invoices)"},
+            {"plan without items", "SELECT COUNT(*) FROM clinic_cases WHERE id NOT IN (SELECT plan_id FROM treatment_plan_items)"},
+            {"visit without its log entry", "SELECT COUNT(*) FROM visits WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'visits')"},
+            {"invoice without its log entry", "SELECT COUNT(*) FROM invoices WHERE id NOT IN (SELECT invoice_id FROM visits WHERE invoice_id IS NOT NULL) "
+                                              "AND id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'invoices')"},
+            {"receipt without its log entry", "SELECT COUNT(*) FROM receipts WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'receipts')"},
+            {"plan without its log entry", "SELECT COUNT(*) FROM clinic_cases WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'clinic_cases')"},
+            {"lab order without its invoice", "SELECT COUNT(*) FROM lab_orders WHERE invoice_id IS NULL OR invoice_id NOT IN (SELECT id FROM invoices)"},
         };
         for (const auto& invariant : invariants) {
             const int n = sql.scalar(QString::fromLatin1(invariant.count)).toInt();
@@ -162,6 +159,7 @@ KillReport killRepeatedly(const QString& writerPath, const QString& folder, int 
     QRandomGenerator random(seed);
     QStringList acknowledged;
     for (int kill = 1; kill <= kills; ++kill) {
+        const qsizetype earlier = acknowledged.size();
         QProcess writer;
         writer.setProcessChannelMode(QProcess::SeparateChannels);
         writer.start(writerPath, {folder, QString::number(random.generate())});
@@ -176,7 +174,8 @@ KillReport killRepeatedly(const QString& writerPath, const QString& folder, int 
         // The last piece is the unfinished line of an interrupted print, or empty.
         for (qsizetype i = 0; i + 1 < lines.size(); ++i)
             acknowledged << QString::fromUtf8(lines.at(i));
-        for (const QString& problem : problemsAfterKill(folder, acknowledged))
+        // The writes of this run; all of them once more at the end.
+        for (const QString& problem : problemsAfterKill(folder, acknowledged.mid(earlier)))
             report.problems << QStringLiteral("kill %1: %2").arg(kill).arg(problem);
         ++report.kills;
         if (progress)
@@ -184,6 +183,8 @@ KillReport killRepeatedly(const QString& writerPath, const QString& folder, int 
         if (!report.problems.isEmpty())
             break;
     }
+    for (const QString& problem : problemsAfterKill(folder, acknowledged))
+        report.problems << QStringLiteral("after the last kill: %1").arg(problem);
     report.acknowledged = int(acknowledged.size());
     report.milliseconds = clock.elapsed();
     return report;
