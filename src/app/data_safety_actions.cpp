@@ -47,7 +47,7 @@ QPushButton* actionButton(const QString& text, const QString& icon, const QStrin
     button->setFont(AppTheme::font(13, QFont::Bold));
     button->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; background: transparent; border: 1px solid rgba(255,255,255,0.45);"
-        " border-radius: 10px; padding: 7px 10px; text-align: right; }"
+        " border-radius: 10px; padding: 7px 10px; }"
         "QPushButton:hover { background: rgba(255,255,255,0.12); }"
         "QPushButton:disabled { color: rgba(255,255,255,0.6); }"));
     return button;
@@ -93,7 +93,7 @@ void DataSafetyActions::backUp()
     runAfterNextPaint(this, [this, folder] {
         try {
             const QString written = BackupFiles::writeInto(repo_.database(), folder);
-            Snackbar::showMessage(this, QStringLiteral("حُفظت النسخة الاحتياطية: %1").arg(QDir::toNativeSeparators(written)));
+            Snackbar::showMessage(this, QStringLiteral("حُفظت النسخة الاحتياطية: %1").arg(isolatedPath(written)));
         } catch (const std::exception& error) {
             Snackbar::showMessage(this, QStringLiteral("تعذّر حفظ النسخة الاحتياطية: %1").arg(failureMessage(error)));
         }
@@ -119,7 +119,7 @@ void DataSafetyActions::restore()
         this, QStringLiteral("استعادة نسخة"),
         QStringLiteral("ستحل النسخة «%1» محل بيانات العيادة الحالية، ثم تعود إلى شاشة الدخول. "
                        "تُحفظ البيانات الحالية أولاً في مجلد النسخ الاحتياطية.")
-            .arg(QFileInfo(path).fileName()),
+            .arg(isolatedPath(QFileInfo(path).fileName())),
         QStringLiteral("استعادة"));
     if (confirmed)
         restoreFrom(path);

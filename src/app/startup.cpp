@@ -89,13 +89,13 @@ bool offerRestoreOfNewestBackup(AppDb& appDb)
     if (newest.isEmpty()) {
         showMessage(QStringLiteral("error"), colors::red,
                     QStringLiteral("ملف قاعدة بيانات العيادة تالف، ولا توجد نسخة احتياطية في:\n%1")
-                        .arg(QDir::toNativeSeparators(appDb.backupsFolder())));
+                        .arg(isolatedPath(appDb.backupsFolder())));
         return false;
     }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("عيادة الأسنان"),
                     QStringLiteral("ملف قاعدة بيانات العيادة تالف.\n\nأحدث نسخة احتياطية:\n%1\n\n"
                                    "هل تريد استعادتها الآن؟ يُحفظ الملف التالف في مجلد النسخ الاحتياطية.")
-                        .arg(QDir::toNativeSeparators(newest)),
+                        .arg(isolatedPath(newest)),
                     QMessageBox::NoButton);
     QPushButton* restore = box.addButton(QStringLiteral("استعادة النسخة"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("إغلاق"), QMessageBox::RejectRole);
@@ -141,7 +141,7 @@ int runClinicApp(QApplication& app)
             if (!isDamaged(error))
                 showMessage(QStringLiteral("error"), colors::red,
                             QStringLiteral("تعذّر فتح قاعدة بيانات العيادة.\n%1.\n\nالملف: %2")
-                                .arg(startupFailureText(error), QDir::toNativeSeparators(appDb.databasePath())),
+                                .arg(startupFailureText(error), isolatedPath(appDb.databasePath())),
                             QString::fromUtf8(error.what()));
             return 1;
         }
@@ -154,7 +154,7 @@ int runClinicApp(QApplication& app)
     } catch (const std::exception& error) {
         showMessage(QStringLiteral("warning"), colors::red,
                     QStringLiteral("تعذّر حفظ النسخة الاحتياطية اليومية.\n%1.\n\nالمجلد: %2")
-                        .arg(failureMessage(error), QDir::toNativeSeparators(appDb.backupsFolder())),
+                        .arg(failureMessage(error), isolatedPath(appDb.backupsFolder())),
                     QString::fromUtf8(error.what()));
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/db/sql.h"
 
+#include <QDir>
 #include <QHash>
 
 namespace clinic {
@@ -88,6 +89,11 @@ QString failureMessage(const std::exception& error, const FailureWording& wordin
     case FailureKind::Other: break;
     }
     return QStringLiteral("تعذّر تنفيذ العملية");
+}
+
+QString isolatedPath(const QString& path)
+{
+    return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
 }
 
 } // namespace clinic

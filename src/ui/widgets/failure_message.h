@@ -17,4 +17,8 @@ struct FailureWording {
 
 QString failureMessage(const std::exception& error, const FailureWording& wording = {});
 
+// A file path for an Arabic message: in native separators and isolated left to right, so its
+// slashes stay where they belong inside the right-to-left sentence.
+QString isolatedPath(const QString& path);
+
 } // namespace clinic
