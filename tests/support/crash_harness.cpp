@@ -78,6 +78,8 @@ int runWriter(const QString& folder, quint32 seed)
     AppDb appDb(folder);
     ClinicRepo repo(appDb.open());
     const Party party = partyOf(Sql(appDb.open()));
+    std::printf("ready\n");
+    std::fflush(stdout);
     QRandomGenerator random(seed);
     for (;;) {
         const int who = int(random.bounded(party.patients.size()));
@@ -167,13 +169,21 @@ KillReport killRepeatedly(const QString& writerPath, const QString& folder, int 
             report.problems << QStringLiteral("kill %1: the writer did not start").arg(kill);
             break;
         }
-        QThread::msleep(20 + random.bounded(230));
+        // One kill in five lands while the writer opens the file; the rest while it writes.
+        if (random.bounded(5) == 0) {
+            QThread::msleep(random.bounded(60));
+        } else {
+            writer.waitForReadyRead(10000);
+            QThread::msleep(5 + random.bounded(150));
+        }
         writer.kill();   // SIGKILL: no destructor, no rollback, no flush
         writer.waitForFinished(10000);
         const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
         // The last piece is the unfinished line of an interrupted print, or empty.
-        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-            acknowledged << QString::fromUtf8(lines.at(i));
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            if (lines.at(i) != "ready")
+                acknowledged << QString::fromUtf8(lines.at(i));
+        }
         // The writes of this run; all of them once more at the end.
         for (const QString& problem : problemsAfterKill(folder, acknowledged.mid(earlier)))
             report.problems << QStringLiteral("kill %1: %2").arg(kill).arg(problem);

@@ -29,8 +29,9 @@ struct KillReport {
     QStringList problems;   // "kill 17: ..." for each fault found
 };
 
-// Starts `writerPath` on `folder` `kills` times, killing it after a random 20 to 250 ms, and
-// checks the clinic after each kill. `progress` (optional) hears of each kill.
+// Starts `writerPath` on `folder` `kills` times and kills it at a random moment: one time in
+// five while it opens the file, otherwise 5 to 155 ms into its writes; checks the clinic after
+// each kill. `progress` (optional) hears of each kill.
 KillReport killRepeatedly(const QString& writerPath, const QString& folder, int kills, quint32 seed,
                           const std::function<void(int kill)>& progress = {});
 
