@@ -6,7 +6,6 @@
 #include "clinic_generator.h"
 #include "core/db/backup.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -17,11 +16,7 @@ using namespace clinic;
 
 namespace {
 
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
-}
+using test::fileHash;
 
 // Every row of every table, in key order, each value with its type: two databases are logically
 // the same when their dumps are.
@@ -43,18 +38,12 @@ QStringList dump(const Sql& sql)
     return out;
 }
 
-// A small file that is an SQLite database but not a clinic's.
-QString foreignDatabase(const QString& path, const QString& setup)
+// Runs `setup` (statements separated by ";") on the database file at `path`.
+void runOn(const QString& path, const QString& setup)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-    db.setDatabaseName(path);
-    db.open();
+    const test::RawConnection connection(path);
     for (const QString& statement : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        QSqlQuery(db).exec(statement);
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-    return path;
+        connection.sql().exec(statement);
 }
 
 } // namespace
@@ -123,10 +112,10 @@ private Q_SLOTS:
                 file.write(QByteArray(4096, '\x5a'));
             } else {
                 file.close();
-                foreignDatabase(candidate, QStringLiteral("PRAGMA user_version = %1").arg(AppDb::kSchemaVersion + 1));
+                runOn(candidate, QStringLiteral("PRAGMA user_version = %1").arg(AppDb::kSchemaVersion + 1));
             }
         } else if (setup != QLatin1String("missing")) {
-            foreignDatabase(candidate, setup);
+            runOn(candidate, setup);
         }
         const QStringList before = dump(clinic.sql());
         try {
@@ -174,7 +163,7 @@ private Q_SLOTS:
     {
         test::TestClinic clinic;
         const QString copy = BackupFiles::writeInto(clinic.sql().database(), clinic.folder() + QStringLiteral("/copies"));
-        foreignDatabase(copy, QStringLiteral("PRAGMA user_version = 0"));
+        runOn(copy, QStringLiteral("PRAGMA user_version = 0"));
         const QByteArray current = fileHash(clinic.appDb().databasePath());
         const QString kept = clinic.appDb().restoreFrom(copy);
         QCOMPARE(clinic.sql().scalar(QStringLiteral("PRAGMA user_version")).toInt(), AppDb::kSchemaVersion);

@@ -6,7 +6,6 @@
 
 #include "core/db/backup.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -16,33 +15,8 @@ using namespace clinic;
 
 namespace {
 
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-// A raw connection beside the application's, as another program would hold one.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString& path, const QString& options = QString())
-        : name_(QStringLiteral("other-%1").arg(++count_))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(path);
-        db.setConnectOptions(options);
-        if (!db.open())
-            qFatal("cannot open the other connection");
-    }
-    ~OtherProgram() { closeConnection(name_); }
-    Sql sql() const { return Sql(QSqlDatabase::database(name_, false)); }
-
-private:
-    static inline int count_ = 0;
-    QString name_;
-};
+using test::fileHash;
+using OtherProgram = test::RawConnection;
 
 FailureKind kindOf(const std::function<void()>& action)
 {
