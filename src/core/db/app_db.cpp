@@ -199,7 +199,11 @@ QString AppDb::restoreFrom(const QString& source)
     std::filesystem::rename(std::filesystem::path(incoming.toStdWString()), std::filesystem::path(path.toStdWString()), error);
     if (error) {
         QFile::remove(incoming);
-        throw AppDbError(FailureKind::Io, QStringLiteral("cannot put the copy in place: %1").arg(QString::fromStdString(error.message())));
+        // The old file is still in place: work goes on with it.
+        const AppDbError failure(FailureKind::Io, QStringLiteral("cannot put the copy in place: %1")
+                                                      .arg(QString::fromStdString(error.message())));
+        open();
+        throw failure;
     }
     open();
     return kept;
