@@ -1,11 +1,30 @@
-// OLVA Doriro Clinic: start the toolkit, then hand over to the application's start-up.
+// OLVA Doriro Clinic: a backup or restore from the command line runs without a window;
+// otherwise start the toolkit and hand over to the application's start-up.
 
+#include "app/command_line.h"
 #include "app/startup.h"
+#include "core/db/app_db.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QString usageError;
+    if (const auto command = clinic::parseDataCommand(arguments, &usageError)) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (!usageError.isEmpty())
+            err << usageError << "\n";
+        return clinic::runDataCommand(*command, clinic::AppDb::defaultFolder(), out, err);
+    }
     QApplication app(argc, argv);
     clinic::prepareApplication(app);
     return clinic::runClinicApp(app);

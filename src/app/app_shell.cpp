@@ -1,6 +1,7 @@
 #include "app/app_shell.h"
 
 #include "app/account_panel.h"
+#include "app/data_safety_actions.h"
 #include "app/sections.h"
 #include "app/shell_navigation.h"
 #include "core/repo/clinic_repo.h"
@@ -45,6 +46,10 @@ AppShell::AppShell(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(r
     column->addLayout(content_, 1);
     column->addWidget(bottomBar_);
     row->addLayout(column, 1);
+
+    auto* dataActions = new DataSafetyActions(repo, sidebar_);
+    sidebar_->addFooter(dataActions);
+    connect(dataActions, &DataSafetyActions::databaseReplaced, this, &AppShell::databaseReplaced);
 
     connect(sidebar_, &Sidebar::tapped, this, &AppShell::selectSection);
     connect(bottomBar_, &BottomNavBar::tapped, this, &AppShell::selectSection);

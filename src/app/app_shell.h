@@ -34,6 +34,10 @@ Q_SIGNALS:
     // The user signed out; the login screen takes the shell's place.
     void signedOut();
 
+Q_SIGNALS:
+    // A restored copy replaced the database: the window goes back to the login screen.
+    void databaseReplaced();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -39,6 +39,7 @@ void DoriroClinicApp::showLogin(ClinicRepo& repo)
         auto* shell = new AppShell(repo);
         // Signing out brings the login screen back for the next user of the workstation.
         connect(shell, &AppShell::signedOut, this, [this, &repo] { showLogin(repo); });
+        connect(shell, &AppShell::databaseReplaced, this, [this, &repo] { showLogin(repo); });
         navigation_->replace(shell);
     });
     navigation_->replace(login);

@@ -187,6 +187,11 @@ Sidebar::Sidebar(const QList<NavItem>& items, QWidget* parent) : QWidget(parent)
     column->addWidget(scroll, 1);
 }
 
+void Sidebar::addFooter(QWidget* widget)
+{
+    layout()->addWidget(widget);
+}
+
 void Sidebar::setSelectedIndex(int index)
 {
     for (int i = 0; i < buttons_.size(); ++i)

@@ -45,6 +45,8 @@ public:
 
     explicit Sidebar(const QList<NavItem>& items, QWidget* parent = nullptr);
     void setSelectedIndex(int index);
+    // Places `widget` under the list of sections.
+    void addFooter(QWidget* widget);
 
 Q_SIGNALS:
     void tapped(int index);

@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
+#include "app/data_safety_actions.h"
 #include "app/doriro_clinic_app.h"
 #include "app/instance_lock.h"
 #include "core/db/app_db.h"
+#include "core/db/backup.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/failure_message.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTranslator>
 
 namespace clinic {
@@ -48,22 +51,68 @@ void prepareApplication(QApplication& app)
 
 QString startupFailureText(const std::exception& error)
 {
-    if (dynamic_cast<const DbError*>(&error))
-        return failureMessage(error);
-    // AppDb names the step that failed in its message.
-    const QString message = QString::fromUtf8(error.what());
-    if (message.startsWith(QLatin1String("cannot create the folder")))
-        return QStringLiteral("تعذّر إنشاء مجلد البيانات في مجلد المستندات");
-    if (message.startsWith(QLatin1String("cannot read the seed")))
-        return QStringLiteral("تعذّرت قراءة قاعدة البيانات الأولية المرفقة بالبرنامج");
-    if (message.startsWith(QLatin1String("cannot write")))
-        return QStringLiteral("تعذّرت كتابة ملف قاعدة البيانات");
-    if (message.startsWith(QLatin1String("cannot open")))
-        return QStringLiteral("تعذّر فتح ملف قاعدة البيانات");
-    if (message.contains(QLatin1String("is missing from the database")))
-        return QStringLiteral("ملف قاعدة البيانات لا يحوي الجداول المطلوبة");
-    return QStringLiteral("حدث خطأ غير متوقع أثناء فتح قاعدة البيانات");
+    switch (failureKindOf(error)) {
+    case FailureKind::FolderUnwritable: return QStringLiteral("تعذّر إنشاء مجلد البيانات في مجلد المستندات");
+    case FailureKind::ReadOnly:
+        return QStringLiteral("ملف قاعدة البيانات أو مجلده للقراءة فقط؛ اسمح بالكتابة فيهما ثم أعد تشغيل البرنامج");
+    case FailureKind::Busy:
+        return QStringLiteral("ملف قاعدة البيانات مقفل من برنامج آخر؛ أغلق ذلك البرنامج ثم أعد تشغيل البرنامج");
+    case FailureKind::NewerVersion:
+        return QStringLiteral("قاعدة البيانات أُنشئت بإصدار أحدث من هذا البرنامج؛ حدّث البرنامج لفتحها. لم يُغيَّر الملف");
+    case FailureKind::MissingTables: return QStringLiteral("ملف قاعدة البيانات لا يحوي الجداول المطلوبة");
+    case FailureKind::Other: return QStringLiteral("حدث خطأ غير متوقع أثناء فتح قاعدة البيانات");
+    default: return failureMessage(error);
+    }
 }
+
+QString takeInitialAdminPassword()
+{
+    const char* name = "DORIRO_ADMIN_PASSWORD";
+    const QString password = qEnvironmentVariable(name);
+    qunsetenv(name);
+    return password;
+}
+
+namespace {
+
+bool isDamaged(const std::exception& error)
+{
+    const FailureKind kind = failureKindOf(error);
+    return kind == FailureKind::Corrupt || kind == FailureKind::NotADatabase;
+}
+
+// A damaged file: names the newest backup and offers to put it in place. True when it was
+// restored and the database is open.
+bool offerRestoreOfNewestBackup(AppDb& appDb)
+{
+    const QString newest = BackupFiles::newest(appDb.backupsFolder());
+    if (newest.isEmpty()) {
+        showMessage(QStringLiteral("error"), colors::red,
+                    QStringLiteral("ملف قاعدة بيانات العيادة تالف، ولا توجد نسخة احتياطية في:\n%1")
+                        .arg(isolatedPath(appDb.backupsFolder())));
+        return false;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("عيادة الأسنان"),
+                    QStringLiteral("ملف قاعدة بيانات العيادة تالف.\n\nأحدث نسخة احتياطية:\n%1\n\n"
+                                   "هل تريد استعادتها الآن؟ يُحفظ الملف التالف في مجلد النسخ الاحتياطية.")
+                        .arg(isolatedPath(newest)),
+                    QMessageBox::NoButton);
+    QPushButton* restore = box.addButton(QStringLiteral("استعادة النسخة"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("إغلاق"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() != restore)
+        return false;
+    try {
+        appDb.restoreFrom(newest);
+        return true;
+    } catch (const std::exception& error) {
+        showMessage(QStringLiteral("error"), colors::red,
+                    QStringLiteral("تعذّرت استعادة النسخة.\n%1.").arg(failureMessage(error)), QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+} // namespace
 
 int runClinicApp(QApplication& app)
 {
@@ -84,19 +133,33 @@ int runClinicApp(QApplication& app)
     }
 
     AppDb& appDb = AppDb::instance();
-    appDb.setInitialAdminPassword(qEnvironmentVariable("DORIRO_ADMIN_PASSWORD"));
-    QSqlDatabase db;
+    appDb.setInitialAdminPassword(takeInitialAdminPassword());
     try {
-        db = appDb.open();
+        appDb.open();
     } catch (const std::exception& error) {
-        showMessage(QStringLiteral("error"), colors::red,
-                    QStringLiteral("تعذّر فتح قاعدة بيانات العيادة.\n%1.\n\nالملف: %2")
-                        .arg(startupFailureText(error), QDir::toNativeSeparators(appDb.databasePath())),
+        if (!isDamaged(error) || !offerRestoreOfNewestBackup(appDb)) {
+            if (!isDamaged(error))
+                showMessage(QStringLiteral("error"), colors::red,
+                            QStringLiteral("تعذّر فتح قاعدة بيانات العيادة.\n%1.\n\nالملف: %2")
+                                .arg(startupFailureText(error), isolatedPath(appDb.databasePath())),
+                            QString::fromUtf8(error.what()));
+            return 1;
+        }
+    }
+    QSqlDatabase db = appDb.open();
+
+    // The day's first start keeps a copy; a failure is told but does not stop the clinic's work.
+    try {
+        BackupFiles::writeDaily(db, appDb.backupsFolder());
+    } catch (const std::exception& error) {
+        showMessage(QStringLiteral("warning"), colors::red,
+                    QStringLiteral("تعذّر حفظ النسخة الاحتياطية اليومية.\n%1.\n\nالمجلد: %2")
+                        .arg(failureMessage(error), isolatedPath(appDb.backupsFolder())),
                     QString::fromUtf8(error.what()));
-        return 1;
     }
 
     ClinicRepo repo(db);
+    DataSafetyActions::setAppDb(&appDb);
     DoriroClinicApp window(repo);
     window.show();
     return app.exec();

@@ -1,7 +1,7 @@
 #pragma once
 // Process start: what holds for the whole run (fonts, Arabic locale, right to left, Qt's
-// Arabic texts, the theme), then one instance per data folder, the database, the repository
-// and the window.
+// Arabic texts, the theme), then one instance per data folder, the database, the daily backup,
+// the repository and the window.
 
 #include <QString>
 
@@ -19,5 +19,9 @@ int runClinicApp(QApplication& app);
 
 // The Arabic reason shown when the database cannot be opened or brought up to date.
 QString startupFailureText(const std::exception& error);
+
+// The installation's initial administrator password, read once from DORIRO_ADMIN_PASSWORD and
+// removed from the process environment, so that no child process or crash report carries it.
+QString takeInitialAdminPassword();
 
 } // namespace clinic

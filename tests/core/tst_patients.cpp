@@ -19,7 +19,7 @@ qint64 insertDoctor(const Sql& sql, const QString& code, const QString& name, in
 Row patientValues(const QString& name, const QVariant& doctorId)
 {
     return {{QStringLiteral("name"), name}, {QStringLiteral("phone"), QStringLiteral("0790000000")},
-            {QStringLiteral("doctor_id"), doctorId}, {QStringLiteral("gender"), QStringLiteral("")},
+            {QStringLiteral("doctor_id"), doctorId}, {QStringLiteral("gender"), QString()},
             {QStringLiteral("age"), QVariant(QMetaType(QMetaType::LongLong))}};
 }
 
@@ -61,8 +61,9 @@ private Q_SLOTS:
         const Row stored = sql.row(QStringLiteral("SELECT * FROM patients WHERE id = ?"), {id});
         QCOMPARE(text(stored, QStringLiteral("code")), QStringLiteral("P-0001"));
         QCOMPARE(integer(stored, QStringLiteral("doctor_id")), doctor);
-        QCOMPARE(text(stored, QStringLiteral("gender")), QString());
-        QVERIFY(stored.value(QStringLiteral("gender")).isValid() && !stored.value(QStringLiteral("gender")).isNull());
+        // The form hands a blank gender as a null QString, which Qt would bind as NULL.
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM patients WHERE gender IS NULL")).toInt(), 0);
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT gender FROM patients WHERE id = ?"), {id}).toString(), QStringLiteral(""));
         QVERIFY(stored.value(QStringLiteral("age")).isNull());
         QCOMPARE(integer(stored, QStringLiteral("created_by")), repo.currentUserId().value_or(-1));
         QVERIFY(!text(stored, QStringLiteral("created_at")).isEmpty());
@@ -169,8 +170,12 @@ private Q_SLOTS:
         Row values = patientValues(QStringLiteral("مريم أحمد"), other);
         values.insert(QStringLiteral("code"), QStringLiteral("P-9999"));
         values.insert(QStringLiteral("created_at"), QStringLiteral("2000-01-01 00:00:00"));
+        values.insert(QStringLiteral("id"), id + 100);   // a caller can never rewrite the key
+        values.insert(QStringLiteral("notes"), QString());
         repo.updatePatient(id, values);
         const Row after = sql.row(QStringLiteral("SELECT * FROM patients WHERE id = ?"), {id});
+        QCOMPARE(count(sql, QStringLiteral("patients")), 1);
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM patients WHERE notes IS NULL OR gender IS NULL")).toInt(), 0);
         QCOMPARE(text(after, QStringLiteral("code")), text(before, QStringLiteral("code")));
         QCOMPARE(text(after, QStringLiteral("created_at")), text(before, QStringLiteral("created_at")));
         QCOMPARE(text(after, QStringLiteral("name")), QStringLiteral("مريم أحمد"));

@@ -191,8 +191,10 @@ private Q_SLOTS:
                                                       {QStringLiteral("phone"), QStringLiteral("0551234")}});
         QCOMPARE(f.repo().nextSupplierCode(), QStringLiteral("SUP-0008"));
         f.repo().updateSupplier(typed, {{QStringLiteral("code"), QStringLiteral("SUP-9999")},
+                                        {QStringLiteral("id"), typed + 50},
                                         {QStringLiteral("name"), QStringLiteral("مورد الأدوات الحديثة")}});
         const Row s = f.sql().row(QStringLiteral("SELECT * FROM suppliers WHERE id = ?"), {typed});
+        QVERIFY(!s.isEmpty());   // the key stayed
         QCOMPARE(text(s, QStringLiteral("code")), QStringLiteral("SUP-0007"));
         QCOMPARE(text(s, QStringLiteral("name")), QStringLiteral("مورد الأدوات الحديثة"));
         QCOMPARE(s.value(QStringLiteral("updated_by")), QVariant(*f.repo().currentUserId()));

@@ -3,6 +3,8 @@
 #include "core/auth/password_key.h"
 #include "core/format/format.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QtTest>
 
 namespace clinic::test {
@@ -46,6 +48,33 @@ void TestClinic::signInAsAdmin()
     const Row row = repo_->login(QStringLiteral("tester"), QStringLiteral("test-admin"));
     if (row.isEmpty())
         qFatal("test administrator could not sign in");
+}
+
+RawConnection::RawConnection(const QString& path, const QString& options)
+{
+    static int count = 0;
+    name_ = QStringLiteral("raw-%1").arg(++count);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(path);
+    db.setConnectOptions(options);
+    if (!db.open())
+        qFatal("cannot open %s", qPrintable(path));
+}
+
+RawConnection::~RawConnection()
+{
+    closeConnection(name_);
+}
+
+Sql RawConnection::sql() const
+{
+    return Sql(QSqlDatabase::database(name_, false));
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
 }
 
 } // namespace clinic::test

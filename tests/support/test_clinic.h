@@ -38,4 +38,21 @@ private:
     QSqlDatabase db_;
 };
 
+// A connection of its own on a database file, as another program (or an older version of the
+// program) would hold one; closed and removed with the object.
+class RawConnection {
+public:
+    explicit RawConnection(const QString& path, const QString& options = QString());
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    Sql sql() const;
+
+private:
+    QString name_;
+};
+
+// SHA-256 of a file's bytes (empty when it cannot be read): a file left untouched keeps it.
+QByteArray fileHash(const QString& path);
+
 } // namespace clinic::test

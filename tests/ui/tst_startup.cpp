@@ -1,9 +1,13 @@
-// Start-up pieces that run before any window: one instance per data folder and the reason shown
-// when the database cannot be opened.
+// Start-up pieces that run before any window: one instance per data folder, the reason shown
+// when the database cannot be opened, the installation password, and the command-line backup
+// and restore.
 
+#include "app/command_line.h"
 #include "app/instance_lock.h"
 #include "app/startup.h"
 #include "core/db/app_db.h"
+#include "core/db/backup.h"
+#include "core/db/sql.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,6 +72,84 @@ private Q_SLOTS:
         } catch (const std::exception& error) {
             QCOMPARE(startupFailureText(error), QStringLiteral("تعذّر إنشاء مجلد البيانات في مجلد المستندات"));
         }
+    }
+
+    void newerDatabaseIsExplainedInArabic()
+    {
+        QCOMPARE(startupFailureText(ClinicError(FailureKind::NewerVersion, QStringLiteral("v9"))),
+                 QStringLiteral("قاعدة البيانات أُنشئت بإصدار أحدث من هذا البرنامج؛ حدّث البرنامج لفتحها. لم يُغيَّر الملف"));
+        QCOMPARE(startupFailureText(DbError(QStringLiteral("database is locked"), 5, QString())),
+                 QStringLiteral("ملف قاعدة البيانات مقفل من برنامج آخر؛ أغلق ذلك البرنامج ثم أعد تشغيل البرنامج"));
+    }
+
+    void adminPasswordLeavesTheEnvironmentOnceRead()
+    {
+        qputenv("DORIRO_ADMIN_PASSWORD", "from-the-installer");
+        QCOMPARE(takeInitialAdminPassword(), QStringLiteral("from-the-installer"));
+        QVERIFY(!qEnvironmentVariableIsSet("DORIRO_ADMIN_PASSWORD"));
+    }
+
+    void commandLineOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("isCommand");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("window") << QStringList{QStringLiteral("app")} << false << QString();
+        QTest::newRow("backup") << QStringList{QStringLiteral("app"), QStringLiteral("--backup"), QStringLiteral("/x/a.db")} << true
+                                << QStringLiteral("/x/a.db");
+        QTest::newRow("restore without file") << QStringList{QStringLiteral("app"), QStringLiteral("--restore")} << true << QString();
+    }
+    void commandLineOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, isCommand);
+        QFETCH(QString, file);
+        QString error;
+        const auto command = parseDataCommand(arguments, &error);
+        QCOMPARE(command.has_value(), isCommand);
+        if (command) {
+            QCOMPARE(command->file, file);
+            QCOMPARE(error.isEmpty(), !file.isEmpty());
+        }
+    }
+
+    // --backup then --restore gives back the data; --restore is refused while the application
+    // holds the folder, and a refused restore changes nothing.
+    void commandLineBackupThenRestore()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("doriro_clinic"));
+        qint64 procedures = 0;
+        {
+            AppDb appDb(folder);
+            const Sql sql(appDb.open());
+            sql.exec(QStringLiteral("INSERT INTO procedures (name, default_price) VALUES ('محفوظ', 1)"));
+            procedures = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toLongLong();
+        }
+        QString output, errors;
+        QTextStream out(&output), err(&errors);
+        const QString copy = dir.filePath(QStringLiteral("copy.db"));
+        QCOMPARE(runDataCommand({DataCommand::Action::Backup, copy}, folder, out, err), 0);
+        QVERIFY2(QFile::exists(copy), qPrintable(errors));
+        QVERIFY(output.contains(copy));
+        QCOMPARE(runDataCommand({DataCommand::Action::Backup, copy}, folder, out, err), 1);   // never overwrites
+
+        {
+            AppDb appDb(folder);
+            Sql(appDb.open()).exec(QStringLiteral("DELETE FROM procedures"));
+        }
+        {
+            InstanceLock running(folder);
+            QCOMPARE(running.acquire(), InstanceLock::Result::Acquired);
+            errors.clear();
+            QCOMPARE(runDataCommand({DataCommand::Action::Restore, copy}, folder, out, err), 1);
+            QVERIFY(errors.contains(QStringLiteral("البرنامج يعمل الآن")));
+        }
+        QCOMPARE(runDataCommand({DataCommand::Action::Restore, dir.filePath(QStringLiteral("none.db"))}, folder, out, err), 1);
+        QCOMPARE(runDataCommand({DataCommand::Action::Restore, copy}, folder, out, err), 0);
+        AppDb appDb(folder);
+        QCOMPARE(Sql(appDb.open()).scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toLongLong(), procedures);
+        QCOMPARE(BackupFiles::list(appDb.backupsFolder()).size(), 1);   // the emptied file, kept
     }
 };
 

@@ -244,7 +244,8 @@ private Q_SLOTS:
         QCOMPARE(changed.last().first().value<std::optional<qint64>>(), std::nullopt);
     }
 
-    // Failures raised by a real database, and the store's own refusals.
+    // The reason follows the failure's kind: failures raised by a real database, the store's own
+    // refusals, and what a screen words better for its action.
     void failureMessages()
     {
         test::TestClinic clinic;
@@ -261,28 +262,27 @@ private Q_SLOTS:
             return QStringLiteral("no failure");
         };
 
-        const auto deletePatient = [&] { sql.exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {patient}); };
+        const auto deletePatient = [&] { sql.deleteRow(QStringLiteral("patients"), patient); };
         QCOMPARE(reasonOf(deletePatient), QStringLiteral("لا يمكن حذف المريض لوجود فواتير أو حركات مرتبطة به"));
         QCOMPARE(reasonOf(deletePatient, {QStringLiteral("لا يمكن الحذف"), {}, {}}), QStringLiteral("لا يمكن الحذف"));
-        QCOMPARE(reasonOf([&] { sql.exec(QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-0001', 'ب')")); }),
-                 QStringLiteral("الرمز موجود من قبل"));
-        QCOMPARE(reasonOf([&] {
-                     sql.exec(QStringLiteral("INSERT INTO invoices (inv_no, dt, patient_id) VALUES ('INV-000001', 'x', ?)"),
-                              {patient});
-                 }),
-                 QStringLiteral("الرقم موجود من قبل"));
+        const auto duplicate = [&] { sql.exec(QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-0001', 'ب')")); };
+        QCOMPARE(reasonOf(duplicate), QStringLiteral("الرقم أو الرمز أو الاسم مستخدم في سجل آخر"));
+        QCOMPARE(reasonOf(duplicate, {{}, QStringLiteral("رقم الملف موجود"), {}}), QStringLiteral("رقم الملف موجود"));
         QCOMPARE(reasonOf([&] {
                      sql.exec(QStringLiteral("INSERT INTO invoices (inv_no, dt, patient_id) VALUES ('INV-000009', 'x', 999)"));
                  }),
                  QStringLiteral("السجل المرتبط غير موجود؛ ربما حُذف"));
-        QCOMPARE(reasonOf([] { throw DbError(QStringLiteral("database disk image is malformed"), 11, QString()); }),
+        // The kind decides, whatever the message says.
+        QCOMPARE(reasonOf([] { throw DbError(QStringLiteral("UNIQUE constraint failed"), 11, QString()); }),
                  QStringLiteral("ملف قاعدة البيانات تالف"));
-        QCOMPARE(reasonOf([] { throw StoreError(QStringLiteral("visit not found")); }),
+        QCOMPARE(reasonOf([] { throw DbError(QStringLiteral("x"), 13, QString()); }), QStringLiteral("القرص ممتلئ؛ لم يُحفظ شيء"));
+        QCOMPARE(reasonOf([] { throw StoreError(FailureKind::NotFound, QStringLiteral("visit not found")); }),
                  QStringLiteral("السجل غير موجود؛ ربما حُذف"));
-        QCOMPARE(reasonOf([] { throw StoreError(QStringLiteral("only an administrator can create accounts")); }),
+        QCOMPARE(reasonOf([] { throw StoreError(FailureKind::AdminOnly, QStringLiteral("file not found")); }),
                  QStringLiteral("هذه العملية متاحة للمدير فقط"));
+        QCOMPARE(reasonOf([] { throw std::runtime_error("not found"); }), QStringLiteral("تعذّر تنفيذ العملية"));
         // An action's own failure message leads, the reason follows.
-        QCOMPARE(reasonOf([] { throw StoreError(QStringLiteral("No purchase lines")); }, {{}, {}, QStringLiteral("فشل الحفظ")}),
+        QCOMPARE(reasonOf([] { throw StoreError(FailureKind::EmptyDocument, QStringLiteral("No purchase lines")); }, {{}, {}, QStringLiteral("فشل الحفظ")}),
                  QStringLiteral("فشل الحفظ: لا يوجد سطر بصنف وكمية أكبر من صفر"));
     }
 };

@@ -1,6 +1,7 @@
 #include "core/db/app_db.h"
 
 #include "core/auth/password_key.h"
+#include "core/db/backup.h"
 #include "core/db/sql.h"
 #include "core/format/format.h"
 
@@ -12,6 +13,8 @@
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include <filesystem>
 
 namespace clinic {
 
@@ -25,187 +28,6 @@ QString newConnectionName()
     static QAtomicInt counter;
     return QStringLiteral("clinic-%1").arg(counter.fetchAndAddRelaxed(1));
 }
-
-// The application's own tables, in creation order.
-const char* const kCreateTables[] = {
-    R"(CREATE TABLE IF NOT EXISTS app_users (
-         id INTEGER PRIMARY KEY AUTOINCREMENT,
-         username TEXT UNIQUE NOT NULL,
-         password_key TEXT NOT NULL,
-         full_name TEXT NOT NULL,
-         role TEXT NOT NULL DEFAULT 'user',
-         is_active INTEGER NOT NULL DEFAULT 1,
-         created_at TEXT NOT NULL,
-         last_login_at TEXT))",
-    R"(CREATE TABLE IF NOT EXISTS activity_log (
-         id INTEGER PRIMARY KEY AUTOINCREMENT,
-         dt TEXT NOT NULL,
-         user_id INTEGER,
-         username TEXT,
-         action TEXT NOT NULL,
-         entity TEXT NOT NULL,
-         entity_id INTEGER,
-         details TEXT))",
-    R"(CREATE TABLE IF NOT EXISTS doctors (
-         id INTEGER PRIMARY KEY AUTOINCREMENT,
-         code TEXT UNIQUE,
-         name TEXT NOT NULL,
-         phone TEXT,
-         commission_percent REAL NOT NULL DEFAULT 0,
-         notes TEXT,
-         is_active INTEGER NOT NULL DEFAULT 1,
-         created_at TEXT NOT NULL,
-         created_by INTEGER,
-         updated_by INTEGER))",
-    R"(CREATE TABLE IF NOT EXISTS clinic_cases (
-         id INTEGER PRIMARY KEY AUTOINCREMENT,
-         case_no TEXT UNIQUE NOT NULL,
-         patient_id INTEGER NOT NULL,
-         doctor_id INTEGER NOT NULL,
-         title TEXT NOT NULL,
-         status TEXT NOT NULL DEFAULT 'مفتوحة',
-         notes TEXT,
-         created_at TEXT NOT NULL,
-         closed_at TEXT,
-         created_by INTEGER,
-         updated_by INTEGER,
-         FOREIGN KEY (patient_id) REFERENCES patients(id) ON DELETE CASCADE,
-         FOREIGN KEY (doctor_id) REFERENCES doctors(id) ON DELETE RESTRICT))",
-    R"(CREATE TABLE IF NOT EXISTS treatment_plan_items (
-         id INTEGER PRIMARY KEY AUTOINCREMENT,
-         plan_id INTEGER NOT NULL,
-         procedure_id INTEGER,
-         procedure_name TEXT NOT NULL,
-         tooth_no TEXT,
-         qty REAL NOT NULL DEFAULT 1,
-         price REAL NOT NULL DEFAULT 0,
-         line_total REAL NOT NULL DEFAULT 0,
-         status TEXT NOT NULL DEFAULT 'مخطط',
-         note TEXT,
-         created_at TEXT NOT NULL,
-         created_by INTEGER,
-         updated_by INTEGER,
-         FOREIGN KEY (plan_id) REFERENCES clinic_cases(id) ON DELETE CASCADE,
-         FOREIGN KEY (procedure_id) REFERENCES procedures(id) ON DELETE SET NULL))",
-    R"(CREATE TABLE IF NOT EXISTS purchase_invoices (
-         id INTEGER PRIMARY KEY AUTOINCREMENT,
-         purchase_no TEXT UNIQUE NOT NULL,
-         dt TEXT NOT NULL,
-         supplier_id INTEGER NOT NULL,
-         warehouse_id INTEGER NOT NULL,
-         subtotal REAL NOT NULL DEFAULT 0,
-         discount REAL NOT NULL DEFAULT 0,
-         tax REAL NOT NULL DEFAULT 0,
-         total REAL NOT NULL DEFAULT 0,
-         paid REAL NOT NULL DEFAULT 0,
-         note TEXT,
-         created_by INTEGER,
-         FOREIGN KEY (supplier_id) REFERENCES suppliers(id) ON DELETE RESTRICT,
-         FOREIGN KEY (warehouse_id) REFERENCES warehouses(id) ON DELETE RESTRICT))",
-    R"(CREATE TABLE IF NOT EXISTS purchase_invoice_items (
-         id INTEGER PRIMARY KEY AUTOINCREMENT,
-         purchase_id INTEGER NOT NULL,
-         item_id INTEGER NOT NULL,
-         qty REAL NOT NULL DEFAULT 0,
-         unit_cost REAL NOT NULL DEFAULT 0,
-         line_total REAL NOT NULL DEFAULT 0,
-         note TEXT,
-         FOREIGN KEY (purchase_id) REFERENCES purchase_invoices(id) ON DELETE CASCADE,
-         FOREIGN KEY (item_id) REFERENCES items(id) ON DELETE RESTRICT))",
-    R"(CREATE TABLE IF NOT EXISTS supplier_payments (
-         id INTEGER PRIMARY KEY AUTOINCREMENT,
-         voucher_no TEXT UNIQUE NOT NULL,
-         dt TEXT NOT NULL,
-         supplier_id INTEGER NOT NULL,
-         purchase_id INTEGER,
-         amount REAL NOT NULL DEFAULT 0,
-         method TEXT NOT NULL DEFAULT 'كاش',
-         note TEXT,
-         created_by INTEGER,
-         FOREIGN KEY (supplier_id) REFERENCES suppliers(id) ON DELETE RESTRICT,
-         FOREIGN KEY (purchase_id) REFERENCES purchase_invoices(id) ON DELETE SET NULL))",
-};
-
-const char* const kSeedTables[] = {
-    "patients", "procedures", "invoices", "invoice_items", "receipts", "labs", "lab_orders",
-    "lab_payments", "suppliers", "warehouses", "items", "stock_moves", "patient_attachments",
-    "visits", "visit_items",
-};
-
-struct AddedColumn {
-    const char* table;
-    const char* column;
-    const char* declaration;
-};
-
-const AddedColumn kAddedColumns[] = {
-    {"patients", "doctor_id", "INTEGER"},
-    {"invoices", "case_id", "INTEGER"},
-    {"invoices", "doctor_id", "INTEGER"},
-    {"receipts", "case_id", "INTEGER"},
-    {"receipts", "doctor_id", "INTEGER"},
-    {"visits", "case_id", "INTEGER"},
-    {"visits", "doctor_id", "INTEGER"},
-    {"visits", "invoice_id", "INTEGER"},
-    {"lab_orders", "case_id", "INTEGER"},
-    {"lab_orders", "doctor_id", "INTEGER"},
-    {"lab_orders", "visit_id", "INTEGER"},
-    {"patient_attachments", "case_id", "INTEGER"},
-    {"items", "last_purchase_cost", "REAL NOT NULL DEFAULT 0"},
-};
-
-// Indexes behind the joins and filters of every list: those of the application's tables, and
-// those of the seed tables again for databases made from an older seed. Indexes that feed sums
-// carry the summed column, so figures are read from the index alone.
-const char* const kIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS idx_activity_log_dt ON activity_log(dt)",
-    "CREATE INDEX IF NOT EXISTS idx_clinic_cases_patient ON clinic_cases(patient_id)",
-    "CREATE INDEX IF NOT EXISTS idx_clinic_cases_doctor ON clinic_cases(doctor_id)",
-    "CREATE INDEX IF NOT EXISTS idx_plan_items_plan ON treatment_plan_items(plan_id, line_total)",
-    "CREATE INDEX IF NOT EXISTS idx_plan_items_procedure ON treatment_plan_items(procedure_id)",
-    "CREATE INDEX IF NOT EXISTS idx_purchase_invoices_supplier ON purchase_invoices(supplier_id)",
-    "CREATE INDEX IF NOT EXISTS idx_purchase_invoices_warehouse ON purchase_invoices(warehouse_id)",
-    "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_invoice_items(purchase_id)",
-    "CREATE INDEX IF NOT EXISTS idx_purchase_items_item ON purchase_invoice_items(item_id)",
-    "CREATE INDEX IF NOT EXISTS idx_supplier_payments_supplier ON supplier_payments(supplier_id)",
-    "CREATE INDEX IF NOT EXISTS idx_supplier_payments_purchase ON supplier_payments(purchase_id, amount)",
-    "CREATE INDEX IF NOT EXISTS idx_patients_doctor ON patients(doctor_id)",
-    "CREATE INDEX IF NOT EXISTS idx_invoices_patient ON invoices(patient_id, total)",
-    "CREATE INDEX IF NOT EXISTS idx_invoices_case ON invoices(case_id, total)",
-    "CREATE INDEX IF NOT EXISTS idx_invoices_doctor ON invoices(doctor_id, total)",
-    "CREATE INDEX IF NOT EXISTS idx_invoices_dt ON invoices(dt)",
-    "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items(invoice_id)",
-    "CREATE INDEX IF NOT EXISTS idx_receipts_patient ON receipts(patient_id, amount)",
-    "CREATE INDEX IF NOT EXISTS idx_receipts_invoice ON receipts(invoice_id, amount)",
-    "CREATE INDEX IF NOT EXISTS idx_receipts_case ON receipts(case_id, amount)",
-    "CREATE INDEX IF NOT EXISTS idx_receipts_doctor ON receipts(doctor_id, amount)",
-    "CREATE INDEX IF NOT EXISTS idx_receipts_dt ON receipts(dt)",
-    "CREATE INDEX IF NOT EXISTS idx_lab_orders_patient ON lab_orders(patient_id)",
-    "CREATE INDEX IF NOT EXISTS idx_lab_orders_lab ON lab_orders(lab_id, status, cost)",
-    "CREATE INDEX IF NOT EXISTS idx_lab_orders_case ON lab_orders(case_id)",
-    "CREATE INDEX IF NOT EXISTS idx_lab_orders_visit ON lab_orders(visit_id)",
-    "CREATE INDEX IF NOT EXISTS idx_lab_orders_invoice ON lab_orders(invoice_id)",
-    "CREATE INDEX IF NOT EXISTS idx_lab_orders_doctor ON lab_orders(doctor_id)",
-    "CREATE INDEX IF NOT EXISTS idx_lab_payments_lab ON lab_payments(lab_id, amount)",
-    "CREATE INDEX IF NOT EXISTS idx_stock_moves_item ON stock_moves(item_id, qty)",
-    "CREATE INDEX IF NOT EXISTS idx_stock_moves_warehouse ON stock_moves(warehouse_id)",
-    "CREATE INDEX IF NOT EXISTS idx_attachments_patient ON patient_attachments(patient_id)",
-    "CREATE INDEX IF NOT EXISTS idx_attachments_case ON patient_attachments(case_id)",
-    "CREATE INDEX IF NOT EXISTS idx_visits_patient ON visits(patient_id)",
-    "CREATE INDEX IF NOT EXISTS idx_visits_case ON visits(case_id)",
-    "CREATE INDEX IF NOT EXISTS idx_visits_doctor ON visits(doctor_id)",
-    "CREATE INDEX IF NOT EXISTS idx_visits_invoice ON visits(invoice_id, visit_no)",
-    "CREATE INDEX IF NOT EXISTS idx_visit_items_visit ON visit_items(visit_id)",
-};
-
-// Document numbers: (length, number) lets the next number be found without reading them all.
-const char* const kNumberedColumns[][2] = {
-    {"patients", "code"},        {"doctors", "code"},      {"clinic_cases", "case_no"},
-    {"visits", "visit_no"},      {"invoices", "inv_no"},   {"receipts", "receipt_no"},
-    {"labs", "code"},            {"lab_orders", "order_no"}, {"lab_payments", "voucher_no"},
-    {"suppliers", "code"},       {"items", "sku"},         {"purchase_invoices", "purchase_no"},
-    {"supplier_payments", "voucher_no"},
-};
 
 } // namespace
 
@@ -229,13 +51,7 @@ AppDb::AppDb(QString folder)
 
 AppDb::~AppDb()
 {
-    if (!QSqlDatabase::contains(connectionName_))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName_);
+    closeConnection(connectionName_);
 }
 
 QString AppDb::databasePath() const
@@ -243,24 +59,33 @@ QString AppDb::databasePath() const
     return QDir(folder_).filePath(QString::fromLatin1(kFileName));
 }
 
-void AppDb::copySeedIfMissing() const
+QString AppDb::backupsFolder() const
+{
+    return QDir(folder_).filePath(QStringLiteral("backups"));
+}
+
+bool AppDb::copySeedIfMissing() const
 {
     if (!QDir().mkpath(folder_))
-        throw AppDbError(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder_)));
+        throw AppDbError(FailureKind::FolderUnwritable,
+                         QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder_)));
     const QString path = databasePath();
     if (QFileInfo::exists(path))
-        return;
+        return false;
 
     QFile seed(seedPath_);
     if (!seed.open(QIODevice::ReadOnly))
-        throw AppDbError(QStringLiteral("cannot read the seed database %1: %2").arg(seedPath_, seed.errorString()));
+        throw AppDbError(FailureKind::SeedUnreadable,
+                         QStringLiteral("cannot read the seed database %1: %2").arg(seedPath_, seed.errorString()));
     const QByteArray bytes = seed.readAll();
 
     // Written beside the target and renamed into place, so that an interrupted copy never
     // leaves a truncated database behind.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw AppDbError(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+        throw AppDbError(FailureKind::ReadOnly,
+                         QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+    return true;
 }
 
 QSqlDatabase AppDb::open()
@@ -268,23 +93,24 @@ QSqlDatabase AppDb::open()
     if (open_)
         return QSqlDatabase::database(connectionName_, false);
 
-    copySeedIfMissing();
-
-    QSqlDatabase db = QSqlDatabase::contains(connectionName_)
-                          ? QSqlDatabase::database(connectionName_, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(databasePath());
-    if (!db.open())
-        throw AppDbError(QStringLiteral("cannot open %1: %2")
-                             .arg(QDir::toNativeSeparators(databasePath()), db.lastError().text()));
+    const bool fresh = copySeedIfMissing();
+    QSqlDatabase db = openConnection(connectionName_, databasePath());
     try {
         const Sql sql(db);
-        sql.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-        sql.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-        // A page cache large enough for a busy clinic's lists: whole-table reads then come from
-        // memory instead of a read() per page.
-        sql.exec(QStringLiteral("PRAGMA cache_size = -65536"));
-        runMigrations(db);
+        // Nothing is written before these checks: a refused file stays as it was, byte for byte.
+        const int version = sql.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        if (version > kSchemaVersion)
+            throw AppDbError(FailureKind::NewerVersion,
+                             QStringLiteral("the database has version %1, newer than this program's %2")
+                                 .arg(version)
+                                 .arg(kSchemaVersion));
+        const QString check = sql.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QLatin1String("ok"))
+            throw AppDbError(FailureKind::Corrupt, QStringLiteral("quick check failed: %1").arg(check));
+        // A file just copied from the seed holds nothing to lose.
+        if (version < kSchemaVersion && !fresh)
+            BackupFiles::writeInto(db, backupsFolder());
+        runMigrations(db, version);
     } catch (...) {
         db.close();
         throw;
@@ -293,58 +119,95 @@ QSqlDatabase AppDb::open()
     return db;
 }
 
-void AppDb::addColumnIfMissing(QSqlDatabase& db, const QString& table, const QString& column,
-                               const QString& declaration) const
+void AppDb::runMigrations(QSqlDatabase& db, int fromVersion) const
 {
     const Sql sql(db);
-    // Table names come from the fixed lists above, never from input.
-    const Rows columns = sql.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table));
-    if (columns.isEmpty())
-        throw AppDbError(QStringLiteral("table %1 is missing from the database").arg(table));
-    for (const Row& c : columns) {
-        if (text(c, QStringLiteral("name")) == column)
-            return;
+    // BEGIN IMMEDIATE is also the first write: a read-only file fails here with its kind.
+    Transaction tx(db);
+    int reached = fromVersion;
+    for (const MigrationStep& step : kMigrationSteps) {
+        if (step.version <= reached)
+            continue;
+        step.apply(sql);
+        reached = step.version;
     }
-    sql.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, declaration));
+    ensureAdminAccount(db);
+    if (reached != fromVersion)
+        sql.exec(QStringLiteral("PRAGMA user_version = %1").arg(reached));
+    tx.commit();
 }
 
-void AppDb::runMigrations(QSqlDatabase& db) const
+void AppDb::ensureAdminAccount(const QSqlDatabase& db) const
 {
     const Sql sql(db);
-    Transaction tx(db);
-
-    for (const char* create : kCreateTables)
-        sql.exec(QString::fromUtf8(create));
-
-    for (const char* table : kSeedTables) {
-        addColumnIfMissing(db, QString::fromLatin1(table), QStringLiteral("created_by"), QStringLiteral("INTEGER"));
-        addColumnIfMissing(db, QString::fromLatin1(table), QStringLiteral("updated_by"), QStringLiteral("INTEGER"));
-    }
-    for (const AddedColumn& c : kAddedColumns)
-        addColumnIfMissing(db, QString::fromLatin1(c.table), QString::fromLatin1(c.column),
-                           QString::fromLatin1(c.declaration));
-
-    for (const char* index : kIndexes)
-        sql.exec(QString::fromLatin1(index));
-    for (const auto& [table, column] : kNumberedColumns)
-        sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_%2_counter ON %1(length(%2), %2)")
-                     .arg(QLatin1String(table), QLatin1String(column)));
-
     // The key is derived only when the account is really missing: hashing costs time and
     // memory on every start otherwise, and INSERT OR IGNORE would discard it anyway.
     const bool hasAdmin = sql.scalar(QStringLiteral("SELECT 1 FROM app_users WHERE username = 'admin'")).isValid();
-    if (!hasAdmin) {
-        // A password too short to be accepted later is not taken either: the first start asks.
-        const QString key = isLongEnoughPassword(initialAdminPassword_) ? passwordKey(initialAdminPassword_)
-                                                                       : unusablePasswordKey();
-        sql.exec(QStringLiteral("INSERT OR IGNORE INTO app_users "
-                                "(username, password_key, full_name, role, is_active, created_at) "
-                                "VALUES ('admin', ?, 'مدير النظام', 'admin', 1, ?)"),
-                 {key, nowIso()});
-    }
+    if (hasAdmin)
+        return;
+    // A password too short to be accepted later is not taken either: the first start asks.
+    const QString key = isLongEnoughPassword(initialAdminPassword_) ? passwordKey(initialAdminPassword_)
+                                                                   : unusablePasswordKey();
+    sql.exec(QStringLiteral("INSERT OR IGNORE INTO app_users "
+                            "(username, password_key, full_name, role, is_active, created_at) "
+                            "VALUES ('admin', ?, 'مدير النظام', 'admin', 1, ?)"),
+             {key, nowIso()});
+}
 
-    sql.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    tx.commit();
+QString AppDb::keepCurrentFile()
+{
+    const QString path = databasePath();
+    if (!QFileInfo::exists(path))
+        return QString();
+    if (open_)
+        return BackupFiles::writeInto(QSqlDatabase::database(connectionName_, false), backupsFolder());
+    // Not open here: the application holds the instance lock, so nothing else writes the file.
+    // A file too damaged to be read through SQLite is kept as it is.
+    const QString name = connectionName_ + QStringLiteral("-keep");
+    try {
+        const QString kept = BackupFiles::writeInto(openConnection(name, path, true), backupsFolder());
+        closeConnection(name);
+        return kept;
+    } catch (const ClinicError&) {
+        closeConnection(name);
+    }
+    QDir().mkpath(backupsFolder());
+    const QString kept = QDir(backupsFolder()).filePath(BackupFiles::fileNameFor(QDateTime::currentDateTime()));
+    if (!QFile::copy(path, kept))
+        throw AppDbError(FailureKind::Io, QStringLiteral("cannot keep a copy of %1").arg(path));
+    return kept;
+}
+
+QString AppDb::restoreFrom(const QString& source)
+{
+    BackupFiles::check(source);
+    const QString kept = keepCurrentFile();
+
+    // The chosen copy is written beside the database and renamed over it: the file is always
+    // either the old one or the whole new one.
+    const QString path = databasePath();
+    const QString incoming = path + QStringLiteral(".restore");
+    QFile::remove(incoming);
+    if (!QFile::copy(source, incoming))
+        throw AppDbError(FailureKind::Io, QStringLiteral("cannot copy %1").arg(source));
+    if (open_) {
+        QSqlDatabase::database(connectionName_, false).close();
+        open_ = false;
+    }
+    // A journal left by the old file must never be played back into the new one.
+    QFile::remove(path + QStringLiteral("-journal"));
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(incoming.toStdWString()), std::filesystem::path(path.toStdWString()), error);
+    if (error) {
+        QFile::remove(incoming);
+        // The old file is still in place: work goes on with it.
+        const AppDbError failure(FailureKind::Io, QStringLiteral("cannot put the copy in place: %1")
+                                                      .arg(QString::fromStdString(error.message())));
+        open();
+        throw failure;
+    }
+    open();
+    return kept;
 }
 
 } // namespace clinic

@@ -1,24 +1,25 @@
 #pragma once
 // The application's single SQLite file: found or created under the documents folder, copied
-// from the bundled seed on first start, opened with foreign keys on, migrated on every open.
+// from the bundled seed on first start, checked and migrated on every open, and copied into the
+// backups folder before any migration that changes it.
+
+#include "core/db/failure.h"
+#include "core/db/migrations.h"
 
 #include <QSqlDatabase>
 #include <QString>
 
-#include <stdexcept>
-
 namespace clinic {
 
-// Opening failed before or while the schema was brought up to date; nothing half-migrated stays.
-class AppDbError : public std::runtime_error {
+// Opening, migrating or restoring failed; its kind says why. Nothing half-migrated stays.
+class AppDbError : public ClinicError {
 public:
-    explicit AppDbError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    using ClinicError::ClinicError;
 };
 
 class AppDb {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = clinic::kSchemaVersion;
 
     // The instance for the user's documents folder ("<Documents>/doriro_clinic").
     static AppDb& instance();
@@ -34,22 +35,32 @@ public:
     // Empty: the account is created with a key that never verifies and waits for a password.
     void setInitialAdminPassword(const QString& password) { initialAdminPassword_ = password; }
 
-    // Returns the open database; opens, copies the seed and migrates on the first call.
-    // Throws AppDbError (or DbError from the migration) on failure; a later call starts afresh.
+    // Returns the open database; on the first call copies the seed when the file is missing,
+    // refuses a file of a newer version (leaving it untouched), runs a quick check, backs the
+    // file up when a migration step is pending and runs the pending steps. Throws AppDbError or
+    // DbError, each with its kind; a later call starts afresh.
     QSqlDatabase open();
     bool isOpen() const { return open_; }
 
     QString folder() const { return folder_; }
     QString databasePath() const;
+    // "<folder>/backups": the daily copies, the copies made before a migration or a restore.
+    QString backupsFolder() const;
+
+    // Puts the copy at `source` in place of the database after BackupFiles::check accepted it
+    // and the current file was copied into the backups folder; then opens (and migrates) it as on
+    // any start. A refused file changes nothing. Returns the path of the copy of the old file
+    // ("" when there was no file). Open handles of the connection stay valid.
+    QString restoreFrom(const QString& source);
 
     // Where the seed is read from; the bundled resource by default.
     void setSeedPath(const QString& path) { seedPath_ = path; }
 
 private:
-    void copySeedIfMissing() const;
-    void runMigrations(QSqlDatabase& db) const;
-    void addColumnIfMissing(QSqlDatabase& db, const QString& table, const QString& column,
-                            const QString& declaration) const;
+    bool copySeedIfMissing() const;   // true when the file was created now
+    void runMigrations(QSqlDatabase& db, int fromVersion) const;
+    void ensureAdminAccount(const QSqlDatabase& db) const;
+    QString keepCurrentFile();
 
     QString folder_;
     QString connectionName_;

@@ -1,8 +1,11 @@
 #include "core/db/sql.h"
 
+#include <QAtomicInt>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <cmath>
 
 namespace clinic {
 
@@ -16,7 +19,8 @@ double number(const Row& row, const QString& column)
 {
     bool ok = false;
     const double d = row.value(column).toDouble(&ok);
-    return ok ? d : 0.0;
+    // "inf" and "nan" read as numbers to Qt; an amount is never one of them.
+    return ok && std::isfinite(d) ? d : 0.0;
 }
 
 qint64 integer(const Row& row, const QString& column)
@@ -27,18 +31,8 @@ qint64 integer(const Row& row, const QString& column)
 }
 
 DbError::DbError(const QString& message, int sqliteCode, const QString& statement)
-    : std::runtime_error(message.toStdString()), code_(sqliteCode), message_(message), statement_(statement)
+    : ClinicError(failureKindOfSqliteCode(sqliteCode), message), code_(sqliteCode), statement_(statement)
 {
-}
-
-bool DbError::isForeignKey() const
-{
-    return code_ == 787 || (isConstraint() && message_.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive));
-}
-
-bool DbError::isUnique() const
-{
-    return code_ == 2067 || code_ == 1555 || (isConstraint() && message_.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive));
 }
 
 namespace {
@@ -117,6 +111,59 @@ qint64 Sql::insert(const QString& statement, const QVariantList& values) const
     return query.lastInsertId().toLongLong();
 }
 
+void Sql::deleteRow(const QString& table, qint64 id) const
+{
+    try {
+        exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {id});
+    } catch (DbError& error) {
+        if (error.isForeignKey())
+            error.refusedDeleteOf_ = table;
+        throw;
+    }
+}
+
+QSqlDatabase openConnection(const QString& connectionName, const QString& path, bool readOnly)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+    if (readOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    if (!db.open())
+        raise(db.lastError(), QString());
+    try {
+        configureConnection(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
+}
+
+void configureConnection(const QSqlDatabase& db)
+{
+    const Sql sql(db);
+    sql.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    sql.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    // A page cache large enough for a busy clinic's lists: whole-table reads then come from
+    // memory instead of a read() per page.
+    sql.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+}
+
+void closeConnection(const QString& connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
 // Per connection: how many guards are open and whether an inner one failed.
 namespace {
 struct TxState {
@@ -163,6 +210,38 @@ void Transaction::commit()
     state.depth = 0;
 }
 
+namespace {
+
+QAtomicInt rollbacksToFail;
+
+bool rollback(QSqlDatabase& db)
+{
+    int pending = rollbacksToFail.loadRelaxed();
+    while (pending > 0) {
+        if (rollbacksToFail.testAndSetRelaxed(pending, pending - 1))
+            return false;
+        pending = rollbacksToFail.loadRelaxed();
+    }
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("ROLLBACK"));
+}
+
+// A deferred BEGIN succeeds only outside a transaction; it takes no lock and is ended at once.
+bool insideTransaction(QSqlDatabase& db)
+{
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("BEGIN")))
+        return true;
+    probe.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+} // namespace
+
+namespace testing {
+void failNextRollbacks(int count) { rollbacksToFail.storeRelaxed(count); }
+} // namespace testing
+
 Transaction::~Transaction()
 {
     if (done_)
@@ -175,8 +254,19 @@ Transaction::~Transaction()
     }
     state.depth = 0;
     state.doomed = false;
-    QSqlQuery rollback(db_);
-    rollback.exec(QStringLiteral("ROLLBACK"));
+    // An error such as a full disk may have ended the transaction already; the ROLLBACK then
+    // fails harmlessly. One that fails with the transaction still open would make every later
+    // BEGIN fail: closing the connection always ends its transaction.
+    if (rollback(db_) || !insideTransaction(db_))
+        return;
+    db_.close();
+    if (db_.open()) {
+        try {
+            configureConnection(db_);
+        } catch (const DbError&) {
+            // The next statement reports what is wrong with the file.
+        }
+    }
 }
 
 } // namespace clinic

@@ -2,6 +2,8 @@
 // Small helpers over QtSql: one statement with positional values, rows as maps,
 // a nesting transaction guard and the errors the store raises.
 
+#include "core/db/failure.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -20,36 +22,38 @@ using Rows = QList<Row>;
 
 // Text of a field; a missing or null value reads as "".
 QString text(const Row& row, const QString& column);
-// Number of a field; a missing, null or non-numeric value reads as 0.
+// Number of a field; a missing, null, non-numeric or non-finite value reads as 0.
 double number(const Row& row, const QString& column);
 qint64 integer(const Row& row, const QString& column);
 
-// An error reported by the database itself. It keeps SQLite's result code so that a
-// caller can tell a refused write (constraint) from a broken file.
-class DbError : public std::runtime_error {
+// An error reported by the database itself, with the kind that SQLite's extended result code
+// gives it.
+class DbError : public ClinicError {
 public:
     DbError(const QString& message, int sqliteCode, const QString& statement);
 
     int sqliteCode() const { return code_; }            // extended result code, -1 when unknown
-    int primaryCode() const { return code_ & 0xff; }    // SQLITE_CONSTRAINT is 19
+    int primaryCode() const { return code_ < 0 ? code_ : code_ & 0xff; }
     bool isConstraint() const { return primaryCode() == 19; }
-    // The driver reports primary codes only, so the kind of constraint is read from the text.
-    bool isForeignKey() const;
-    bool isUnique() const;
-    QString message() const { return message_; }
+    bool isForeignKey() const { return kind() == FailureKind::ForeignKey; }
+    bool isUnique() const { return kind() == FailureKind::Unique; }
     QString statement() const { return statement_; }
+    // The table of a delete that the database refused because rows point at it ("" otherwise);
+    // set by Sql::deleteRow, which knows the table it was given.
+    QString refusedDeleteOf() const { return refusedDeleteOf_; }
 
 private:
+    friend class Sql;
     int code_;
-    QString message_;
     QString statement_;
+    QString refusedDeleteOf_;
 };
 
 // A refusal of the store itself, with a short English message ("visit not found").
-class StoreError : public std::runtime_error {
+class StoreError : public ClinicError {
 public:
-    explicit StoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    StoreError(FailureKind kind, const QString& message) : ClinicError(kind, message) {}
+    explicit StoreError(const QString& message) : ClinicError(FailureKind::Refused, message) {}
 };
 
 // Runs statements on one connection. Every value is bound as a positional parameter.
@@ -65,6 +69,8 @@ public:
     QVariant scalar(const QString& statement, const QVariantList& values = {}) const;
     // Runs an INSERT and returns the new row's id.
     qint64 insert(const QString& statement, const QVariantList& values = {}) const;
+    // Deletes one row by id; a refusal by a foreign key names the table (a fixed name, never input).
+    void deleteRow(const QString& table, qint64 id) const;
 
     QSqlDatabase database() const { return db_; }
 
@@ -75,9 +81,23 @@ private:
 // Reads every row of an executed query into maps.
 Rows readRows(QSqlQuery& query);
 
+// A locked file waits this long for the other program before failing with FailureKind::Busy,
+// so that the window never freezes for long.
+constexpr int kBusyTimeoutMs = 1000;
+
+// Opens a connection on `path` with the settings every connection of the clinic uses (foreign
+// keys, full sync, page cache, busy timeout). Throws DbError when the file cannot be opened.
+QSqlDatabase openConnection(const QString& connectionName, const QString& path, bool readOnly = false);
+// Applies the per-connection settings again, after the connection was (re)opened.
+void configureConnection(const QSqlDatabase& db);
+// Removes a connection opened by openConnection, closing it first.
+void closeConnection(const QString& connectionName);
+
 // BEGIN IMMEDIATE ... COMMIT on one connection. A guard opened while another is open on the
 // same connection joins it: only the outermost one commits. A guard destroyed without commit()
-// rolls back (the outermost) or dooms the enclosing transaction (an inner one).
+// rolls back (the outermost) or dooms the enclosing transaction (an inner one). The connection
+// is never left inside a transaction: when the ROLLBACK fails and the transaction is still open,
+// the connection is closed (which ends it) and opened again.
 class Transaction {
 public:
     explicit Transaction(QSqlDatabase db);
@@ -96,5 +116,11 @@ private:
     bool outermost_ = false;
     bool done_ = false;
 };
+
+namespace testing {
+// Makes the next `count` rollbacks of Transaction guards fail as a failing disk would, to prove
+// that the guard still leaves its connection outside any transaction.
+void failNextRollbacks(int count);
+} // namespace testing
 
 } // namespace clinic

@@ -74,7 +74,7 @@ public:
     // doctor_id of at least 1 is required: StoreError "doctor_id is required for patient". A
     // blank code takes the next "P" code. Returns the new id.
     qint64 createPatient(const Row& values);
-    // Same rules as createPatient; the code and created_at keys are ignored (they never change).
+    // Same rules as createPatient; the id, code and created_at keys are ignored (they never change).
     void updatePatient(qint64 id, const Row& values);
     // The patient's plans and their items go with it. Refused by the database (DbError, foreign
     // key) while invoices, receipts, visits, lab orders or attachments refer to the patient.
@@ -267,7 +267,7 @@ public:
     Rows listSuppliers(const QString& q = QString()) const;
     // A blank code takes the next "SUP" code. Returns the new id.
     qint64 createSupplier(const Row& values);
-    // The code and created_at of a supplier never change; those keys are ignored.
+    // The id, code and created_at of a supplier never change; those keys are ignored.
     void updateSupplier(qint64 id, const Row& values);
     // Refused by the database (DbError, foreign key) while purchases or payments refer to it.
     void deleteSupplier(qint64 id);

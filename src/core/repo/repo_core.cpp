@@ -167,12 +167,22 @@ void ClinicRepo::setInitialAdminPassword(const QString& password)
     Transaction tx(db_);
     const Row admin = sql_.row(QStringLiteral("SELECT id, password_key FROM app_users WHERE username = 'admin'"));
     if (admin.isEmpty() || !isUnusablePasswordKey(text(admin, QStringLiteral("password_key"))))
-        throw StoreError(QStringLiteral("administrator password is already set"));
+        throw StoreError(FailureKind::AlreadySet, QStringLiteral("administrator password is already set"));
     sql_.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"),
               {key, admin.value(QStringLiteral("id"))});
     log(QStringLiteral("update"), QStringLiteral("app_users"), admin.value(QStringLiteral("id")), QStringLiteral("admin"));
     tx.commit();
 }
+
+namespace {
+
+// Qt binds a null QString as NULL: a text a form leaves blank is stored as the empty text.
+QVariant columnValue(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString && value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
+}
+
+} // namespace
 
 void ClinicRepo::requireKnownColumns(const QString& table, const Row& values) const
 {
@@ -181,7 +191,7 @@ void ClinicRepo::requireKnownColumns(const QString& table, const Row& values) co
         known.insert(text(c, QStringLiteral("name")));
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!known.contains(it.key()))
-            throw StoreError(QStringLiteral("unknown column %1 for %2").arg(it.key(), table));
+            throw StoreError(FailureKind::UnknownColumn, QStringLiteral("unknown column %1 for %2").arg(it.key(), table));
     }
 }
 
@@ -193,7 +203,7 @@ qint64 ClinicRepo::insertRow(const QString& table, const Row& values) const
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
         marks << QStringLiteral("?");
-        bound << it.value();
+        bound << columnValue(it.value());
     }
     if (columns.isEmpty())
         return sql_.insert(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
@@ -211,7 +221,7 @@ void ClinicRepo::updateRow(const QString& table, qint64 id, const Row& values) c
     QVariantList bound;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         sets << QLatin1Char('"') + it.key() + QStringLiteral("\" = ?");
-        bound << it.value();
+        bound << columnValue(it.value());
     }
     bound << id;
     sql_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), bound);

@@ -22,7 +22,7 @@ Rows ClinicRepo::listItems(const QString& q) const
     const QString select = QStringLiteral("SELECT i.*, %1 AS qty FROM items i ").arg(kOnHand);
     if (search.isEmpty())
         return sql_.rows(select + QStringLiteral("ORDER BY i.id DESC"));
-    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+    const QString pattern = containsPattern(search);
     return sql_.rows(select + QStringLiteral("WHERE i.name LIKE ? OR i.sku LIKE ? ORDER BY i.id DESC"),
                      {pattern, pattern});
 }

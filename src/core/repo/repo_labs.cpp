@@ -54,7 +54,7 @@ Rows ClinicRepo::listLabs(const QString& q) const
     QVariantList values{kCancelled};
     const QString search = q.trimmed();
     if (!search.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+        const QString pattern = containsPattern(search);
         statement += QStringLiteral(" WHERE l.name LIKE ? OR l.phone LIKE ? OR l.code LIKE ?");
         values << pattern << pattern << pattern;
     }
@@ -94,7 +94,7 @@ void ClinicRepo::updateLab(qint64 labId, const Row& values)
 void ClinicRepo::deleteLab(qint64 labId)
 {
     Transaction tx(db_);
-    sql_.exec(QStringLiteral("DELETE FROM labs WHERE id=?"), {labId});
+    sql_.deleteRow(QStringLiteral("labs"), labId);
     log(QStringLiteral("delete"), QStringLiteral("labs"), labId);
     tx.commit();
 }
@@ -160,7 +160,7 @@ qint64 ClinicRepo::createLabOrderForVisit(qint64 visitId, qint64 labId, const QS
     Transaction tx(db_);
     const Row visit = getVisit(visitId);
     if (visit.isEmpty())
-        throw StoreError(QStringLiteral("visit not found"));
+        throw StoreError(FailureKind::NotFound, QStringLiteral("visit not found"));
 
     DocumentParty party;
     party.patientId = integer(visit, QStringLiteral("patient_id"));

@@ -38,7 +38,7 @@ qint64 requiredDoctorId(const Row& values)
 {
     const double id = std::trunc(number(values, QStringLiteral("doctor_id")));
     if (!(id >= 1 && id < 9.0e18))
-        throw StoreError(QStringLiteral("doctor_id is required for patient"));
+        throw StoreError(FailureKind::Required, QStringLiteral("doctor_id is required for patient"));
     return static_cast<qint64>(id);
 }
 
@@ -57,7 +57,7 @@ Rows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> before
     QVariantList values;
     const QString search = q.trimmed();
     if (!search.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+        const QString pattern = containsPattern(search);
         conditions << QStringLiteral("(p.name LIKE ? OR p.phone LIKE ? OR p.code LIKE ? OR d.name LIKE ?)");
         values << pattern << pattern << pattern << pattern;
     }
@@ -118,7 +118,8 @@ void ClinicRepo::updatePatient(qint64 id, const Row& values)
 {
     const qint64 doctorId = requiredDoctorId(values);
     Row row = values;
-    // A patient's file number and creation time never change.
+    // A patient's key, file number and creation time never change.
+    row.remove(QStringLiteral("id"));
     row.remove(QStringLiteral("code"));
     row.remove(QStringLiteral("created_at"));
     row.insert(QStringLiteral("doctor_id"), doctorId);
@@ -134,7 +135,7 @@ void ClinicRepo::deletePatient(qint64 id)
     // The database removes the patient's plans and their items with it, and refuses the delete
     // while invoices, receipts, visits, lab orders or attachments refer to the patient.
     Transaction tx(db_);
-    sql_.exec(QStringLiteral("DELETE FROM patients WHERE id = ?"), {id});
+    sql_.deleteRow(QStringLiteral("patients"), id);
     log(QStringLiteral("delete"), QStringLiteral("patients"), id);
     tx.commit();
 }

@@ -341,7 +341,7 @@ qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> cas
                            "closed_at = ? WHERE id = ?"),
             {doctorId, planTitle, planStatus, storedText(notes), user, closedAt, id});
         if (updated.numRowsAffected() == 0)
-            throw StoreError(QStringLiteral("case not found"));
+            throw StoreError(FailureKind::NotFound, QStringLiteral("case not found"));
         // An edit replaces the whole item list.
         sql_.exec(QStringLiteral("DELETE FROM treatment_plan_items WHERE plan_id = ?"), {id});
     }
@@ -382,7 +382,7 @@ qint64 ClinicRepo::createProcedure(const QString& name, double defaultPrice)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        throw StoreError(QStringLiteral("procedure name is required"));
+        throw StoreError(FailureKind::Required, QStringLiteral("procedure name is required"));
     Transaction tx(db_);
     const qint64 id = sql_.insert(QStringLiteral("INSERT INTO procedures (name, default_price, created_by) VALUES (?, ?, ?)"),
                                   {trimmed, defaultPrice, userIdValue()});

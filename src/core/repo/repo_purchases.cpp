@@ -15,7 +15,7 @@ Rows ClinicRepo::listSuppliers(const QString& q) const
     const QString search = q.trimmed();
     if (search.isEmpty())
         return sql_.rows(QStringLiteral("SELECT * FROM suppliers ORDER BY id DESC"));
-    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+    const QString pattern = containsPattern(search);
     return sql_.rows(QStringLiteral("SELECT * FROM suppliers WHERE name LIKE ? OR phone LIKE ? OR code LIKE ? "
                                     "ORDER BY id DESC"),
                      {pattern, pattern, pattern});
@@ -38,6 +38,8 @@ qint64 ClinicRepo::createSupplier(const Row& values)
 void ClinicRepo::updateSupplier(qint64 id, const Row& values)
 {
     Row changes = values;
+    // A supplier keeps its id, code and creation time whatever the caller passes.
+    changes.remove(QStringLiteral("id"));
     changes.remove(QStringLiteral("code"));
     changes.remove(QStringLiteral("created_at"));
     changes.insert(QStringLiteral("updated_by"), userIdValue());
@@ -50,7 +52,7 @@ void ClinicRepo::updateSupplier(qint64 id, const Row& values)
 void ClinicRepo::deleteSupplier(qint64 id)
 {
     Transaction tx(db_);
-    sql_.exec(QStringLiteral("DELETE FROM suppliers WHERE id = ?"), {id});
+    sql_.deleteRow(QStringLiteral("suppliers"), id);
     log(QStringLiteral("delete"), QStringLiteral("suppliers"), id);
     tx.commit();
 }
@@ -67,7 +69,7 @@ qint64 ClinicRepo::createPurchaseInvoice(const Rows& lines, const QString& note,
         subtotal += number(line, QStringLiteral("qty")) * number(line, QStringLiteral("unit_cost"));
     }
     if (kept.isEmpty())
-        throw StoreError(QStringLiteral("No purchase lines"));
+        throw StoreError(FailureKind::EmptyDocument, QStringLiteral("No purchase lines"));
     const double discount = 0, tax = 0;
     const double total = round2(std::max(0.0, subtotal - discount) + tax);
     const QString now = nowIso();

@@ -16,15 +16,15 @@ const int kActivityLogLimit = 300;
 void ClinicRepo::requireAdmin() const
 {
     if (!currentUserIsAdmin())
-        throw StoreError(QStringLiteral("only an administrator can manage accounts"));
+        throw StoreError(FailureKind::AdminOnly, QStringLiteral("only an administrator can manage accounts"));
 }
 
 QString ClinicRepo::newPasswordKey(const QString& password)
 {
     if (password.trimmed().isEmpty())
-        throw StoreError(QStringLiteral("password is required"));
+        throw StoreError(FailureKind::Required, QStringLiteral("password is required"));
     if (!isLongEnoughPassword(password))
-        throw StoreError(QStringLiteral("password is too short"));
+        throw StoreError(FailureKind::PasswordTooShort, QStringLiteral("password is too short"));
     // Hashing is deliberately slow; callers run it before the write lock is taken.
     return passwordKey(password);
 }
@@ -35,7 +35,7 @@ qint64 ClinicRepo::createUser(const QString& username, const QString& password, 
     requireAdmin();
     const QString name = username.trimmed();
     if (name.isEmpty())
-        throw StoreError(QStringLiteral("username is required"));
+        throw StoreError(FailureKind::Required, QStringLiteral("username is required"));
     const QString key = newPasswordKey(password);
     const QString full = fullName.trimmed();
     const QString trimmedRole = role.trimmed();
@@ -65,11 +65,11 @@ Rows ClinicRepo::activityLog() const
 void ClinicRepo::changePassword(const QString& currentPassword, const QString& newPassword)
 {
     if (!currentUserId_)
-        throw StoreError(QStringLiteral("not signed in"));
+        throw StoreError(FailureKind::Refused, QStringLiteral("not signed in"));
     const QString stored = sql_.scalar(QStringLiteral("SELECT password_key FROM app_users WHERE id = ?"),
                                        {*currentUserId_}).toString();
     if (!verifyPasswordKey(stored, currentPassword))
-        throw StoreError(QStringLiteral("current password is wrong"));
+        throw StoreError(FailureKind::WrongPassword, QStringLiteral("current password is wrong"));
     const QString key = newPasswordKey(newPassword);
     Transaction tx(db_);
     sql_.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"), {key, *currentUserId_});
@@ -84,7 +84,7 @@ void ClinicRepo::resetUserPassword(qint64 userId, const QString& temporaryPasswo
     Transaction tx(db_);
     const QVariant username = sql_.scalar(QStringLiteral("SELECT username FROM app_users WHERE id = ?"), {userId});
     if (!username.isValid())
-        throw StoreError(QStringLiteral("user not found"));
+        throw StoreError(FailureKind::NotFound, QStringLiteral("user not found"));
     sql_.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"), {key, userId});
     log(QStringLiteral("reset_password"), QStringLiteral("app_users"), userId, username.toString());
     tx.commit();
@@ -98,7 +98,7 @@ void ClinicRepo::setUserActive(qint64 userId, bool active)
     Transaction tx(db_);
     const Row user = sql_.row(QStringLiteral("SELECT username, role, is_active FROM app_users WHERE id = ?"), {userId});
     if (user.isEmpty())
-        throw StoreError(QStringLiteral("user not found"));
+        throw StoreError(FailureKind::NotFound, QStringLiteral("user not found"));
     if (integer(user, QStringLiteral("is_active")) == (active ? 1 : 0))
         return;   // nothing changes, nothing is logged
     if (!active && text(user, QStringLiteral("role")) == words::kRoleAdmin) {
@@ -107,7 +107,7 @@ void ClinicRepo::setUserActive(qint64 userId, bool active)
                                                {words::kRoleAdmin, userId})
                                        .toLongLong();
         if (otherAdmins == 0)
-            throw StoreError(QStringLiteral("the last active administrator cannot be deactivated"));
+            throw StoreError(FailureKind::LastAdministrator, QStringLiteral("the last active administrator cannot be deactivated"));
     }
     sql_.exec(QStringLiteral("UPDATE app_users SET is_active = ? WHERE id = ?"), {active ? 1 : 0, userId});
     log(active ? QStringLiteral("activate") : QStringLiteral("deactivate"), QStringLiteral("app_users"), userId,

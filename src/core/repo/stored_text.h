@@ -1,5 +1,5 @@
 #pragma once
-// Text for a TEXT column that must never hold NULL.
+// Text for a TEXT column that must never hold NULL, and the pattern of a "contains" search.
 
 #include <QString>
 
@@ -11,6 +11,15 @@ inline QString storedText(const QString& value)
 {
     const QString trimmed = value.trimmed();
     return trimmed.isNull() ? QStringLiteral("") : trimmed;
+}
+
+// The LIKE pattern of a search: the trimmed text with "%" on both sides. SQLite refuses a
+// pattern past 50,000 bytes; only the first kLongestSearch characters of a pasted text count,
+// far more than any name, phone or number holds.
+inline constexpr int kLongestSearch = 1000;
+inline QString containsPattern(const QString& search)
+{
+    return QLatin1Char('%') + search.trimmed().left(kLongestSearch) + QLatin1Char('%');
 }
 
 } // namespace clinic

@@ -83,7 +83,7 @@ void ReceiptDialog::save()
         // The receipt takes the invoice's patient; the store gives it the invoice's plan.
         const Row invoice = repo_.getInvoice(*payer_.invoiceId);
         if (invoice.isEmpty())
-            throw StoreError(QStringLiteral("invoice not found"));
+            throw StoreError(FailureKind::NotFound, QStringLiteral("invoice not found"));
         repo_.createReceipt(integer(invoice, QStringLiteral("patient_id")), amount, method, note, std::nullopt,
                             payer_.invoiceId);
     });

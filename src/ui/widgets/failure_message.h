@@ -1,6 +1,7 @@
 #pragma once
 // Turns a repository failure into a short Arabic reason for the transient message: a refused
-// delete, a number that is already taken, a missing or locked or broken database file.
+// delete, a number that is already taken, a missing or locked or broken database file. The
+// reason is chosen from the failure's kind, never from the text of its message.
 
 #include <QString>
 
@@ -18,5 +19,9 @@ struct FailureWording {
 QString failureMessage(const std::exception& error, const FailureWording& wording = {});
 // "كلمة المرور 8 أحرف على الأقل": what a screen says before the store would refuse it.
 QString passwordTooShortMessage();
+
+// A file path for an Arabic message: in native separators and isolated left to right, so its
+// slashes stay where they belong inside the right-to-left sentence.
+QString isolatedPath(const QString& path);
 
 } // namespace clinic

@@ -1,0 +1,233 @@
+#include "core/db/migrations.h"
+
+#include "core/db/sql.h"
+
+namespace clinic {
+
+namespace {
+
+// The application's own tables, in creation order.
+const char* const kCreateTables[] = {
+    R"(CREATE TABLE IF NOT EXISTS app_users (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         username TEXT UNIQUE NOT NULL,
+         password_key TEXT NOT NULL,
+         full_name TEXT NOT NULL,
+         role TEXT NOT NULL DEFAULT 'user',
+         is_active INTEGER NOT NULL DEFAULT 1,
+         created_at TEXT NOT NULL,
+         last_login_at TEXT))",
+    R"(CREATE TABLE IF NOT EXISTS activity_log (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         dt TEXT NOT NULL,
+         user_id INTEGER,
+         username TEXT,
+         action TEXT NOT NULL,
+         entity TEXT NOT NULL,
+         entity_id INTEGER,
+         details TEXT))",
+    R"(CREATE TABLE IF NOT EXISTS doctors (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         code TEXT UNIQUE,
+         name TEXT NOT NULL,
+         phone TEXT,
+         commission_percent REAL NOT NULL DEFAULT 0,
+         notes TEXT,
+         is_active INTEGER NOT NULL DEFAULT 1,
+         created_at TEXT NOT NULL,
+         created_by INTEGER,
+         updated_by INTEGER))",
+    R"(CREATE TABLE IF NOT EXISTS clinic_cases (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         case_no TEXT UNIQUE NOT NULL,
+         patient_id INTEGER NOT NULL,
+         doctor_id INTEGER NOT NULL,
+         title TEXT NOT NULL,
+         status TEXT NOT NULL DEFAULT 'مفتوحة',
+         notes TEXT,
+         created_at TEXT NOT NULL,
+         closed_at TEXT,
+         created_by INTEGER,
+         updated_by INTEGER,
+         FOREIGN KEY (patient_id) REFERENCES patients(id) ON DELETE CASCADE,
+         FOREIGN KEY (doctor_id) REFERENCES doctors(id) ON DELETE RESTRICT))",
+    R"(CREATE TABLE IF NOT EXISTS treatment_plan_items (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         plan_id INTEGER NOT NULL,
+         procedure_id INTEGER,
+         procedure_name TEXT NOT NULL,
+         tooth_no TEXT,
+         qty REAL NOT NULL DEFAULT 1,
+         price REAL NOT NULL DEFAULT 0,
+         line_total REAL NOT NULL DEFAULT 0,
+         status TEXT NOT NULL DEFAULT 'مخطط',
+         note TEXT,
+         created_at TEXT NOT NULL,
+         created_by INTEGER,
+         updated_by INTEGER,
+         FOREIGN KEY (plan_id) REFERENCES clinic_cases(id) ON DELETE CASCADE,
+         FOREIGN KEY (procedure_id) REFERENCES procedures(id) ON DELETE SET NULL))",
+    R"(CREATE TABLE IF NOT EXISTS purchase_invoices (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         purchase_no TEXT UNIQUE NOT NULL,
+         dt TEXT NOT NULL,
+         supplier_id INTEGER NOT NULL,
+         warehouse_id INTEGER NOT NULL,
+         subtotal REAL NOT NULL DEFAULT 0,
+         discount REAL NOT NULL DEFAULT 0,
+         tax REAL NOT NULL DEFAULT 0,
+         total REAL NOT NULL DEFAULT 0,
+         paid REAL NOT NULL DEFAULT 0,
+         note TEXT,
+         created_by INTEGER,
+         FOREIGN KEY (supplier_id) REFERENCES suppliers(id) ON DELETE RESTRICT,
+         FOREIGN KEY (warehouse_id) REFERENCES warehouses(id) ON DELETE RESTRICT))",
+    R"(CREATE TABLE IF NOT EXISTS purchase_invoice_items (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         purchase_id INTEGER NOT NULL,
+         item_id INTEGER NOT NULL,
+         qty REAL NOT NULL DEFAULT 0,
+         unit_cost REAL NOT NULL DEFAULT 0,
+         line_total REAL NOT NULL DEFAULT 0,
+         note TEXT,
+         FOREIGN KEY (purchase_id) REFERENCES purchase_invoices(id) ON DELETE CASCADE,
+         FOREIGN KEY (item_id) REFERENCES items(id) ON DELETE RESTRICT))",
+    R"(CREATE TABLE IF NOT EXISTS supplier_payments (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         voucher_no TEXT UNIQUE NOT NULL,
+         dt TEXT NOT NULL,
+         supplier_id INTEGER NOT NULL,
+         purchase_id INTEGER,
+         amount REAL NOT NULL DEFAULT 0,
+         method TEXT NOT NULL DEFAULT 'كاش',
+         note TEXT,
+         created_by INTEGER,
+         FOREIGN KEY (supplier_id) REFERENCES suppliers(id) ON DELETE RESTRICT,
+         FOREIGN KEY (purchase_id) REFERENCES purchase_invoices(id) ON DELETE SET NULL))",
+};
+
+const char* const kSeedTables[] = {
+    "patients", "procedures", "invoices", "invoice_items", "receipts", "labs", "lab_orders",
+    "lab_payments", "suppliers", "warehouses", "items", "stock_moves", "patient_attachments",
+    "visits", "visit_items",
+};
+
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* declaration;
+};
+
+const AddedColumn kAddedColumns[] = {
+    {"patients", "doctor_id", "INTEGER"},
+    {"invoices", "case_id", "INTEGER"},
+    {"invoices", "doctor_id", "INTEGER"},
+    {"receipts", "case_id", "INTEGER"},
+    {"receipts", "doctor_id", "INTEGER"},
+    {"visits", "case_id", "INTEGER"},
+    {"visits", "doctor_id", "INTEGER"},
+    {"visits", "invoice_id", "INTEGER"},
+    {"lab_orders", "case_id", "INTEGER"},
+    {"lab_orders", "doctor_id", "INTEGER"},
+    {"lab_orders", "visit_id", "INTEGER"},
+    {"patient_attachments", "case_id", "INTEGER"},
+    {"items", "last_purchase_cost", "REAL NOT NULL DEFAULT 0"},
+};
+
+// Indexes behind the joins and filters of every list: those of the application's tables, and
+// those of the seed tables again for databases made from an older seed. Indexes that feed sums
+// carry the summed column, so figures are read from the index alone.
+const char* const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_activity_log_dt ON activity_log(dt)",
+    "CREATE INDEX IF NOT EXISTS idx_clinic_cases_patient ON clinic_cases(patient_id)",
+    "CREATE INDEX IF NOT EXISTS idx_clinic_cases_doctor ON clinic_cases(doctor_id)",
+    "CREATE INDEX IF NOT EXISTS idx_plan_items_plan ON treatment_plan_items(plan_id, line_total)",
+    "CREATE INDEX IF NOT EXISTS idx_plan_items_procedure ON treatment_plan_items(procedure_id)",
+    "CREATE INDEX IF NOT EXISTS idx_purchase_invoices_supplier ON purchase_invoices(supplier_id)",
+    "CREATE INDEX IF NOT EXISTS idx_purchase_invoices_warehouse ON purchase_invoices(warehouse_id)",
+    "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_invoice_items(purchase_id)",
+    "CREATE INDEX IF NOT EXISTS idx_purchase_items_item ON purchase_invoice_items(item_id)",
+    "CREATE INDEX IF NOT EXISTS idx_supplier_payments_supplier ON supplier_payments(supplier_id)",
+    "CREATE INDEX IF NOT EXISTS idx_supplier_payments_purchase ON supplier_payments(purchase_id, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_patients_doctor ON patients(doctor_id)",
+    "CREATE INDEX IF NOT EXISTS idx_invoices_patient ON invoices(patient_id, total)",
+    "CREATE INDEX IF NOT EXISTS idx_invoices_case ON invoices(case_id, total)",
+    "CREATE INDEX IF NOT EXISTS idx_invoices_doctor ON invoices(doctor_id, total)",
+    "CREATE INDEX IF NOT EXISTS idx_invoices_dt ON invoices(dt)",
+    "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items(invoice_id)",
+    "CREATE INDEX IF NOT EXISTS idx_receipts_patient ON receipts(patient_id, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_receipts_invoice ON receipts(invoice_id, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_receipts_case ON receipts(case_id, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_receipts_doctor ON receipts(doctor_id, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_receipts_dt ON receipts(dt)",
+    "CREATE INDEX IF NOT EXISTS idx_lab_orders_patient ON lab_orders(patient_id)",
+    "CREATE INDEX IF NOT EXISTS idx_lab_orders_lab ON lab_orders(lab_id, status, cost)",
+    "CREATE INDEX IF NOT EXISTS idx_lab_orders_case ON lab_orders(case_id)",
+    "CREATE INDEX IF NOT EXISTS idx_lab_orders_visit ON lab_orders(visit_id)",
+    "CREATE INDEX IF NOT EXISTS idx_lab_orders_invoice ON lab_orders(invoice_id)",
+    "CREATE INDEX IF NOT EXISTS idx_lab_orders_doctor ON lab_orders(doctor_id)",
+    "CREATE INDEX IF NOT EXISTS idx_lab_payments_lab ON lab_payments(lab_id, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_stock_moves_item ON stock_moves(item_id, qty)",
+    "CREATE INDEX IF NOT EXISTS idx_stock_moves_warehouse ON stock_moves(warehouse_id)",
+    "CREATE INDEX IF NOT EXISTS idx_attachments_patient ON patient_attachments(patient_id)",
+    "CREATE INDEX IF NOT EXISTS idx_attachments_case ON patient_attachments(case_id)",
+    "CREATE INDEX IF NOT EXISTS idx_visits_patient ON visits(patient_id)",
+    "CREATE INDEX IF NOT EXISTS idx_visits_case ON visits(case_id)",
+    "CREATE INDEX IF NOT EXISTS idx_visits_doctor ON visits(doctor_id)",
+    "CREATE INDEX IF NOT EXISTS idx_visits_invoice ON visits(invoice_id, visit_no)",
+    "CREATE INDEX IF NOT EXISTS idx_visit_items_visit ON visit_items(visit_id)",
+};
+
+// Document numbers: (length, number) lets the next number be found without reading them all.
+const char* const kNumberedColumns[][2] = {
+    {"patients", "code"},        {"doctors", "code"},      {"clinic_cases", "case_no"},
+    {"visits", "visit_no"},      {"invoices", "inv_no"},   {"receipts", "receipt_no"},
+    {"labs", "code"},            {"lab_orders", "order_no"}, {"lab_payments", "voucher_no"},
+    {"suppliers", "code"},       {"items", "sku"},         {"purchase_invoices", "purchase_no"},
+    {"supplier_payments", "voucher_no"},
+};
+
+} // namespace
+
+void addColumnIfMissing(const Sql& sql, const QString& table, const QString& column, const QString& declaration)
+{
+    // Table names come from fixed lists, never from input.
+    const Rows columns = sql.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    if (columns.isEmpty())
+        throw ClinicError(FailureKind::MissingTables, QStringLiteral("table %1 is missing from the database").arg(table));
+    for (const Row& c : columns) {
+        if (text(c, QStringLiteral("name")) == column)
+            return;
+    }
+    sql.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, declaration));
+}
+
+void createClinicSchema(const Sql& sql)
+{
+    for (const char* create : kCreateTables)
+        sql.exec(QString::fromUtf8(create));
+
+    for (const char* table : kSeedTables) {
+        addColumnIfMissing(sql, QString::fromLatin1(table), QStringLiteral("created_by"), QStringLiteral("INTEGER"));
+        addColumnIfMissing(sql, QString::fromLatin1(table), QStringLiteral("updated_by"), QStringLiteral("INTEGER"));
+    }
+    for (const AddedColumn& c : kAddedColumns)
+        addColumnIfMissing(sql, QString::fromLatin1(c.table), QString::fromLatin1(c.column),
+                           QString::fromLatin1(c.declaration));
+
+    for (const char* index : kIndexes)
+        sql.exec(QString::fromLatin1(index));
+    for (const auto& [table, column] : kNumberedColumns)
+        sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_%2_counter ON %1(length(%2), %2)")
+                     .arg(QLatin1String(table), QLatin1String(column)));
+}
+
+QStringList seedTableNames()
+{
+    QStringList names;
+    for (const char* table : kSeedTables)
+        names << QString::fromLatin1(table);
+    return names;
+}
+
+} // namespace clinic

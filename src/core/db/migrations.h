@@ -1,0 +1,37 @@
+#pragma once
+// The schema's history: one ordered list of versioned steps. A database whose user_version is
+// below a step's version runs that step; the version is written only when a step ran. A new
+// change of the schema is a new small function and one more line at the end of the list; the
+// program's schema version follows the last line.
+
+#include <QString>
+#include <QStringList>
+
+#include <iterator>
+
+namespace clinic {
+
+class Sql;
+
+struct MigrationStep {
+    int version;                 // the user_version of a database once the step has run
+    void (*apply)(const Sql&);   // runs inside the migration's transaction
+};
+
+// Version 2: the application's tables, the columns it adds to the seed tables, the indexes.
+void createClinicSchema(const Sql& sql);
+
+inline constexpr MigrationStep kMigrationSteps[] = {
+    {2, createClinicSchema},
+};
+
+inline constexpr int kSchemaVersion = kMigrationSteps[std::size(kMigrationSteps) - 1].version;
+
+// Adds the column when the table lacks it (exact, case-sensitive name). A missing table fails
+// with FailureKind::MissingTables.
+void addColumnIfMissing(const Sql& sql, const QString& table, const QString& column, const QString& declaration);
+
+// The fifteen tables the bundled seed holds: what a clinic's file has at the least.
+QStringList seedTableNames();
+
+} // namespace clinic

@@ -1,0 +1,203 @@
+#include "support/crash_harness.h"
+
+#include "core/db/app_db.h"
+#include "core/db/sql.h"
+#include "core/repo/clinic_repo.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <cstdio>
+
+namespace clinic::test::crash {
+
+namespace {
+
+constexpr int kPatients = 4;
+
+struct Party {
+    qint64 doctor = 0;
+    qint64 lab = 0;
+    QList<qint64> patients;
+    QList<qint64> cases;
+};
+
+Party partyOf(const Sql& sql)
+{
+    Party p;
+    p.doctor = sql.scalar(QStringLiteral("SELECT MIN(id) FROM doctors")).toLongLong();
+    p.lab = sql.scalar(QStringLiteral("SELECT MIN(id) FROM labs")).toLongLong();
+    for (const Row& r : sql.rows(QStringLiteral("SELECT id, (SELECT MIN(id) FROM clinic_cases c WHERE c.patient_id = p.id) AS case_id "
+                                                "FROM patients p ORDER BY id"))) {
+        p.patients << integer(r, QStringLiteral("id"));
+        p.cases << integer(r, QStringLiteral("case_id"));
+    }
+    return p;
+}
+
+ClinicRepo::LineItems someLines(QRandomGenerator& random, qint64 lab, bool withLabOrder)
+{
+    ClinicRepo::LineItems lines;
+    const int count = 1 + int(random.bounded(3));
+    for (int i = 0; i < count; ++i) {
+        ClinicRepo::LineItem line{QStringLiteral("إجراء %1").arg(random.bounded(12)), 1.0 + random.bounded(3),
+                                  double(10 + random.bounded(500)), std::nullopt};
+        if (withLabOrder && i == 0)
+            line.labOrder = ClinicRepo::LabOrderRequest{lab, QStringLiteral("تاج"), 40, QString(), std::nullopt};
+        lines << line;
+    }
+    return lines;
+}
+
+void acknowledge(const char* table, qint64 id)
+{
+    std::printf("%s %lld\n", table, static_cast<long long>(id));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void prepareClinic(const QString& folder)
+{
+    AppDb appDb(folder);
+    ClinicRepo repo(appDb.open());
+    const qint64 doctor = repo.createDoctor({{QStringLiteral("name"), QStringLiteral("د. سامي")}});
+    repo.createLab({{QStringLiteral("name"), QStringLiteral("معمل النور")}});
+    for (int i = 0; i < kPatients; ++i) {
+        const qint64 patient = repo.createPatient({{QStringLiteral("name"), QStringLiteral("مريض %1").arg(i)},
+                                                   {QStringLiteral("doctor_id"), doctor}});
+        repo.saveTreatmentPlan(patient, std::nullopt, doctor, QStringLiteral("خطة"), QString(), QString(),
+                               {{{QStringLiteral("procedure_name"), QStringLiteral("إجراء 1")}}});
+    }
+}
+
+int runWriter(const QString& folder, quint32 seed)
+{
+    AppDb appDb(folder);
+    ClinicRepo repo(appDb.open());
+    const Party party = partyOf(Sql(appDb.open()));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QRandomGenerator random(seed);
+    for (;;) {
+        const int who = int(random.bounded(party.patients.size()));
+        const qint64 patient = party.patients.at(who);
+        const qint64 caseId = party.cases.at(who);
+        switch (random.bounded(4)) {
+        case 0:
+            acknowledge("visits", repo.createVisit(patient, caseId, QString(), QString(),
+                                                   someLines(random, party.lab, random.bounded(3) == 0), true));
+            break;
+        case 1:
+            acknowledge("invoices", repo.createInvoice(patient, caseId, QString(), QString(),
+                                                       someLines(random, party.lab, random.bounded(3) == 0), 0, 5));
+            break;
+        case 2:
+            acknowledge("receipts", repo.createReceipt(patient, double(1 + random.bounded(300)), QString(), QString(), caseId));
+            break;
+        default: {
+            Rows items;
+            for (int i = 0; i < 1 + int(random.bounded(4)); ++i)
+                items << Row{{QStringLiteral("procedure_name"), QStringLiteral("بند %1").arg(i)}, {QStringLiteral("qty"), 1},
+                             {QStringLiteral("price"), 50}};
+            acknowledge("clinic_cases", repo.saveTreatmentPlan(patient, std::nullopt, party.doctor, QStringLiteral("خطة"),
+                                                               QString(), QString(), items));
+        }
+        }
+    }
+}
+
+QStringList problemsAfterKill(const QString& folder, const QStringList& acknowledged)
+{
+    QStringList problems;
+    try {
+        AppDb appDb(folder);   // the first open plays back the journal the kill left
+        const Sql sql(appDb.open());
+        const QString integrity = sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+        if (integrity != QLatin1String("ok"))
+            problems << QStringLiteral("integrity check: %1").arg(integrity);
+        if (!sql.rows(QStringLiteral("PRAGMA foreign_key_check")).isEmpty())
+            problems << QStringLiteral("foreign key check is not empty");
+        const struct {
+            const char* what;
+            const char* count;
+        } invariants[] = {
+            {"invoice without lines", "SELECT COUNT(*) FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"},
+            {"visit without lines", "SELECT COUNT(*) FROM visits WHERE id NOT IN (SELECT visit_id FROM visit_items)"},
+            {"visit without its invoice", "SELECT COUNT(*) FROM visits WHERE invoice_id IS NULL OR invoice_id NOT IN (SELECT id FROM invoices)"},
+            {"plan without items", "SELECT COUNT(*) FROM clinic_cases WHERE id NOT IN (SELECT plan_id FROM treatment_plan_items)"},
+            {"visit without its log entry", "SELECT COUNT(*) FROM visits WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'visits')"},
+            {"invoice without its log entry", "SELECT COUNT(*) FROM invoices WHERE id NOT IN (SELECT invoice_id FROM visits WHERE invoice_id IS NOT NULL) "
+                                              "AND id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'invoices')"},
+            {"receipt without its log entry", "SELECT COUNT(*) FROM receipts WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'receipts')"},
+            {"plan without its log entry", "SELECT COUNT(*) FROM clinic_cases WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'clinic_cases')"},
+            {"lab order without its invoice", "SELECT COUNT(*) FROM lab_orders WHERE invoice_id IS NULL OR invoice_id NOT IN (SELECT id FROM invoices)"},
+        };
+        for (const auto& invariant : invariants) {
+            const int n = sql.scalar(QString::fromLatin1(invariant.count)).toInt();
+            if (n != 0)
+                problems << QStringLiteral("%1: %2").arg(QLatin1String(invariant.what)).arg(n);
+        }
+        for (const QString& write : acknowledged) {
+            const QStringList parts = write.split(QLatin1Char(' '));
+            // The table name comes from the writer's own fixed list.
+            if (!sql.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE id = ?").arg(parts.at(0)), {parts.at(1).toLongLong()}).isValid())
+                problems << QStringLiteral("acknowledged write lost: %1").arg(write);
+        }
+    } catch (const std::exception& error) {
+        problems << QStringLiteral("cannot open after the kill: %1").arg(QString::fromUtf8(error.what()));
+    }
+    return problems;
+}
+
+KillReport killRepeatedly(const QString& writerPath, const QString& folder, int kills, quint32 seed,
+                          const std::function<void(int kill)>& progress)
+{
+    KillReport report;
+    QElapsedTimer clock;
+    clock.start();
+    QRandomGenerator random(seed);
+    QStringList acknowledged;
+    for (int kill = 1; kill <= kills; ++kill) {
+        const qsizetype earlier = acknowledged.size();
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::SeparateChannels);
+        writer.start(writerPath, {folder, QString::number(random.generate())});
+        if (!writer.waitForStarted(10000)) {
+            report.problems << QStringLiteral("kill %1: the writer did not start").arg(kill);
+            break;
+        }
+        // One kill in five lands while the writer opens the file; the rest while it writes.
+        if (random.bounded(5) == 0) {
+            QThread::msleep(random.bounded(60));
+        } else {
+            writer.waitForReadyRead(10000);
+            QThread::msleep(5 + random.bounded(150));
+        }
+        writer.kill();   // SIGKILL: no destructor, no rollback, no flush
+        writer.waitForFinished(10000);
+        const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
+        // The last piece is the unfinished line of an interrupted print, or empty.
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            if (lines.at(i) != "ready")
+                acknowledged << QString::fromUtf8(lines.at(i));
+        }
+        // The writes of this run; all of them once more at the end.
+        for (const QString& problem : problemsAfterKill(folder, acknowledged.mid(earlier)))
+            report.problems << QStringLiteral("kill %1: %2").arg(kill).arg(problem);
+        ++report.kills;
+        if (progress)
+            progress(kill);
+        if (!report.problems.isEmpty())
+            break;
+    }
+    for (const QString& problem : problemsAfterKill(folder, acknowledged))
+        report.problems << QStringLiteral("after the last kill: %1").arg(problem);
+    report.acknowledged = int(acknowledged.size());
+    report.milliseconds = clock.elapsed();
+    return report;
+}
+
+} // namespace clinic::test::crash
