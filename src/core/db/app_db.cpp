@@ -198,6 +198,23 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_visit_items_visit ON visit_items(visit_id)",
 };
 
+// Schema version 3: the clinic's profile, the one row printed at the head of every document.
+// CHECK (id = 1) keeps it a single row; empty texts mean "not given".
+void addClinicProfileTable(const Sql& sql)
+{
+    sql.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS clinic_profile ("
+                            "id INTEGER PRIMARY KEY CHECK (id = 1), "
+                            "name TEXT NOT NULL DEFAULT '', "
+                            "address TEXT NOT NULL DEFAULT '', "
+                            "phone TEXT NOT NULL DEFAULT '', "
+                            "tax_no TEXT NOT NULL DEFAULT '', "
+                            "currency_name TEXT NOT NULL DEFAULT '', "
+                            "hundredth_name TEXT NOT NULL DEFAULT '', "
+                            "footer TEXT NOT NULL DEFAULT '', "
+                            "updated_at TEXT, "
+                            "updated_by INTEGER)"));
+}
+
 // Document numbers: (length, number) lets the next number be found without reading them all.
 const char* const kNumberedColumns[][2] = {
     {"patients", "code"},        {"doctors", "code"},      {"clinic_cases", "case_no"},
@@ -326,6 +343,7 @@ void AppDb::runMigrations(QSqlDatabase& db) const
 
     for (const char* index : kIndexes)
         sql.exec(QString::fromLatin1(index));
+    addClinicProfileTable(sql);
     for (const auto& [table, column] : kNumberedColumns)
         sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_%2_counter ON %1(length(%2), %2)")
                      .arg(QLatin1String(table), QLatin1String(column)));

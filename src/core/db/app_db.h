@@ -18,7 +18,7 @@ public:
 
 class AppDb {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // The instance for the user's documents folder ("<Documents>/doriro_clinic").
     static AppDb& instance();

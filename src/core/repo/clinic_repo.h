@@ -270,6 +270,22 @@ public:
     // The latest 300 log entries, newest first.
     Rows activityLog() const;
 
+    // ---- Clinic profile -------------------------------------------------------------------
+    // What the clinic prints at the head and foot of its documents. Every text may be empty.
+    struct ClinicProfile {
+        QString name;
+        QString address;
+        QString phone;
+        QString taxNo;
+        QString currencyName;    // for amounts in words, e.g. "ريال"
+        QString hundredthName;   // e.g. "هللة"
+        QString footer;          // one line at the foot of every page
+    };
+    // The stored profile; all texts empty until an administrator saves one.
+    ClinicProfile clinicProfile() const;
+    // Administrators only (StoreError otherwise). Texts are stored trimmed; logged as an update.
+    void saveClinicProfile(const ClinicProfile& profile);
+
     // ---- Dashboard -----------------------------------------------------------------------
     // The day's figures: patients, inv_today, rcp_today, ar_total, lab_pending, lab_ap_total,
     // low_stock. Sums are doubles and counts integers; a null from the database reads as 0.
