@@ -172,6 +172,8 @@ public:
                       std::optional<qint64> caseId = std::nullopt) const;
     // The invoice's receipts, newest first, with patient_name and case_title.
     Rows listInvoiceReceipts(qint64 invoiceId) const;
+    // One receipt as listReceipts gives it, with patient_code too; an empty row when none.
+    Row getReceipt(qint64 receiptId) const;
 
     // ---- Patient statement ---------------------------------------------------------------
     // Every invoice (debit) and receipt (credit) of the patient, of one case when given (receipts

@@ -21,6 +21,13 @@ const QString kInvoiceFrom = QStringLiteral(
     "LEFT JOIN doctors d ON d.id=i.doctor_id "
     "LEFT JOIN visits v ON v.invoice_id=i.id");
 
+const QString kReceiptFrom = QStringLiteral(
+    " FROM receipts r "
+    "JOIN patients p ON p.id=r.patient_id "
+    "LEFT JOIN invoices i ON i.id=r.invoice_id "
+    "LEFT JOIN clinic_cases c ON c.id=r.case_id "
+    "LEFT JOIN doctors d ON d.id=r.doctor_id");
+
 } // namespace
 
 ClinicRepo::DocumentParty ClinicRepo::documentParty(qint64 patientId, const QVariant& caseId,
@@ -158,14 +165,17 @@ Rows ClinicRepo::listReceipts(std::optional<qint64> patientId, std::optional<qin
     Filters filters;
     filters.addIf(QStringLiteral("r.patient_id=?"), patientId).addIf(QStringLiteral("r.case_id=?"), caseId);
     return sql_.rows(QStringLiteral("SELECT r.*, p.name AS patient_name, i.inv_no, c.title AS case_title, "
-                                    "d.name AS doctor_name "
-                                    "FROM receipts r "
-                                    "JOIN patients p ON p.id=r.patient_id "
-                                    "LEFT JOIN invoices i ON i.id=r.invoice_id "
-                                    "LEFT JOIN clinic_cases c ON c.id=r.case_id "
-                                    "LEFT JOIN doctors d ON d.id=r.doctor_id")
-                         + filters.where() + QStringLiteral(" ORDER BY r.id DESC"),
+                                    "d.name AS doctor_name")
+                         + kReceiptFrom + filters.where() + QStringLiteral(" ORDER BY r.id DESC"),
                      filters.values());
+}
+
+Row ClinicRepo::getReceipt(qint64 receiptId) const
+{
+    return sql_.row(QStringLiteral("SELECT r.*, p.name AS patient_name, p.code AS patient_code, i.inv_no, "
+                                   "c.title AS case_title, d.name AS doctor_name")
+                        + kReceiptFrom + QStringLiteral(" WHERE r.id=? LIMIT 1"),
+                    {receiptId});
 }
 
 Rows ClinicRepo::listInvoiceReceipts(qint64 invoiceId) const
