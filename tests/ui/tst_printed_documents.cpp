@@ -4,9 +4,15 @@
 
 #include "support/billing_fixture.h"
 
+#include "app/startup.h"
+#include "ui/modal_driver.h"
 #include "ui/print/document_builders.h"
 #include "ui/print/document_renderer.h"
+#include "ui/print/print_documents.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/snackbar.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -64,6 +70,8 @@ class TestPrintedDocuments : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        prepareApplication(*qApp);
+        QVERIFY(AppTheme::installFonts());
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
                  "pdftotext is missing: install poppler-utils");
     }
@@ -172,6 +180,36 @@ private Q_SLOTS:
         QCOMPARE(plan->title, QStringLiteral("كشف حساب خطة علاج"));
         QVERIFY(std::any_of(plan->details.cbegin(), plan->details.cend(),
                             [](const LabeledValue& d) { return d.value == QStringLiteral("خطة تقويم"); }));
+    }
+
+    // The preview offers the clinic's two actions in words, and A5 for a voucher; a document that
+    // is gone opens no preview and says so.
+    void previewOffersPrintAndPdf()
+    {
+        test::BillingFixture f;
+        const qint64 receiptId = f.repo().createReceipt(f.patientId, 80, QString(), QString(), f.caseId);
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        test::ModalDriver driver;
+        QStringList actions;
+        bool offersA5 = false;
+        driver.whenOpens(QStringLiteral("printPreviewDialog"), [&](QDialog* dialog) {
+            for (const QAction* action : dialog->findChildren<QAction*>())
+                actions << action->objectName();
+            offersA5 = dialog->findChild<QComboBox*>(QStringLiteral("pageSizeChoice")) != nullptr;
+            dialog->grab().save(samplePath(QStringLiteral("preview.png")));
+            dialog->reject();
+        });
+        printReceipt(&window, f.repo(), receiptId);
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QVERIFY(actions.contains(QStringLiteral("printAction")));
+        QVERIFY(actions.contains(QStringLiteral("savePdfAction")));
+        QVERIFY(offersA5);
+
+        printInvoice(&window, f.repo(), 999);
+        QVERIFY(!test::ModalDriver::visibleDialog());
+        QCOMPARE(Snackbar::currentMessage(&window), QStringLiteral("المستند غير موجود"));
     }
 
     void missingDocumentsGiveNothing()

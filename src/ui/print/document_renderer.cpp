@@ -66,6 +66,13 @@ QString headerHtml(const PrintedDocument& doc)
     return html;
 }
 
+// "label:" with a right-to-left mark after the colon, so that the colon stays at the label's end
+// even where a text run is laid out again on its own (the print preview replays each run).
+QString labelText(const QString& label)
+{
+    return escaped(label) + QLatin1Char(':') + QChar(0x200F);
+}
+
 // A table row from cells in reading order, written in visual order.
 QString visualRow(const QStringList& cells)
 {
@@ -98,7 +105,7 @@ QString detailsHtml(const PrintedDocument& doc)
         for (qsizetype j = i; j < i + 2; ++j) {
             const bool present = j < doc.details.size();
             cells << QStringLiteral("<td width=\"15%\" align=\"right\" style=\"color:%1; white-space:nowrap;\">%2</td>")
-                         .arg(colorName(colors::muted), present ? escaped(doc.details[j].label) + QLatin1Char(':') : QString())
+                         .arg(colorName(colors::muted), present ? labelText(doc.details[j].label) : QString())
                   << QStringLiteral("<td width=\"35%\" align=\"right\" style=\"font-weight:700;\">%1</td>")
                          .arg(present ? isolatedLtr(doc.details[j].value) : QString());
         }
@@ -159,16 +166,18 @@ QString closingHtml(const PrintedDocument& doc)
 {
     QString html;
     if (!doc.amountInWords.isEmpty())
-        html += QStringLiteral("<p align=\"right\" style=\"margin-top:8px;\"><span style=\"color:%1;\">المبلغ كتابة: </span>"
+        html += QStringLiteral("<p align=\"right\" style=\"margin-top:8px;\"><span style=\"color:%1;\">%3 </span>"
                                "<b>%2</b></p>")
-                    .arg(colorName(colors::muted), escaped(doc.amountInWords));
+                    .arg(colorName(colors::muted), escaped(doc.amountInWords), labelText(QStringLiteral("المبلغ كتابة")));
     if (!doc.note.isEmpty())
-        html += QStringLiteral("<p align=\"right\" style=\"margin-top:6px;\"><span style=\"color:%1;\">ملاحظة: </span>%2</p>")
-                    .arg(colorName(colors::muted), escaped(doc.note).replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
+        html += QStringLiteral("<p align=\"right\" style=\"margin-top:6px;\"><span style=\"color:%1;\">%3 </span>%2</p>")
+                    .arg(colorName(colors::muted), escaped(doc.note).replace(QLatin1Char('\n'), QStringLiteral("<br/>")),
+                         labelText(QStringLiteral("ملاحظة")));
     if (doc.signatures)
         html += QStringLiteral("<p></p><p></p><table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\"><tr>"
-                               "<td width=\"50%\" align=\"center\">التوقيع: ....................</td>"
-                               "<td align=\"center\">المستلم: ....................</td></tr></table>");
+                               "<td width=\"50%\" align=\"center\">%1 ....................</td>"
+                               "<td align=\"center\">%2 ....................</td></tr></table>")
+                    .arg(labelText(QStringLiteral("التوقيع")), labelText(QStringLiteral("المستلم")));
     return html;
 }
 
