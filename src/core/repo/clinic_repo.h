@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace clinic {
@@ -287,6 +288,35 @@ public:
     ClinicProfile clinicProfile() const;
     // Administrators only (StoreError otherwise). Texts are stored trimmed; logged as an update.
     void saveClinicProfile(const ClinicProfile& profile);
+
+    // ---- Exported lists -------------------------------------------------------------------
+    // The clinic-wide lists that export to a spreadsheet, each read whole, newest first.
+    enum class ExportList {
+        Patients,          // with balances
+        Invoices,          // with paid and remaining
+        Receipts,
+        LabOrders,
+        LabPayments,
+        Items,             // with stock on hand
+        StockMoves,
+        Purchases,         // with paid and due
+        SupplierPayments,
+        ActivityLog,
+    };
+    struct ExportColumn {
+        enum class Kind { Text, Money, Number };
+        QString title;   // Arabic column title
+        Kind kind = Kind::Text;
+    };
+    // The list's columns, in the order of the values readExportList hands on.
+    static QList<ExportColumn> exportColumns(ExportList list);
+    // How many rows the list holds (for a progress indicator).
+    qint64 exportRowCount(ExportList list) const;
+    // Reads the list with one statement and hands its rows on `batchSize` at a time, so a long
+    // list never sits in memory whole. Stops when onBatch returns false; returns whether the
+    // whole list was read.
+    bool readExportList(ExportList list, int batchSize,
+                        const std::function<bool(const QList<QVariantList>&)>& onBatch) const;
 
     // ---- Dashboard -----------------------------------------------------------------------
     // The day's figures: patients, inv_today, rcp_today, ar_total, lab_pending, lab_ap_total,
