@@ -177,7 +177,7 @@ private Q_SLOTS:
         const std::optional<PrintedDocument> plan = statementDocument(f.repo(), f.patientId, f.caseId);
         QVERIFY(plan);
         QCOMPARE(plan->rows.size(), 120);
-        QCOMPARE(plan->title, QStringLiteral("كشف حساب خطة علاج"));
+        QCOMPARE(plan->title, QStringLiteral("كشف خطة العلاج"));
         QVERIFY(std::any_of(plan->details.cbegin(), plan->details.cend(),
                             [](const LabeledValue& d) { return d.value == QStringLiteral("خطة تقويم"); }));
     }

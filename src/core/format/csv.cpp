@@ -46,6 +46,7 @@ QString CsvWriter::field(const QString& text)
 void CsvWriter::writeRow(const QStringList& fields)
 {
     QString line;
+    line.reserve(256);
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += QLatin1Char(',');

@@ -122,7 +122,7 @@ std::optional<PrintedDocument> statementDocument(ClinicRepo& repo, qint64 patien
     const Rows statement = repo.patientStatement(patientId, caseId);
 
     PrintedDocument doc;
-    doc.title = caseId ? QStringLiteral("كشف حساب خطة علاج") : QStringLiteral("كشف حساب");
+    doc.title = caseId ? QStringLiteral("كشف خطة العلاج") : QStringLiteral("كشف حساب");
     doc.profile = repo.clinicProfile();
     const QString code = text(patient, QStringLiteral("code"));
     doc.fileName = QStringLiteral("كشف-حساب-") + (caseId ? text(plan, QStringLiteral("case_no")) : code);
