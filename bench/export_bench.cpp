@@ -29,25 +29,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("folder"), QStringLiteral("folder of a generated clinic.db"), QStringLiteral("folder")});
-    parser.addOption({QStringLiteral("preset"), QStringLiteral("demo or large"), QStringLiteral("name"), QStringLiteral("large")});
+    addClinicOptions(parser);
     parser.addOption({QStringLiteral("runs"), QStringLiteral("timed runs per list"), QStringLiteral("n"), QStringLiteral("5")});
     parser.process(app);
 
     QTemporaryDir scratch;
-    QString folder = parser.value(QStringLiteral("folder"));
-    if (folder.isEmpty()) {
-        folder = scratch.path();
-        const ClinicScale scale = parser.value(QStringLiteral("preset")) == QLatin1String("demo") ? ClinicScale::demo()
-                                                                                                  : ClinicScale::large();
-        const GeneratorReport report = generateClinic(folder, scale);
-        std::printf("generated %lld rows in %lld ms\n", static_cast<long long>(report.rows),
-                    static_cast<long long>(report.milliseconds));
-    }
-    AppDb appDb(folder);
+    QTemporaryDir output;
+    AppDb appDb(clinicFolder(parser, scratch.path()));
     ClinicRepo repo(appDb.open());
     const int runs = std::max(3, parser.value(QStringLiteral("runs")).toInt());
-    const QString out = scratch.filePath(QStringLiteral("export.csv"));
+    const QString out = output.filePath(QStringLiteral("export.csv"));
 
     struct Row {
         const char* name;

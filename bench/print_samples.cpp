@@ -1,7 +1,7 @@
 // print-samples: writes the papers of a generated clinic to PDF, to look at them as a clinic
 // would print them (pdftoppm -png -r 60 FILE.pdf OUT turns them into images).
-//   print-samples [--folder FOLDER] --out OUT
-// Without --folder a demo clinic is generated first. Writes the busiest patient's latest invoice,
+//   print-samples [--folder FOLDER] [--preset demo|large] --out OUT
+// Without --folder a clinic of the preset (demo by default) is generated first. Writes the busiest patient's latest invoice,
 // a receipt paid against an invoice (A4 and A5), the patient's statement and its busiest plan's
 // statement, and how long each took.
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("folder"), QStringLiteral("folder of a generated clinic.db"), QStringLiteral("folder")});
+    bench::addClinicOptions(parser, QStringLiteral("demo"));
     parser.addOption({QStringLiteral("out"), QStringLiteral("folder for the PDFs"), QStringLiteral("out")});
     parser.process(app);
     const QString out = parser.value(QStringLiteral("out"));
@@ -39,12 +39,7 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir scratch;
-    QString folder = parser.value(QStringLiteral("folder"));
-    if (folder.isEmpty()) {
-        folder = scratch.path();
-        bench::generateClinic(folder, bench::ClinicScale::demo());
-    }
-    AppDb appDb(folder);
+    AppDb appDb(bench::clinicFolder(parser, scratch.path()));
     ClinicRepo repo(appDb.open());
     const Sql sql(repo.database());
     const qint64 patient = sql.scalar(QStringLiteral("SELECT patient_id FROM invoices GROUP BY patient_id "
