@@ -4,6 +4,7 @@
 #include "core/db/sql.h"
 #include "core/format/format.h"
 
+#include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -469,6 +471,25 @@ GeneratorReport generateClinic(const QString& folder, const ClinicScale& scale, 
     }
     report.milliseconds = timer.elapsed();
     return report;
+}
+
+void addClinicOptions(QCommandLineParser& parser, const QString& defaultPreset)
+{
+    parser.addOption({QStringLiteral("folder"), QStringLiteral("folder of a generated clinic.db"), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("preset"), QStringLiteral("demo or large"), QStringLiteral("name"), defaultPreset});
+}
+
+QString clinicFolder(const QCommandLineParser& parser, const QString& scratch, double times)
+{
+    const QString folder = parser.value(QStringLiteral("folder"));
+    if (!folder.isEmpty())
+        return folder;
+    const ClinicScale base = parser.value(QStringLiteral("preset")) == QLatin1String("demo") ? ClinicScale::demo()
+                                                                                             : ClinicScale::large();
+    const GeneratorReport report = generateClinic(scratch, base.times(times));
+    std::printf("generated %lld rows in %lld ms\n", static_cast<long long>(report.rows),
+                static_cast<long long>(report.milliseconds));
+    return scratch;
 }
 
 } // namespace clinic::bench

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QCommandLineParser;
+
 namespace clinic::bench {
 
 struct ClinicScale {
@@ -54,5 +56,12 @@ struct GeneratorReport {
 // Throws std::exception on failure.
 GeneratorReport generateClinic(const QString& folder, const ClinicScale& scale, quint32 seed = 20261215,
                                const QString& adminPassword = QString());
+
+// The options every benchmark takes to find its clinic: --folder and --preset (large or demo,
+// `defaultPreset` when not given).
+void addClinicOptions(QCommandLineParser& parser, const QString& defaultPreset = QStringLiteral("large"));
+// The folder the options name, or a clinic of the preset (each count multiplied by `times`)
+// generated into `scratch` and reported on the standard output.
+QString clinicFolder(const QCommandLineParser& parser, const QString& scratch, double times = 1);
 
 } // namespace clinic::bench

@@ -126,22 +126,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("folder"), QStringLiteral("folder of a generated clinic.db"), QStringLiteral("folder")});
-    parser.addOption({QStringLiteral("preset"), QStringLiteral("demo or large"), QStringLiteral("name"), QStringLiteral("large")});
+    addClinicOptions(parser);
     parser.addOption({QStringLiteral("times"), QStringLiteral("multiplier"), QStringLiteral("factor"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("timed runs per operation"), QStringLiteral("n"), QStringLiteral("7")});
     parser.process(app);
 
     QTemporaryDir scratch;
-    QString folder = parser.value(QStringLiteral("folder"));
-    if (folder.isEmpty()) {
-        folder = scratch.path();
-        const ClinicScale base = parser.value(QStringLiteral("preset")) == QLatin1String("demo") ? ClinicScale::demo()
-                                                                                                 : ClinicScale::large();
-        const GeneratorReport report = generateClinic(folder, base.times(parser.value(QStringLiteral("times")).toDouble()));
-        std::printf("generated %lld rows in %lld ms\n", static_cast<long long>(report.rows),
-                    static_cast<long long>(report.milliseconds));
-    }
+    const QString folder = clinicFolder(parser, scratch.path(), parser.value(QStringLiteral("times")).toDouble());
 
     Bench bench(std::max(5, parser.value(QStringLiteral("runs")).toInt()));
     bench.measure(QStringLiteral("AppDb open + migration"), 200, [&] {

@@ -52,12 +52,12 @@ private Q_SLOTS:
         const Sql sql(db);
 
         const QStringList tables = tableNames(sql);
-        QCOMPARE(tables.size(), 23);
+        QCOMPARE(tables.size(), 24);
         for (const char* t : {"app_users", "activity_log", "doctors", "clinic_cases", "treatment_plan_items",
                               "purchase_invoices", "purchase_invoice_items", "supplier_payments", "patients",
                               "procedures", "invoices", "invoice_items", "receipts", "labs", "lab_orders",
                               "lab_payments", "suppliers", "warehouses", "items", "stock_moves",
-                              "patient_attachments", "visits", "visit_items"})
+                              "patient_attachments", "visits", "visit_items", "clinic_profile"})
             QVERIFY2(tables.contains(QLatin1String(t)), t);
 
         QVERIFY(columnNames(sql, QStringLiteral("patients")).contains(QStringLiteral("doctor_id")));
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(text(admin, QStringLiteral("full_name")), QStringLiteral("مدير النظام"));
         QCOMPARE(text(admin, QStringLiteral("role")), QStringLiteral("admin"));
         QCOMPARE(integer(admin, QStringLiteral("is_active")), 1);
-        QCOMPARE(sql.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(sql.scalar(QStringLiteral("PRAGMA user_version")).toInt(), AppDb::kSchemaVersion);
         QCOMPARE(sql.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
         QCOMPARE(sql.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
         QVERIFY(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM warehouses")).toInt() >= 1);

@@ -230,4 +230,19 @@ QStringList seedTableNames()
     return names;
 }
 
+void addClinicProfile(const Sql& sql)
+{
+    sql.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS clinic_profile ("
+                            "id INTEGER PRIMARY KEY CHECK (id = 1), "
+                            "name TEXT NOT NULL DEFAULT '', "
+                            "address TEXT NOT NULL DEFAULT '', "
+                            "phone TEXT NOT NULL DEFAULT '', "
+                            "tax_no TEXT NOT NULL DEFAULT '', "
+                            "currency_name TEXT NOT NULL DEFAULT '', "
+                            "hundredth_name TEXT NOT NULL DEFAULT '', "
+                            "footer TEXT NOT NULL DEFAULT '', "
+                            "updated_at TEXT, "
+                            "updated_by INTEGER)"));
+}
+
 } // namespace clinic

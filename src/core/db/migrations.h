@@ -20,9 +20,12 @@ struct MigrationStep {
 
 // Version 2: the application's tables, the columns it adds to the seed tables, the indexes.
 void createClinicSchema(const Sql& sql);
+// Version 3: the clinic's profile printed on its papers (one row at most).
+void addClinicProfile(const Sql& sql);
 
 inline constexpr MigrationStep kMigrationSteps[] = {
     {2, createClinicSchema},
+    {3, addClinicProfile},
 };
 
 inline constexpr int kSchemaVersion = kMigrationSteps[std::size(kMigrationSteps) - 1].version;

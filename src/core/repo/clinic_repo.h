@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace clinic {
@@ -192,6 +193,8 @@ public:
     Rows listReceiptsPage(std::optional<qint64> beforeId, int limit) const;
     // The invoice's receipts, newest first, with patient_name and case_title.
     Rows listInvoiceReceipts(qint64 invoiceId) const;
+    // One receipt as listReceipts gives it, with patient_code too; an empty row when none.
+    Row getReceipt(qint64 receiptId) const;
 
     // ---- Patient statement ---------------------------------------------------------------
     // Every invoice (debit) and receipt (credit) of the patient, of one case when given (receipts
@@ -301,6 +304,51 @@ public:
     void setUserActive(qint64 userId, bool active);
     // The latest 300 log entries, newest first.
     Rows activityLog() const;
+
+    // ---- Clinic profile -------------------------------------------------------------------
+    // What the clinic prints at the head and foot of its documents. Every text may be empty.
+    struct ClinicProfile {
+        QString name;
+        QString address;
+        QString phone;
+        QString taxNo;
+        QString currencyName;    // for amounts in words, e.g. "ريال"
+        QString hundredthName;   // e.g. "هللة"
+        QString footer;          // one line at the foot of every page
+    };
+    // The stored profile; all texts empty until an administrator saves one.
+    ClinicProfile clinicProfile() const;
+    // Administrators only (StoreError otherwise). Texts are stored trimmed; logged as an update.
+    void saveClinicProfile(const ClinicProfile& profile);
+
+    // ---- Exported lists -------------------------------------------------------------------
+    // The clinic-wide lists that export to a spreadsheet, each read whole, newest first.
+    enum class ExportList {
+        Patients,          // with balances
+        Invoices,          // with paid and remaining
+        Receipts,
+        LabOrders,
+        LabPayments,
+        Items,             // with stock on hand
+        StockMoves,
+        Purchases,         // with paid and due
+        SupplierPayments,
+        ActivityLog,
+    };
+    struct ExportColumn {
+        enum class Kind { Text, Money, Number };
+        QString title;   // Arabic column title
+        Kind kind = Kind::Text;
+    };
+    // The list's columns, in the order of the values readExportList hands on.
+    static QList<ExportColumn> exportColumns(ExportList list);
+    // How many rows the list holds (for a progress indicator).
+    qint64 exportRowCount(ExportList list) const;
+    // Reads the list with one statement and hands its rows on `batchSize` at a time, so a long
+    // list never sits in memory whole. Stops when onBatch returns false; returns whether the
+    // whole list was read.
+    bool readExportList(ExportList list, int batchSize,
+                        const std::function<bool(const QList<QVariantList>&)>& onBatch) const;
 
     // ---- Dashboard -----------------------------------------------------------------------
     // The day's figures: patients, inv_today, rcp_today, ar_total, lab_pending, lab_ap_total,

@@ -21,6 +21,13 @@ const QString kInvoiceFrom = QStringLiteral(
     "LEFT JOIN doctors d ON d.id=i.doctor_id "
     "LEFT JOIN visits v ON v.invoice_id=i.id");
 
+const QString kReceiptFrom = QStringLiteral(
+    " FROM receipts r "
+    "JOIN patients p ON p.id=r.patient_id "
+    "LEFT JOIN invoices i ON i.id=r.invoice_id "
+    "LEFT JOIN clinic_cases c ON c.id=r.case_id "
+    "LEFT JOIN doctors d ON d.id=r.doctor_id");
+
 // The one statement behind the list and its pages; a negative limit is no limit to SQLite.
 Rows selectInvoices(const Sql& sql, const Filters& filters, int limit)
 {
@@ -34,13 +41,8 @@ Rows selectInvoices(const Sql& sql, const Filters& filters, int limit)
 Rows selectReceipts(const Sql& sql, const Filters& filters, int limit)
 {
     return sql.rows(QStringLiteral("SELECT r.*, p.name AS patient_name, i.inv_no, c.title AS case_title, "
-                                   "d.name AS doctor_name "
-                                   "FROM receipts r "
-                                   "JOIN patients p ON p.id=r.patient_id "
-                                   "LEFT JOIN invoices i ON i.id=r.invoice_id "
-                                   "LEFT JOIN clinic_cases c ON c.id=r.case_id "
-                                   "LEFT JOIN doctors d ON d.id=r.doctor_id")
-                        + filters.where() + QStringLiteral(" ORDER BY r.id DESC LIMIT ?"),
+                                   "d.name AS doctor_name")
+                        + kReceiptFrom + filters.where() + QStringLiteral(" ORDER BY r.id DESC LIMIT ?"),
                     filters.values() + QVariantList{limit});
 }
 
@@ -198,6 +200,14 @@ Rows ClinicRepo::listReceiptsPage(std::optional<qint64> beforeId, int limit) con
     Filters filters;
     filters.addIf(QStringLiteral("r.id<?"), beforeId);
     return selectReceipts(sql_, filters, limit);
+}
+
+Row ClinicRepo::getReceipt(qint64 receiptId) const
+{
+    return sql_.row(QStringLiteral("SELECT r.*, p.name AS patient_name, p.code AS patient_code, i.inv_no, "
+                                   "c.title AS case_title, d.name AS doctor_name")
+                        + kReceiptFrom + QStringLiteral(" WHERE r.id=? LIMIT 1"),
+                    {receiptId});
 }
 
 Rows ClinicRepo::listInvoiceReceipts(qint64 invoiceId) const

@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/export/export_list.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/screens/patient_dialog.h"
 #include "ui/theme/app_theme.h"
@@ -48,7 +49,11 @@ PatientsScreen::PatientsScreen(ClinicRepo& repo, QWidget* parent)
                                            QStringLiteral("newPatientAction"));
     QToolButton* refreshAction = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"),
                                                      QStringLiteral("refreshAction"));
+    QToolButton* exportAction = appBar()->addAction(QStringLiteral("file_download"), QStringLiteral("تصدير CSV"),
+                                                    QStringLiteral("exportAction"));
     connect(add, &QToolButton::clicked, this, &PatientsScreen::addPatient);
+    connect(exportAction, &QToolButton::clicked, this,
+            [this] { exportList(this, repo_, ClinicRepo::ExportList::Patients); });
     connect(refreshAction, &QToolButton::clicked, this, [this] { refresh(); });
 
     auto* body = new QWidget(this);

@@ -1,0 +1,104 @@
+#include "ui/export/export_list.h"
+
+#include "core/format/csv.h"
+#include "core/format/format.h"
+#include "ui/widgets/snackbar.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace clinic {
+
+namespace {
+
+using List = ClinicRepo::ExportList;
+
+constexpr int kProgressAfterMs = 400;
+
+QString listName(List list)
+{
+    switch (list) {
+    case List::Patients: return QStringLiteral("المرضى");
+    case List::Invoices: return QStringLiteral("الفواتير");
+    case List::Receipts: return QStringLiteral("سندات القبض");
+    case List::LabOrders: return QStringLiteral("طلبات المعامل");
+    case List::LabPayments: return QStringLiteral("مدفوعات المعامل");
+    case List::Items: return QStringLiteral("الأصناف");
+    case List::StockMoves: return QStringLiteral("حركات المخزون");
+    case List::Purchases: return QStringLiteral("فواتير الشراء");
+    case List::SupplierPayments: return QStringLiteral("مدفوعات الموردين");
+    case List::ActivityLog: return QStringLiteral("سجل النشاط");
+    }
+    return QStringLiteral("قائمة");
+}
+
+} // namespace
+
+bool exportList(QWidget* from, ClinicRepo& repo, ClinicRepo::ExportList list)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(documents).filePath(listName(list) + QLatin1Char('-') + todayIso() + QStringLiteral(".csv"));
+    QString path = QFileDialog::getSaveFileName(from, QStringLiteral("تصدير ") + listName(list), suggested,
+                                                QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
+    return exportListToFile(from, repo, list, path);
+}
+
+bool exportListToFile(QWidget* from, ClinicRepo& repo, ClinicRepo::ExportList list, const QString& path)
+{
+    // Written beside the target and renamed into place: a cancel or a failure leaves no file,
+    // and never half of one over an earlier export.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Snackbar::showMessage(from, QStringLiteral("تعذر حفظ الملف في هذا المكان"));
+        return false;
+    }
+
+    QPointer<QProgressDialog> progress;
+    bool cancelled = false;
+    qint64 written = 0;
+    bool complete = false;
+    try {
+        const qint64 total = repo.exportRowCount(list);
+        progress = new QProgressDialog(QStringLiteral("جاري تصدير ") + listName(list) + QStringLiteral("…"),
+                                       QStringLiteral("إلغاء"), 0, int(qMin<qint64>(total, INT_MAX)), from);
+        progress->setObjectName(QStringLiteral("exportProgress"));
+        progress->setWindowTitle(QStringLiteral("تصدير"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(kProgressAfterMs);
+        progress->setAutoClose(false);
+        progress->setValue(0);
+        complete = exportListCsv(repo, list, file, [&](qint64 rows) {
+            written = rows;
+            if (!progress)
+                return false;
+            // A modal progress dialog lets the window repaint and the cancel button work.
+            progress->setValue(int(qMin<qint64>(rows, INT_MAX)));
+            cancelled = progress->wasCanceled();
+            return !cancelled;
+        });
+    } catch (const std::exception& error) {
+        delete progress;
+        file.cancelWriting();
+        Snackbar::showFailure(from, error);
+        return false;
+    }
+    delete progress;
+
+    if (cancelled || !complete || !file.commit()) {
+        file.cancelWriting();
+        Snackbar::showMessage(from, cancelled ? QStringLiteral("أُلغي التصدير") : QStringLiteral("تعذر حفظ الملف في هذا المكان"));
+        return false;
+    }
+    Snackbar::showMessage(from, QStringLiteral("تم التصدير إلى %1 (عدد الصفوف: %2)").arg(QDir::toNativeSeparators(path)).arg(written));
+    return true;
+}
+
+} // namespace clinic

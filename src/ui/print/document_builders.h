@@ -1,0 +1,17 @@
+#pragma once
+// The clinic's papers as PrintedDocuments, each from the store's reads. An id that names no
+// document gives nothing; a store failure throws as the store does.
+
+#include "ui/print/printed_document.h"
+
+#include <optional>
+
+namespace clinic::print {
+
+std::optional<PrintedDocument> invoiceDocument(ClinicRepo& repo, qint64 invoiceId);
+std::optional<PrintedDocument> receiptDocument(ClinicRepo& repo, qint64 receiptId);
+// The patient's whole statement, or the statement of one treatment plan when caseId is given.
+std::optional<PrintedDocument> statementDocument(ClinicRepo& repo, qint64 patientId,
+                                                 std::optional<qint64> caseId = std::nullopt);
+
+} // namespace clinic::print

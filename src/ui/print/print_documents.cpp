@@ -1,0 +1,160 @@
+#include "ui/print/print_documents.h"
+
+#include "core/repo/clinic_repo.h"
+#include "ui/print/document_builders.h"
+#include "ui/print/document_renderer.h"
+#include "ui/widgets/snackbar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QToolBar>
+
+namespace clinic {
+
+namespace print {
+
+namespace {
+
+void setSheet(QPrinter& printer, QPageSize::PageSizeId size)
+{
+    printer.setPageSize(QPageSize(size));
+    printer.setPageMargins(pageMarginsMm(size), QPageLayout::Millimeter);
+}
+
+QPageSize::PageSizeId sheetOf(const QPrinter& printer)
+{
+    return printer.pageLayout().pageSize().id();
+}
+
+// Characters a file name cannot hold on the clinic's machines.
+QString safeFileName(QString name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
+    name.replace(unsafe, QStringLiteral("-"));
+    return name.trimmed().isEmpty() ? QStringLiteral("document") : name.trimmed();
+}
+
+void savePdf(QWidget* dialog, const PrintedDocument& document, QPageSize::PageSizeId size)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = QFileDialog::getSaveFileName(dialog, QStringLiteral("حفظ PDF"),
+                                                QDir(documents).filePath(safeFileName(document.fileName) + QStringLiteral(".pdf")),
+                                                QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    if (writeDocumentPdf(document, path, size))
+        Snackbar::showMessage(dialog, QStringLiteral("تم حفظ الملف: ") + QDir::toNativeSeparators(path));
+    else
+        Snackbar::showMessage(dialog, QStringLiteral("تعذر حفظ الملف في هذا المكان"));
+}
+
+} // namespace
+
+void previewDocument(QWidget* from, const PrintedDocument& document)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setSheet(printer, QPageSize::A4);
+    printer.setDocName(document.title + QLatin1Char(' ') + document.fileName);
+
+    QPrintPreviewDialog dialog(&printer, from);
+    dialog.setObjectName(QStringLiteral("printPreviewDialog"));
+    dialog.setWindowTitle(document.title + QStringLiteral(" • ") + document.fileName);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&document](QPrinter* target) { renderDocument(document, *target); });
+
+    // The preview's own tool bar gains, at its start where they are always in view, the two
+    // actions a clinic uses, in words, and the sheet size of a voucher.
+    auto* bar = dialog.findChild<QToolBar*>();
+    auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+    if (bar) {
+        QAction* before = bar->actions().value(0);
+        QAction* printAction = new QAction(QStringLiteral("طباعة"), bar);
+        printAction->setObjectName(QStringLiteral("printAction"));
+        QObject::connect(printAction, &QAction::triggered, &dialog, [&] {
+            QPrintDialog choose(&printer, &dialog);
+            if (choose.exec() == QDialog::Accepted)
+                renderDocument(document, printer);
+        });
+        QAction* pdfAction = new QAction(QStringLiteral("حفظ PDF"), bar);
+        pdfAction->setObjectName(QStringLiteral("savePdfAction"));
+        QObject::connect(pdfAction, &QAction::triggered, &dialog,
+                         [&] { savePdf(&dialog, document, sheetOf(printer)); });
+        bar->insertAction(before, printAction);
+        bar->insertAction(before, pdfAction);
+        if (document.offersA5) {
+            auto* sheet = new QComboBox(bar);
+            sheet->setObjectName(QStringLiteral("pageSizeChoice"));
+            sheet->addItem(QStringLiteral("A4"), int(QPageSize::A4));
+            sheet->addItem(QStringLiteral("A5"), int(QPageSize::A5));
+            QObject::connect(sheet, &QComboBox::currentIndexChanged, &dialog, [&printer, sheet, preview] {
+                setSheet(printer, QPageSize::PageSizeId(sheet->currentData().toInt()));
+                if (preview)
+                    preview->updatePreview();
+            });
+            bar->insertWidget(before, sheet);
+        }
+        bar->insertSeparator(before);
+    }
+    dialog.resize(1000, 760);
+    dialog.exec();
+}
+
+} // namespace print
+
+namespace {
+
+// Builds the document and shows it; a missing document or a failed read is told instead.
+template <typename Build>
+void previewBuilt(QWidget* from, Build build)
+{
+    std::optional<print::PrintedDocument> document;
+    try {
+        document = build();
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(from, error);
+        return;
+    }
+    if (!document) {
+        Snackbar::showMessage(from, QStringLiteral("المستند غير موجود"));
+        return;
+    }
+    print::previewDocument(from, *document);
+}
+
+} // namespace
+
+void printInvoice(QWidget* from, ClinicRepo& repo, qint64 invoiceId)
+{
+    previewBuilt(from, [&] { return print::invoiceDocument(repo, invoiceId); });
+}
+
+void printReceipt(QWidget* from, ClinicRepo& repo, qint64 receiptId)
+{
+    previewBuilt(from, [&] { return print::receiptDocument(repo, receiptId); });
+}
+
+void printPatientStatement(QWidget* from, ClinicRepo& repo, qint64 patientId, std::optional<qint64> caseId)
+{
+    previewBuilt(from, [&] { return print::statementDocument(repo, patientId, caseId); });
+}
+
+void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId)
+{
+    previewBuilt(from, [&]() -> std::optional<print::PrintedDocument> {
+        const Row plan = repo.getCase(caseId);
+        if (plan.isEmpty())
+            return std::nullopt;
+        return print::statementDocument(repo, integer(plan, QStringLiteral("patient_id")), caseId);
+    });
+}
+
+} // namespace clinic

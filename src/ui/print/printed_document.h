@@ -1,0 +1,40 @@
+#pragma once
+// What a printed paper says, independent of how it is drawn: the clinic's header, the
+// document's title and details, an optional table of lines, the totals and the amount in words.
+// Built from the store's reads (document_builders.h), drawn by document_renderer.h.
+
+#include "core/repo/clinic_repo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace clinic::print {
+
+struct LabeledValue {
+    QString label;
+    QString value;
+};
+
+struct TableColumn {
+    QString title;
+    int widthPercent = 0;   // of the page's width; 0 shares what is left
+    bool numeric = false;   // figures are centred and kept left to right
+};
+
+struct PrintedDocument {
+    QString title;                   // "فاتورة", "سند قبض", "كشف حساب"
+    QString fileName;                // suggested PDF name without extension
+    ClinicRepo::ClinicProfile profile;
+    QList<LabeledValue> details;     // number, date, patient, ... two to a row
+    QList<TableColumn> columns;      // no columns: no table
+    QList<QStringList> rows;
+    QString emptyTableText;          // shown in place of a table without rows
+    QList<LabeledValue> totals;      // the last one is the emphasised figure
+    QString amountInWords;
+    QString note;
+    bool signatures = false;         // receiver and accountant lines at the end
+    bool offersA5 = false;           // a voucher that also fits half a sheet
+};
+
+} // namespace clinic::print

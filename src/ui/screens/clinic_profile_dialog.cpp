@@ -1,0 +1,101 @@
+#include "ui/screens/clinic_profile_dialog.h"
+
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/snackbar.h"
+#include "ui/widgets/text_field.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace clinic {
+
+ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
+    : DialogScaffold(QStringLiteral("بيانات العيادة"), 520, parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("clinicProfileDialog"));
+    ClinicRepo::ClinicProfile profile;
+    try {
+        profile = repo_.clinicProfile();
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(parent, error);
+    }
+
+    auto* hint = new QLabel(QStringLiteral("تظهر هذه البيانات في رأس الفواتير والسندات والكشوف المطبوعة. "
+                                           "إذا ترك الاسم فارغاً يطبع اسم البرنامج."),
+                            this);
+    hint->setWordWrap(true);
+    hint->setObjectName(QStringLiteral("profileHint"));
+    contentLayout()->addWidget(hint);
+
+    name_ = addField(QStringLiteral("اسم العيادة"), QStringLiteral("profileNameField"), profile.name);
+    address_ = addField(QStringLiteral("العنوان"), QStringLiteral("profileAddressField"), profile.address);
+    contentLayout()->addWidget(name_);
+    contentLayout()->addWidget(address_);
+    auto* contactRow = new QHBoxLayout;
+    contactRow->setSpacing(10);
+    phone_ = addField(QStringLiteral("الهاتف"), QStringLiteral("profilePhoneField"), profile.phone);
+    taxNo_ = addField(QStringLiteral("الرقم الضريبي"), QStringLiteral("profileTaxNoField"), profile.taxNo);
+    contactRow->addWidget(phone_);
+    contactRow->addWidget(taxNo_);
+    contentLayout()->addLayout(contactRow);
+    auto* currencyRow = new QHBoxLayout;
+    currencyRow->setSpacing(10);
+    currency_ = addField(QStringLiteral("اسم العملة (ريال)"), QStringLiteral("profileCurrencyField"), profile.currencyName);
+    hundredth_ = addField(QStringLiteral("اسم جزء المائة (هللة)"), QStringLiteral("profileHundredthField"),
+                          profile.hundredthName);
+    currencyRow->addWidget(currency_);
+    currencyRow->addWidget(hundredth_);
+    contentLayout()->addLayout(currencyRow);
+    footer_ = addField(QStringLiteral("سطر أسفل الصفحة"), QStringLiteral("profileFooterField"), profile.footer);
+    contentLayout()->addWidget(footer_);
+
+    if (repo_.currentUserIsAdmin()) {
+        addCancelAction();
+        saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+        connect(saveButton_, &QPushButton::clicked, this, &ClinicProfileDialog::save);
+        name_->setFocus();
+    } else {
+        for (TextField* field : {name_, address_, phone_, taxNo_, currency_, hundredth_, footer_})
+            field->setReadOnly(true);
+        auto* adminOnly = new QLabel(QStringLiteral("تعديل بيانات العيادة للمدير فقط"), this);
+        adminOnly->setObjectName(QStringLiteral("adminOnlyLabel"));
+        adminOnly->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
+        contentLayout()->addWidget(adminOnly);
+        addCancelAction(QStringLiteral("إغلاق"));
+    }
+}
+
+TextField* ClinicProfileDialog::addField(const QString& label, const QString& objectName, const QString& value)
+{
+    auto* field = new TextField(label, this);
+    field->setObjectName(objectName);
+    field->setText(value);
+    return field;
+}
+
+bool ClinicProfileDialog::edit(QWidget* parent, ClinicRepo& repo)
+{
+    QPointer<ClinicProfileDialog> dialog = new ClinicProfileDialog(repo, parent);
+    const bool saved = dialog->exec() == QDialog::Accepted;
+    delete dialog;   // null when its parent went away while it was open
+    return saved;
+}
+
+void ClinicProfileDialog::save()
+{
+    ClinicRepo::ClinicProfile profile;
+    profile.name = name_->text();
+    profile.address = address_->text();
+    profile.phone = phone_->text();
+    profile.taxNo = taxNo_->text();
+    profile.currencyName = currency_->text();
+    profile.hundredthName = hundredth_->text();
+    profile.footer = footer_->text();
+    saveAndAccept(saveButton_, [&] { repo_.saveClinicProfile(profile); });
+}
+
+} // namespace clinic

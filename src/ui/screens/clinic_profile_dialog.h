@@ -1,0 +1,35 @@
+#pragma once
+// "بيانات العيادة": the name, address, phone, tax number, currency names and page foot that the
+// clinic prints on its documents. Administrators edit it; anyone else sees it read-only.
+
+#include "core/repo/clinic_repo.h"
+#include "ui/widgets/dialog_scaffold.h"
+
+namespace clinic {
+
+class TextField;
+
+class ClinicProfileDialog : public DialogScaffold {
+    Q_OBJECT
+public:
+    ClinicProfileDialog(ClinicRepo& repo, QWidget* parent = nullptr);
+
+    // Opens the dialog over `parent` and waits; true when the profile was saved.
+    static bool edit(QWidget* parent, ClinicRepo& repo);
+
+private:
+    TextField* addField(const QString& label, const QString& objectName, const QString& value);
+    void save();
+
+    ClinicRepo& repo_;
+    TextField* name_;
+    TextField* address_;
+    TextField* phone_;
+    TextField* taxNo_;
+    TextField* currency_;
+    TextField* hundredth_;
+    TextField* footer_;
+    QPushButton* saveButton_ = nullptr;
+};
+
+} // namespace clinic
