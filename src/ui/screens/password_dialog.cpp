@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -106,11 +105,8 @@ void PasswordDialog::save()
         return refuse(passwordTooShortMessage(), password_);
     if (password.trimmed() != confirmation_->text().trimmed())
         return refuse(QStringLiteral("كلمتا المرور غير متطابقتين"), confirmation_);
-    setBusy(true, saveButton_);
-    // Hashing takes a moment: let the busy state paint first.
-    QTimer::singleShot(0, this, [this, current, password] {
-        saveAndAccept(saveButton_, [&] { save_(current, password); });
-    });
+    // Hashing takes a moment; the busy state is painted before it starts.
+    saveAndAccept(saveButton_, [&] { save_(current, password); });
 }
 
 } // namespace clinic

@@ -49,7 +49,8 @@ void PatientDialog::save()
     }
     Row values = form_->values();
     values.insert(QStringLiteral("code"), form_->codeField()->text());
-    saveAndAccept(saveButton_, [&] { saved_ = repo_.createPatient(values); });
+    saveAndAccept(saveButton_, [&] { saved_ = repo_.createPatient(values); },
+                  {.duplicate = QStringLiteral("الرمز موجود من قبل")});
 }
 
 } // namespace clinic

@@ -91,7 +91,7 @@ void SupplierDialog::save()
             repo_.updateSupplier(integer(supplier_, QStringLiteral("id")), values);   // the stored code stays
         else
             repo_.createSupplier(values);
-    });
+    }, {.duplicate = QStringLiteral("الرمز موجود من قبل")});
 }
 
 void SupplierDialog::remove()

@@ -69,6 +69,7 @@ void ItemDialog::save()
              {QStringLiteral("min_qty"), parseNumber(minQty_->text())},
              {QStringLiteral("notes"), notes_->toPlainText().trimmed()}};
     FailureWording wording;
+    wording.duplicate = QStringLiteral("الرمز موجود من قبل");
     if (use_ == Use::Inventory) {
         // The inventory form marks the code as required: without it or a name nothing happens.
         const QString sku = sku_->text().trimmed();

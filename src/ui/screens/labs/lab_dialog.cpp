@@ -77,7 +77,7 @@ void LabDialog::save()
             withIban.insert(QStringLiteral("iban"), QString());
             repo_.createLab(withIban);   // a blank code takes the next automatic one
         }
-    });
+    }, {.duplicate = QStringLiteral("الرمز موجود من قبل")});
 }
 
 void LabDialog::remove()

@@ -38,7 +38,7 @@ CardText attachmentCard(const Row& attachment)
 } // namespace
 
 AttachmentsTab::AttachmentsTab(const PatientFileContext& file, QWidget* parent)
-    : CardListTab(file, attachmentCard, QStringLiteral("لا يوجد مرفقات"), parent)
+    : PatientListTab(file, attachmentCard, QStringLiteral("لا يوجد مرفقات"), parent)
 {
     setObjectName(QStringLiteral("attachmentsTab"));
     list()->setObjectName(QStringLiteral("attachmentsList"));

@@ -7,7 +7,7 @@
 
 namespace clinic {
 
-class AttachmentsTab : public CardListTab {
+class AttachmentsTab : public PatientListTab {
     Q_OBJECT
 public:
     explicit AttachmentsTab(const PatientFileContext& file, QWidget* parent = nullptr);

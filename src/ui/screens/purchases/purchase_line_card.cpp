@@ -27,15 +27,6 @@ QToolButton* headerButton(const QString& icon, const QString& toolTip, const QSt
     return button;
 }
 
-TextField* numberField(const QString& label, const QString& objectName, const QString& initial, QWidget* parent)
-{
-    auto* edit = new TextField(label, parent);
-    edit->setObjectName(objectName);
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    edit->setText(initial);
-    return edit;
-}
-
 } // namespace
 
 PurchaseLineCard::PurchaseLineCard(ClinicRepo& repo, QWidget* parent) : CardFrame(parent), repo_(repo)

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -81,13 +80,10 @@ void UserDialog::save()
         password_->setFocus();
         return;
     }
-    setBusy(true, saveButton_);
-    // Hashing takes a moment: let the busy state paint first.
-    QTimer::singleShot(0, this, [this] {
-        saveAndAccept(saveButton_, [this] {
-            repo_.createUser(username_->text(), password_->text(), fullName_->text(), role_->currentData().toString());
-        });
-    });
+    // Hashing takes a moment; the busy state is painted before it starts.
+    saveAndAccept(saveButton_, [this] {
+        repo_.createUser(username_->text(), password_->text(), fullName_->text(), role_->currentData().toString());
+    }, {.duplicate = QStringLiteral("اسم المستخدم موجود من قبل")});
 }
 
 } // namespace clinic
