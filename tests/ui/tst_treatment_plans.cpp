@@ -486,7 +486,7 @@ private Q_SLOTS:
         f.repo().createInvoice(f.patient, plan, QString(), QString(), lines({{QStringLiteral("حشو"), 150}}), 0, 0);
         f.repo().createReceipt(f.patient, 200, QString(), QString(), plan);
 
-        TreatmentPlanStatementDialog dialog(f.planRow(plan), f.repo().patientStatement(f.patient, plan));
+        TreatmentPlanStatementDialog dialog(f.repo(), f.planRow(plan), f.repo().patientStatement(f.patient, plan));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("كشف خطة العلاج • تقويم"));
         RowTableModel* model = child<RowTable>(&dialog, QStringLiteral("planStatementTable"))->rowModel();
         QCOMPARE(model->rowCount(), 2);

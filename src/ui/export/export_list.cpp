@@ -2,12 +2,15 @@
 
 #include "core/format/csv.h"
 #include "core/format/format.h"
+#include "ui/widgets/app_bar.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QToolButton>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -37,6 +40,21 @@ QString listName(List list)
 }
 
 } // namespace
+
+void addExportAction(AppBar* bar, QWidget* from, ClinicRepo& repo, const QList<List>& lists)
+{
+    QToolButton* button = bar->addAction(QStringLiteral("file_download"), QStringLiteral("تصدير CSV"),
+                                         QStringLiteral("exportAction"));
+    if (lists.size() == 1) {
+        QObject::connect(button, &QToolButton::clicked, from, [from, &repo, list = lists.first()] { exportList(from, repo, list); });
+        return;
+    }
+    auto* menu = new QMenu(button);
+    for (List list : lists)
+        menu->addAction(listName(list), from, [from, &repo, list] { exportList(from, repo, list); });
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+}
 
 bool exportList(QWidget* from, ClinicRepo& repo, ClinicRepo::ExportList list)
 {

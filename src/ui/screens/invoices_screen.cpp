@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/export/export_list.h"
 #include "ui/screens/patient_select_dialog.h"
 #include "ui/widgets/app_bar.h"
 
@@ -40,6 +41,7 @@ InvoicesScreen::InvoicesScreen(ClinicRepo& repo, QWidget* parent)
     QToolButton* add = appBar()->addAction(QStringLiteral("add"), QStringLiteral("فاتورة جديدة"),
                                            QStringLiteral("newInvoiceAction"));
     connect(add, &QToolButton::clicked, this, &InvoicesScreen::newInvoice);
+    addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::Invoices});
 }
 
 void InvoicesScreen::newInvoice()

@@ -49,11 +49,8 @@ PatientsScreen::PatientsScreen(ClinicRepo& repo, QWidget* parent)
                                            QStringLiteral("newPatientAction"));
     QToolButton* refreshAction = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"),
                                                      QStringLiteral("refreshAction"));
-    QToolButton* exportAction = appBar()->addAction(QStringLiteral("file_download"), QStringLiteral("تصدير CSV"),
-                                                    QStringLiteral("exportAction"));
+    addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::Patients});
     connect(add, &QToolButton::clicked, this, &PatientsScreen::addPatient);
-    connect(exportAction, &QToolButton::clicked, this,
-            [this] { exportList(this, repo_, ClinicRepo::ExportList::Patients); });
     connect(refreshAction, &QToolButton::clicked, this, [this] { refresh(); });
 
     auto* body = new QWidget(this);

@@ -2,10 +2,13 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/export/export_list.h"
+#include "ui/print/print_documents.h"
 #include "ui/screens/patient_select_dialog.h"
 #include "ui/screens/receipt_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/card_list_view.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -23,6 +26,7 @@ CardText receiptCard(const Row& receipt)
     card.title = text(receipt, QStringLiteral("receipt_no")) + QStringLiteral("  •  ") + text(receipt, QStringLiteral("patient_name"));
     card.subtitle = text(receipt, QStringLiteral("dt")) + QStringLiteral("  •  ") + text(receipt, QStringLiteral("method"));
     card.trailing = moneyInRtlText(number(receipt, QStringLiteral("amount")));
+    card.actions = {{QStringLiteral("print"), QStringLiteral("طباعة السند"), QColor()}};
     return card;
 }
 
@@ -37,6 +41,9 @@ ReceiptsScreen::ReceiptsScreen(ClinicRepo& repo, QWidget* parent)
     QToolButton* add = appBar()->addAction(QStringLiteral("add"), QStringLiteral("سند قبض جديد"),
                                            QStringLiteral("newReceiptAction"));
     connect(add, &QToolButton::clicked, this, &ReceiptsScreen::newReceipt);
+    addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::Receipts});
+    connect(list(), &CardListView::actionTriggered, this,
+            [this](const Row& receipt) { printReceipt(this, repo_, integer(receipt, QStringLiteral("id"))); });
 }
 
 void ReceiptsScreen::newReceipt()

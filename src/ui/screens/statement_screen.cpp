@@ -2,9 +2,11 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/print/print_documents.h"
 #include "ui/screens/patient_choice.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
+#include "ui/widgets/app_bar.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snackbar.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -61,6 +64,14 @@ StatementScreen::StatementScreen(ClinicRepo& repo, QWidget* parent)
     : PageFrame(QStringLiteral("كشف حساب"), parent), repo_(repo)
 {
     setObjectName(QStringLiteral("statementScreen"));
+    QToolButton* print = appBar()->addAction(QStringLiteral("print"), QStringLiteral("طباعة الكشف"),
+                                             QStringLiteral("printStatementAction"));
+    connect(print, &QToolButton::clicked, this, [this] {
+        if (const std::optional<qint64> patientId = choice_->selectedPatientId())
+            printPatientStatement(this, repo_, *patientId);
+        else
+            Snackbar::showMessage(this, QStringLiteral("اختر مريضاً"));
+    });
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(12, 12, 12, 0);

@@ -1,5 +1,6 @@
 #include "ui/screens/inventory/inventory_screen.h"
 
+#include "ui/export/export_list.h"
 #include "ui/screens/inventory/item_dialog.h"
 #include "ui/screens/inventory/items_tab.h"
 #include "ui/screens/inventory/move_dialog.h"
@@ -24,6 +25,7 @@ InventoryScreen::InventoryScreen(ClinicRepo& repo, QWidget* parent)
     pages_->addWidget(moves_);
     setBody(pages_);
 
+    addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::Items, ClinicRepo::ExportList::StockMoves});
     QTabBar* tabs = appBar()->setTabs({QStringLiteral("الأصناف"), QStringLiteral("حركات المخزون")});
     connect(tabs, &QTabBar::currentChanged, this, &InventoryScreen::showTab);
     showTab(0);

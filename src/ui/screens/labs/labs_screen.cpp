@@ -1,6 +1,7 @@
 #include "ui/screens/labs/labs_screen.h"
 
 #include "core/repo/clinic_repo.h"
+#include "ui/export/export_list.h"
 #include "ui/screens/labs/lab_dialog.h"
 #include "ui/screens/labs/lab_order_global_dialog.h"
 #include "ui/screens/labs/lab_orders_tab.h"
@@ -46,6 +47,7 @@ LabsScreen::LabsScreen(ClinicRepo& repo, QWidget* parent)
     pages_->addWidget(paymentsTab_);
     setBody(pages_);
 
+    addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::LabOrders, ClinicRepo::ExportList::LabPayments});
     QTabBar* tabs = appBar()->setTabs({QStringLiteral("قائمة المعامل"), QStringLiteral("طلبات المعمل"), QStringLiteral("سندات الصرف")});
     tabs->setUsesScrollButtons(true);
     connect(tabs, &QTabBar::currentChanged, this, &LabsScreen::showTab);

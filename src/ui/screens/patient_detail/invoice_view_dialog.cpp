@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/print/print_documents.h"
 #include "ui/screens/patient_detail/document_lines.h"
 #include "ui/screens/patient_detail/lab_order_lines.h"
 #include "ui/screens/patient_detail/sum_line.h"
@@ -140,8 +141,15 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
     tabs->addTab(scrolled(labOrders_, tabs), QStringLiteral("طلبات المعمل"));
     contentLayout()->addWidget(tabs);
 
+    QPushButton* print = addAction(QStringLiteral("طباعة"), ActionKind::Secondary, QStringLiteral("printInvoiceButton"));
+    print->setIcon(AppTheme::icon(QStringLiteral("print")));
+    connect(print, &QPushButton::clicked, this, [this] { printInvoice(this, repo_, invoiceId_); });
     addCancelAction(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
     connect(addReceipt_, &QPushButton::clicked, this, &InvoiceViewDialog::addReceipt);
+    connect(receipts_, &DocumentLineList::actionTriggered, this, [this](int index) {
+        if (index >= 0 && index < receiptRows_.size())
+            printReceipt(this, repo_, integer(receiptRows_.at(index), QStringLiteral("id")));
+    });
     connect(labOrders_, &LabOrderLines::orderReceived, this, [this] {
         reload();
         if (fileChanged_)
@@ -177,8 +185,11 @@ void InvoiceViewDialog::reload()
         line.title = text(receipt, QStringLiteral("receipt_no")) + QStringLiteral(" • ") + text(receipt, QStringLiteral("dt"));
         line.subtitle = text(receipt, QStringLiteral("method")) + QStringLiteral("  •  ") + text(receipt, QStringLiteral("note"));
         line.trailing = moneyText(number(receipt, QStringLiteral("amount")));
+        line.actionIcon = QStringLiteral("print");
+        line.actionToolTip = QStringLiteral("طباعة السند");
         lines.append(line);
     }
+    receiptRows_ = receipts;
     receipts_->setLines(lines);
     labOrders_->reload();
 }

@@ -37,6 +37,7 @@ private:
 
     ClinicRepo& repo_;
     const qint64 invoiceId_;
+    Rows receiptRows_;   // the receipts shown, in their lines' order
     const double total_;
     std::function<void()> fileChanged_;
     double remaining_ = 0;

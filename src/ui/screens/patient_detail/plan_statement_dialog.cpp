@@ -1,9 +1,11 @@
 #include "ui/screens/patient_detail/plan_statement_dialog.h"
 
+#include "ui/print/print_documents.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/row_table.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -12,7 +14,8 @@ namespace {
 constexpr int kContentHeight = 440;
 } // namespace
 
-TreatmentPlanStatementDialog::TreatmentPlanStatementDialog(const Row& plan, const Rows& statement, QWidget* parent)
+TreatmentPlanStatementDialog::TreatmentPlanStatementDialog(ClinicRepo& repo, const Row& plan, const Rows& statement,
+                                                           QWidget* parent)
     : DialogScaffold(QStringLiteral("كشف خطة العلاج • ") + text(plan, QStringLiteral("title")), 760, parent)
 {
     setObjectName(QStringLiteral("planStatementDialog"));
@@ -37,6 +40,11 @@ TreatmentPlanStatementDialog::TreatmentPlanStatementDialog(const Row& plan, cons
         table->setFixedHeight(kContentHeight);
         contentLayout()->addWidget(table);
     }
+    QPushButton* print = addAction(QStringLiteral("طباعة"), ActionKind::Secondary, QStringLiteral("printStatementButton"));
+    print->setIcon(AppTheme::icon(QStringLiteral("print")));
+    print->setEnabled(!statement.isEmpty());
+    connect(print, &QPushButton::clicked, this,
+            [this, &repo, caseId = integer(plan, QStringLiteral("id"))] { printPlanStatement(this, repo, caseId); });
     addCancelAction(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
 }
 

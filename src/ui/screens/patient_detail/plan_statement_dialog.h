@@ -7,10 +7,13 @@
 
 namespace clinic {
 
+class ClinicRepo;
+
 class TreatmentPlanStatementDialog : public DialogScaffold {
     Q_OBJECT
 public:
-    TreatmentPlanStatementDialog(const Row& plan, const Rows& statement, QWidget* parent = nullptr);
+    // "طباعة" prints the plan's statement through `repo`.
+    TreatmentPlanStatementDialog(ClinicRepo& repo, const Row& plan, const Rows& statement, QWidget* parent = nullptr);
 };
 
 } // namespace clinic

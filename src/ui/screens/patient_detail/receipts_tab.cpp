@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/print/print_documents.h"
 #include "ui/screens/patient_detail/treatment_plan_chooser.h"
 #include "ui/screens/receipt_dialog.h"
 #include "ui/widgets/card_list_view.h"
@@ -18,6 +19,8 @@ ReceiptsTab::ReceiptsTab(const PatientFileContext& file, QWidget* parent)
     list()->setObjectName(QStringLiteral("receiptsList"));
     QPushButton* add = setFloatingAction(QStringLiteral("add"), QStringLiteral("سند قبض"), QStringLiteral("newReceiptButton"));
     connect(add, &QPushButton::clicked, this, &ReceiptsTab::newReceipt);
+    connect(list(), &CardListView::actionTriggered, this,
+            [this](const Row& receipt) { printReceipt(this, repo(), integer(receipt, QStringLiteral("id"))); });
 }
 
 CardText ReceiptsTab::receiptCard(const Row& receipt)
@@ -27,7 +30,8 @@ CardText ReceiptsTab::receiptCard(const Row& receipt)
     card.subtitle = text(receipt, QStringLiteral("method")) + QStringLiteral("  •  فاتورة: ") + text(receipt, QStringLiteral("inv_no"));
     card.trailing = moneyText(number(receipt, QStringLiteral("amount")));
     card.leadingIcon = QStringLiteral("payments");
-    card.chevron = false;   // a receipt opens nothing
+    card.chevron = false;   // a receipt opens nothing; its voucher prints
+    card.actions = {{QStringLiteral("print"), QStringLiteral("طباعة السند"), QColor()}};
     return card;
 }
 

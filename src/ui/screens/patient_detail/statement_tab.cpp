@@ -1,6 +1,7 @@
 #include "ui/screens/patient_detail/statement_tab.h"
 
 #include "core/repo/clinic_repo.h"
+#include "ui/print/print_documents.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/row_table.h"
@@ -8,6 +9,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -59,6 +61,13 @@ StatementTab::StatementTab(const PatientFileContext& file, QWidget* parent)
     auto* tablePage = new QWidget(this);
     auto* tableLayout = new QVBoxLayout(tablePage);
     tableLayout->setContentsMargins(12, 12, 12, 12);
+    auto* print = new QPushButton(AppTheme::icon(QStringLiteral("print")), QStringLiteral("طباعة الكشف"), tablePage);
+    print->setObjectName(QStringLiteral("printStatementButton"));
+    print->setIconSize(QSize(18, 18));
+    print->setAutoDefault(false);
+    AppTheme::setButtonKind(print, AppTheme::ButtonKind::Tonal);
+    connect(print, &QPushButton::clicked, this, [this] { printPatientStatement(this, repo(), patientId()); });
+    tableLayout->addWidget(print, 0, Qt::AlignLeading);
     tableLayout->addWidget(table_);
 
     pages_->addWidget(centred(ring, this));

@@ -234,7 +234,7 @@ void TreatmentPlanCard::showStatement()
         Snackbar::showFailure(this, error);
         return;
     }
-    TreatmentPlanStatementDialog dialog(plan_, statement, window());
+    TreatmentPlanStatementDialog dialog(repo_, plan_, statement, window());
     dialog.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/screens/purchases/purchase_invoices_screen.h"
 
+#include "ui/export/export_list.h"
 #include "ui/screens/purchases/purchase_dialog.h"
 #include "ui/screens/purchases/purchase_list_tab.h"
 #include "ui/screens/purchases/supplier_payments_tab.h"
@@ -21,6 +22,7 @@ PurchaseInvoicesScreen::PurchaseInvoicesScreen(ClinicRepo& repo, QWidget* parent
     QToolButton* refresh = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"),
                                                QStringLiteral("refreshButton"));
     connect(refresh, &QToolButton::clicked, this, &PurchaseInvoicesScreen::reload);
+    addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::Purchases, ClinicRepo::ExportList::SupplierPayments});
 
     purchases_ = new PurchaseListTab(repo_, pages_);
     purchases_->setObjectName(QStringLiteral("purchasesTab"));

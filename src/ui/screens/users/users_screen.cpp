@@ -1,6 +1,7 @@
 #include "ui/screens/users/users_screen.h"
 
 #include "core/repo/clinic_repo.h"
+#include "ui/export/export_list.h"
 #include "ui/screens/users/activity_tab.h"
 #include "ui/screens/users/user_dialog.h"
 #include "ui/screens/users/users_tab.h"
@@ -21,6 +22,7 @@ UsersScreen::UsersScreen(ClinicRepo& repo, QWidget* parent)
     QToolButton* refreshAction = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"),
                                                      QStringLiteral("refreshAction"));
     connect(refreshAction, &QToolButton::clicked, this, &UsersScreen::refresh);
+    addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::ActivityLog});
 
     auto* add = new QPushButton(AppTheme::icon(QStringLiteral("person_add"), Qt::white), QStringLiteral("مستخدم"), this);
     add->setObjectName(QStringLiteral("newUserButton"));
