@@ -3,6 +3,7 @@
 #include "core/db/app_db.h"
 #include "core/db/backup.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/screens/clinic_profile_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -71,8 +72,11 @@ DataSafetyActions::DataSafetyActions(ClinicRepo& repo, QWidget* parent) : QWidge
     column->setSpacing(6);
     backupButton_ = actionButton(QStringLiteral("نسخة احتياطية"), QStringLiteral("backup"), QStringLiteral("backupButton"), this);
     restoreButton_ = actionButton(QStringLiteral("استعادة نسخة"), QStringLiteral("restore"), QStringLiteral("restoreButton"), this);
+    auto* profile = actionButton(QStringLiteral("بيانات العيادة"), QStringLiteral("store"), QStringLiteral("clinicProfileButton"), this);
+    column->addWidget(profile);
     column->addWidget(backupButton_);
     column->addWidget(restoreButton_);
+    connect(profile, &QPushButton::clicked, this, [this] { ClinicProfileDialog::edit(this, repo_); });
     backupBusy_ = new ButtonBusyIndicator(backupButton_);
     restoreBusy_ = new ButtonBusyIndicator(restoreButton_);
     connect(backupButton_, &QPushButton::clicked, this, &DataSafetyActions::backUp);

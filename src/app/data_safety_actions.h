@@ -1,7 +1,7 @@
 #pragma once
-// The administrator's two data actions at the foot of the sidebar: "نسخة احتياطية" writes a
-// copy of the database into a chosen folder, "استعادة نسخة" puts a checked copy in place of it.
-// Other users do not see them.
+// The administrator's actions at the foot of the sidebar: "بيانات العيادة" edits the clinic's
+// profile printed on its papers, "نسخة احتياطية" writes a copy of the database into a chosen
+// folder, "استعادة نسخة" puts a checked copy in place of it. Other users do not see them.
 
 #include <QWidget>
 
