@@ -138,7 +138,7 @@ private Q_SLOTS:
         QTRY_COMPARE(names(choice.matches()), QStringList{QStringLiteral("سامي")});
         clickRow(choice.matchesView(), 0);
         QCOMPARE(choice.selectedPatientId(), std::optional<qint64>(c.sami));
-        QCOMPARE(choice.field()->text(), QStringLiteral("سامي (P-0001)"));
+        QCOMPARE(choice.field()->text(), nameWithCode(QStringLiteral("سامي"), QStringLiteral("P-0001")));
         QTest::keyClick(choice.field(), Qt::Key_Backspace);
         QCOMPARE(choice.selectedPatientId(), std::nullopt);
         QCOMPARE(chosen.count(), 2);

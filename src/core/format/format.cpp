@@ -32,6 +32,11 @@ QString moneyInRtlText(double value)
     return amount.startsWith(QLatin1Char('-')) ? QChar(0x200E) + amount : amount;
 }
 
+QString nameWithCode(const QString& name, const QString& code)
+{
+    return name + QStringLiteral(" (") + code + QStringLiteral(")") + QChar(0x200F);
+}
+
 QString numberText(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)

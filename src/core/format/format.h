@@ -13,6 +13,9 @@ QString moneyText(double value);
 // moneyText for running right-to-left text: a left-to-right mark before a negative amount keeps
 // its minus sign on the number's left ("-2790.00" rather than "2790.00-").
 QString moneyInRtlText(double value);
+// "name (code)" for right-to-left text: a right-to-left mark after the closing parenthesis keeps
+// it beside a code in Latin letters ("LAB-0004)" would otherwise show as "(LAB-0004").
+QString nameWithCode(const QString& name, const QString& code);
 // A number without needless decimals: 2 -> "2", 2.5 -> "2.5".
 QString numberText(double value);
 // Trimmed text read as a number; 0 when it is not one. Arabic-Indic digits count as digits.
