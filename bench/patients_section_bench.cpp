@@ -1,6 +1,6 @@
 // patients-section-bench: opens the shell's patients section offscreen on a crowded clinic and
 // measures what the user waits for.
-//   patients-section-bench [--clinic FOLDER] [--patients N] [--runs N] [--section I [--tab T]]
+//   patients-section-bench [--clinic FOLDER] [--patients N] [--runs N] [--section I [--tab T] | --patient-choice]
 // Without an existing <FOLDER>/clinic.db a clinic of N patients (100,000 by default) with their
 // invoices and receipts is generated first, into FOLDER or a temporary folder; the measurement
 // then runs in a fresh process so that the generator's memory does not count.
@@ -9,7 +9,9 @@
 // painted list, the store read alone, the peak resident memory, and the time per scroll step
 // through the whole list with the view's scrollbar (page steps, wheel steps and thumb jumps).
 // --section and --tab measure the card list of another section (by its index in the shell) or
-// of one of its tabs instead; the store read alone is then not timed.
+// of one of its tabs instead; the store read alone is then not timed. --patient-choice times the
+// searchable patient choice instead: one keystroke's search (one page of matches read, shown in
+// the popup and painted) for a set of typed texts, from common to matching nothing.
 
 #include "clinic_generator.h"
 
@@ -17,9 +19,11 @@
 #include "app/startup.h"
 #include "core/db/app_db.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/screens/patient_choice.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/navigation_stack.h"
+#include "ui/widgets/text_field.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -54,6 +58,15 @@ double peakMemoryMb()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;   // kilobytes on Linux
+}
+
+// Processor time of this process so far (user and system), in milliseconds: unlike the clock,
+// it does not count the time other processes on a busy machine hold the cores.
+double cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double msSince(const QElapsedTimer& timer)
@@ -238,6 +251,51 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab)
     return 0;
 }
 
+// The patient choice in a dialog-sized window: each run types the text afresh, runs the search a
+// pause in typing starts and lets the popup paint; the median and the worst of the runs.
+int measurePatientChoice(const QString& folder, int runs)
+{
+    AppDb appDb(folder);
+    QSqlDatabase db = appDb.open();
+    ClinicRepo repo(db);
+    const qint64 patients = Sql(db).scalar(QStringLiteral("SELECT COUNT(*) FROM patients")).toLongLong();
+    QWidget window;
+    window.resize(620, 500);
+    auto* choice = new PatientChoice(repo, PatientChoice::Matches::Popup, &window);
+    choice->setGeometry(20, 20, 580, choice->sizeHint().height());
+    window.show();
+    window.activateWindow();
+    choice->field()->setFocus();
+    QCoreApplication::processEvents();
+
+    std::printf("\nPatient choice: %lld patients, one page of at most %d matches per search\n\n", static_cast<long long>(patients),
+                PatientChoice::kMatchLimit);
+    std::printf("| %-28s | %7s | %9s | %9s | %13s |\n", "typed", "matches", "median ms", "max ms", "median cpu ms");
+    std::printf("|%s|%s|%s|%s|%s|\n", QByteArray(30, '-').constData(), QByteArray(9, '-').constData(),
+                QByteArray(11, '-').constData(), QByteArray(11, '-').constData(), QByteArray(15, '-').constData());
+    const QStringList typed = {QStringLiteral("م"), QStringLiteral("مريم"), QStringLiteral("مريم فهد"), QStringLiteral("05"),
+                               QStringLiteral("0599"), QStringLiteral("P-01"), QStringLiteral("د. رنا"), QStringLiteral("لا أحد بهذا الاسم")};
+    for (const QString& text : typed) {
+        std::vector<double> times, cpu;
+        for (int i = 0; i < runs; ++i) {
+            choice->field()->clear();
+            choice->field()->insert(text);
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuBefore = cpuMs();
+            choice->search();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            times.push_back(msSince(timer));
+            cpu.push_back(cpuMs() - cpuBefore);
+        }
+        const Spread spread = spreadOf(times);
+        std::printf("| %-28s | %7d | %9.2f | %9.2f | %13.2f |\n", qPrintable(text), int(choice->matches().size()), spread.median,
+                    spread.max, spreadOf(cpu).median);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -254,6 +312,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("section"), QStringLiteral("index of the section in the shell"), QStringLiteral("i"),
                       QString::number(PatientsSection)});
     parser.addOption({QStringLiteral("tab"), QStringLiteral("tab of the section"), QStringLiteral("t"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("patient-choice"), QStringLiteral("time the searchable patient choice instead")});
     parser.process(app);
 
     QTemporaryDir temporary;
@@ -286,6 +345,8 @@ int main(int argc, char** argv)
     prepareApplication(app);
     AppTheme::installFonts();
     try {
+        if (parser.isSet(QStringLiteral("patient-choice")))
+            return measurePatientChoice(folder, std::max(runs, 5));
         const int section = parser.value(QStringLiteral("section")).toInt();
         if (section < 0 || section >= SectionCount) {
             std::fprintf(stderr, "--section is 0 to %d\n", SectionCount - 1);
