@@ -54,15 +54,6 @@ QHBoxLayout* band(QWidget* card)
     return layout;
 }
 
-QWidget* centred(QWidget* child, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    return page;
-}
 
 } // namespace
 
@@ -134,8 +125,8 @@ StatementScreen::StatementScreen(ClinicRepo& repo, QWidget* parent)
     rows_ = new CardListView(statementCard, statement_);
     rows_->setObjectName(QStringLiteral("statementRows"));
     statementColumn->addWidget(rows_, 1);
-    statementArea_->addWidget(centred(message_, statementArea_));
-    statementArea_->addWidget(centred(ring_, statementArea_));
+    statementArea_->addWidget(centredPage(message_, statementArea_));
+    statementArea_->addWidget(centredPage(ring_, statementArea_));
     statementArea_->addWidget(statement_);
     column->addWidget(statementArea_, 1);
     setBody(body);

@@ -73,6 +73,16 @@ void PageFrame::placeFloatingAction()
     floating_->setGeometry(QStyle::visualRect(layoutDirection(), rect(), logical));
 }
 
+QWidget* centredPage(QWidget* child, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(child, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    return page;
+}
+
 CardFrame::CardFrame(QWidget* parent) : QFrame(parent)
 {
     setProperty("card", true);
