@@ -2,7 +2,7 @@
 // measures what the user waits for.
 //   patients-section-bench [--clinic FOLDER] [--patients N] [--runs N] [--section I [--tab T]]
 //                          [--purchase-editor]
-//                          [--patient ID --tab T]
+//                          [--patient ID --tab T] [--patient-choice]
 // Without an existing <FOLDER>/clinic.db a clinic of N patients (100,000 by default) with their
 // invoices and receipts is generated first, into FOLDER or a temporary folder; the measurement
 // then runs in a fresh process so that the generator's memory does not count.
@@ -14,7 +14,9 @@
 // of one of its tabs instead; the store read alone is then not timed. --purchase-editor times the
 // purchase editor instead: from show() to its first frame and to its choices read and painted.
 // of one of its tabs instead; the store read alone is then not timed. --patient with --tab
-// measures one tab of that patient's file, timed from the moment the tab is chosen.
+// measures one tab of that patient's file, timed from the moment the tab is chosen. --patient-choice
+// times the searchable patient choice: one keystroke's search (one page of matches read, shown in
+// the popup and painted) for a set of typed texts, from common to matching nothing.
 
 #include "clinic_generator.h"
 
@@ -25,9 +27,11 @@
 #include "ui/screens/purchases/purchase_dialog.h"
 #include "ui/screens/purchases/purchase_line_card.h"
 #include "ui/theme/app_theme.h"
+#include "ui/screens/patient_choice.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/row_table.h"
+#include "ui/widgets/text_field.h"
 #include "ui/widgets/navigation_stack.h"
 
 #include <QApplication>
@@ -341,6 +345,59 @@ int measurePurchaseEditor(const QString& folder, int runs)
     return 0;
 }
 
+// The process's processor time so far, in milliseconds.
+double cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The patient choice in a dialog-sized window: each run types the text afresh, runs the search a
+// pause in typing starts and lets the popup paint; the median and the worst of the runs.
+int measurePatientChoice(const QString& folder, int runs)
+{
+    AppDb appDb(folder);
+    QSqlDatabase db = appDb.open();
+    ClinicRepo repo(db);
+    const qint64 patients = Sql(db).scalar(QStringLiteral("SELECT COUNT(*) FROM patients")).toLongLong();
+    QWidget window;
+    window.resize(620, 500);
+    auto* choice = new PatientChoice(repo, PatientChoice::Matches::Popup, &window);
+    choice->setGeometry(20, 20, 580, choice->sizeHint().height());
+    window.show();
+    window.activateWindow();
+    choice->field()->setFocus();
+    QCoreApplication::processEvents();
+
+    std::printf("\nPatient choice: %lld patients, one page of at most %d matches per search\n\n", static_cast<long long>(patients),
+                PatientChoice::kMatchLimit);
+    std::printf("| %-28s | %7s | %9s | %9s | %13s |\n", "typed", "matches", "median ms", "max ms", "median cpu ms");
+    std::printf("|%s|%s|%s|%s|%s|\n", QByteArray(30, '-').constData(), QByteArray(9, '-').constData(),
+                QByteArray(11, '-').constData(), QByteArray(11, '-').constData(), QByteArray(15, '-').constData());
+    const QStringList typed = {QStringLiteral("م"), QStringLiteral("مريم"), QStringLiteral("مريم فهد"), QStringLiteral("05"),
+                               QStringLiteral("0599"), QStringLiteral("P-01"), QStringLiteral("د. رنا"), QStringLiteral("لا أحد بهذا الاسم")};
+    for (const QString& text : typed) {
+        std::vector<double> times, cpu;
+        for (int i = 0; i < runs; ++i) {
+            choice->field()->clear();
+            choice->field()->insert(text);
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuBefore = cpuMs();
+            choice->search();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            times.push_back(msSince(timer));
+            cpu.push_back(cpuMs() - cpuBefore);
+        }
+        const Spread spread = spreadOf(times);
+        std::printf("| %-28s | %7d | %9.2f | %9.2f | %13.2f |\n", qPrintable(text), int(choice->matches().size()), spread.median,
+                    spread.max, spreadOf(cpu).median);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -357,6 +414,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("section"), QStringLiteral("index of the section in the shell"), QStringLiteral("i"),
                       QString::number(PatientsSection)});
     parser.addOption({QStringLiteral("purchase-editor"), QStringLiteral("time the purchase editor instead of a list")});
+    parser.addOption({QStringLiteral("patient-choice"), QStringLiteral("time the searchable patient choice instead")});
     parser.addOption({QStringLiteral("tab"), QStringLiteral("tab of the section, or of the patient's file with --patient"),
                       QStringLiteral("t"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("patient"), QStringLiteral("measure a tab of this patient's file instead of a section"),
@@ -395,6 +453,8 @@ int main(int argc, char** argv)
     try {
         if (parser.isSet(QStringLiteral("purchase-editor")))
             return measurePurchaseEditor(folder, runs);
+        if (parser.isSet(QStringLiteral("patient-choice")))
+            return measurePatientChoice(folder, std::max(runs, 5));
         const int section = parser.value(QStringLiteral("section")).toInt();
         if (section < 0 || section >= SectionCount) {
             std::fprintf(stderr, "--section is 0 to %d\n", SectionCount - 1);

@@ -3,6 +3,7 @@
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
+#include "screen_driving.h"
 
 #include "app/startup.h"
 #include "core/format/format.h"
@@ -25,35 +26,9 @@
 
 using namespace clinic;
 using clinic::test::ModalDriver;
+using namespace clinic::test;
 
 namespace {
-
-template <typename T>
-T* child(const QObject* parent, const QString& name)
-{
-    T* found = parent->findChild<T*>(name);
-    if (!found)
-        qFatal("no child named %s", qPrintable(name));
-    return found;
-}
-
-void click(const QObject* parent, const QString& name)
-{
-    QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton);
-}
-
-// Types as the user does (the field's edit signal fires), over what the field held.
-void typeInto(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    field->insert(text);
-}
-
-void clickRow(QListView* view, int row)
-{
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
-}
 
 QStringList names(const Rows& rows, const QString& column = QStringLiteral("name"))
 {
@@ -138,7 +113,7 @@ private Q_SLOTS:
         QTRY_COMPARE(names(choice.matches()), QStringList{QStringLiteral("سامي")});
         clickRow(choice.matchesView(), 0);
         QCOMPARE(choice.selectedPatientId(), std::optional<qint64>(c.sami));
-        QCOMPARE(choice.field()->text(), QStringLiteral("سامي (P-0001)"));
+        QCOMPARE(choice.field()->text(), nameWithCode(QStringLiteral("سامي"), QStringLiteral("P-0001")));
         QTest::keyClick(choice.field(), Qt::Key_Backspace);
         QCOMPARE(choice.selectedPatientId(), std::nullopt);
         QCOMPARE(chosen.count(), 2);

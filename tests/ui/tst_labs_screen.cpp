@@ -3,6 +3,7 @@
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
+#include "screen_driving.h"
 
 #include "app/startup.h"
 #include "core/format/format.h"
@@ -26,34 +27,9 @@
 
 using namespace clinic;
 using clinic::test::ModalDriver;
+using namespace clinic::test;
 
 namespace {
-
-template <typename T>
-T* child(const QObject* parent, const QString& name)
-{
-    T* found = parent->findChild<T*>(name);
-    if (!found)
-        qFatal("no child named %s", qPrintable(name));
-    return found;
-}
-
-void click(const QObject* parent, const QString& name)
-{
-    QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton);
-}
-
-void typeInto(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    field->insert(text);
-}
-
-CardText cardAt(const CardListView* list, int row)
-{
-    return list->model()->index(row).data(CardListModel::CardRole).value<CardText>();
-}
 
 int count(test::TestClinic& clinic, const QString& table)
 {

@@ -39,6 +39,11 @@ QString isolatedLtr(const QString& text)
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
+QString nameWithCode(const QString& name, const QString& code)
+{
+    return name + QStringLiteral(" (") + code + QStringLiteral(")") + QChar(0x200F);
+}
+
 QString numberText(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)

@@ -18,6 +18,9 @@ QString moneyInRtlText(double value);
 // Latin text (a time stamp, a document number) kept in its own order inside right-to-left text:
 // without the isolate "2026-05-12 23:10" would read "23:10 12-05-2026".
 QString isolatedLtr(const QString& text);
+// "name (code)" for right-to-left text: a right-to-left mark after the closing parenthesis keeps
+// it beside a code in Latin letters ("LAB-0004)" would otherwise show as "(LAB-0004").
+QString nameWithCode(const QString& name, const QString& code);
 // A number without needless decimals: 2 -> "2", 2.5 -> "2.5".
 QString numberText(double value);
 // Trimmed text read as a number; 0 when it is not one. Arabic-Indic digits count as digits.

@@ -58,7 +58,9 @@ Rows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> before
     const QString search = q.trimmed();
     if (!search.isEmpty()) {
         const QString pattern = containsPattern(search);
-        conditions << QStringLiteral("(p.name LIKE ? OR p.phone LIKE ? OR p.code LIKE ? OR d.name LIKE ?)");
+        // The doctors matching the text are found once, rather than joined and tested per patient.
+        conditions << QStringLiteral("(p.name LIKE ? OR p.phone LIKE ? OR p.code LIKE ? "
+                                     "OR p.doctor_id IN (SELECT id FROM doctors WHERE name LIKE ?))");
         values << pattern << pattern << pattern << pattern;
     }
     if (beforeId) {

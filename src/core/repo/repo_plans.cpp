@@ -242,45 +242,46 @@ Rows ClinicRepo::listCasesPage(std::optional<qint64> beforeId, int limit) const
     return selectCases(std::nullopt, beforeId, limit);
 }
 
+namespace {
+
+// Open plans first, then those in progress, completed and any other; newest first within each.
+QString statusRank(const QString& alias)
+{
+    return QStringLiteral("CASE %1.status WHEN ? THEN 0 WHEN ? THEN 1 WHEN ? THEN 2 ELSE 3 END").arg(alias);
+}
+const QVariantList& statusRankWords()
+{
+    static const QVariantList words = {words::kCaseOpen, words::kCaseInProgress, words::kCaseCompleted};
+    return words;
+}
+constexpr int kLastStatusRank = 3;
+
+} // namespace
+
 Rows ClinicRepo::selectCases(std::optional<qint64> patientId, std::optional<qint64> beforeId, int limit) const
 {
-    // Open plans first, then those in progress, completed and any other; newest first within each.
-    const auto rank = [](const QString& alias) {
-        return QStringLiteral("CASE %1.status WHEN ? THEN 0 WHEN ? THEN 1 WHEN ? THEN 2 ELSE 3 END").arg(alias);
-    };
-    const QVariantList rankWords = {words::kCaseOpen, words::kCaseInProgress, words::kCaseCompleted};
-
-    // The page is chosen on the cases alone and only its rows get their figures, so a page of a
-    // long list costs its own rows and not the whole list's sub-selects. The page after a case
-    // continues from that case's place in the order: (rank, id) past its own.
-    QStringList conditions;
-    QVariantList values = rankWords;
-    if (patientId) {
-        conditions << QStringLiteral("c.patient_id = ?");
-        values << *patientId;
+    const QString figures = QStringLiteral(
+        "SELECT c.*, p.name AS patient_name, p.code AS patient_code, d.name AS doctor_name, d.commission_percent, "
+        "(SELECT TOTAL(line_total) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS planned_total, "
+        "(SELECT COUNT(*) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS plan_items_count, "
+        "(SELECT TOTAL(total) FROM invoices i WHERE i.case_id = c.id) AS total_billed, "
+        "(SELECT TOTAL(amount) FROM receipts r WHERE r.case_id = c.id) AS total_paid, "
+        "(SELECT COUNT(*) FROM visits v WHERE v.case_id = c.id) AS visits_count "
+        "FROM clinic_cases c JOIN patients p ON p.id = c.patient_id JOIN doctors d ON d.id = c.doctor_id ");
+    const QString order = QStringLiteral("ORDER BY %1, c.id DESC").arg(statusRank(QStringLiteral("c")));
+    Rows rows;
+    if (limit < 0) {
+        // The whole list (of one patient when given): one statement.
+        QString where;
+        QVariantList values;
+        if (patientId) {
+            where = QStringLiteral("WHERE c.patient_id = ? ");
+            values << *patientId;
+        }
+        rows = sql_.rows(figures + where + order, values + statusRankWords());
+    } else {
+        rows = casesPage(figures, order, beforeId, limit);
     }
-    if (beforeId) {
-        conditions << QStringLiteral("(%1, -c.id) > (SELECT %2, -b.id FROM clinic_cases b WHERE b.id = ?)")
-                          .arg(rank(QStringLiteral("c")), rank(QStringLiteral("b")));
-        values << rankWords << rankWords << *beforeId;
-    }
-    values << limit;   // negative: no limit
-    const QString where = conditions.isEmpty() ? QString() : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
-    Rows rows = sql_.rows(
-        QStringLiteral("SELECT c.*, p.name AS patient_name, p.code AS patient_code, d.name AS doctor_name, d.commission_percent, "
-                       "(SELECT TOTAL(line_total) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS planned_total, "
-                       "(SELECT COUNT(*) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS plan_items_count, "
-                       "(SELECT TOTAL(total) FROM invoices i WHERE i.case_id = c.id) AS total_billed, "
-                       "(SELECT TOTAL(amount) FROM receipts r WHERE r.case_id = c.id) AS total_paid, "
-                       "(SELECT COUNT(*) FROM visits v WHERE v.case_id = c.id) AS visits_count "
-                       "FROM (SELECT c.id, %1 AS status_rank FROM clinic_cases c "
-                       "JOIN patients p ON p.id = c.patient_id JOIN doctors d ON d.id = c.doctor_id "
-                       "%2ORDER BY status_rank, c.id DESC LIMIT ?) page "
-                       "JOIN clinic_cases c ON c.id = page.id "
-                       "JOIN patients p ON p.id = c.patient_id JOIN doctors d ON d.id = c.doctor_id "
-                       "ORDER BY page.status_rank, c.id DESC")
-            .arg(rank(QStringLiteral("c")), where),
-        values);
     // The figures derived from the sums are worked out here rather than by repeating the sub-selects.
     for (Row& row : rows) {
         const double billed = number(row, QStringLiteral("total_billed"));
@@ -291,6 +292,43 @@ Rows ClinicRepo::selectCases(std::optional<qint64> patientId, std::optional<qint
         row.insert(QStringLiteral("doctor_share_billed"), billed * percent / 100);
     }
     return rows;
+}
+
+Rows ClinicRepo::casesPage(const QString& figures, const QString& order, std::optional<qint64> beforeId, int limit) const
+{
+    // Sorting every plan by status for each page would cost the whole table per page. Within one
+    // status rank the order is the ids', so the page is gathered rank by rank from where the
+    // case `beforeId` stands, each read walking the ids downwards and stopping once the page is
+    // full; only the page's own rows then get their figures.
+    int rank = 0;
+    if (beforeId) {
+        const QVariant before = sql_.scalar(
+            QStringLiteral("SELECT %1 FROM clinic_cases b WHERE b.id = ?").arg(statusRank(QStringLiteral("b"))),
+            statusRankWords() + QVariantList{*beforeId});
+        if (before.isNull())
+            return {};   // the case the list stopped at is gone: the reader starts again
+        rank = before.toInt();
+    }
+    const int startRank = rank;
+    QVariantList ids;
+    for (; rank <= kLastStatusRank && ids.size() < limit; ++rank) {
+        QString statement = QStringLiteral("SELECT c.id FROM clinic_cases c JOIN patients p ON p.id = c.patient_id "
+                                           "JOIN doctors d ON d.id = c.doctor_id WHERE %1 = ? ")
+                                .arg(statusRank(QStringLiteral("c")));
+        QVariantList values = statusRankWords() + QVariantList{rank};
+        if (beforeId && rank == startRank) {
+            statement += QStringLiteral("AND c.id < ? ");
+            values << *beforeId;
+        }
+        statement += QStringLiteral("ORDER BY c.id DESC LIMIT ?");
+        values << limit - int(ids.size());
+        for (const Row& row : sql_.rows(statement, values))
+            ids << row.value(QStringLiteral("id"));
+    }
+    if (ids.isEmpty())
+        return {};
+    const QString marks = QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    return sql_.rows(figures + QStringLiteral("WHERE c.id IN (%1) ").arg(marks) + order, ids + statusRankWords());
 }
 
 Row ClinicRepo::getCase(qint64 caseId) const

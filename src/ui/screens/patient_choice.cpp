@@ -1,5 +1,6 @@
 #include "ui/screens/patient_choice.h"
 
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/card_delegate.h"
@@ -41,14 +42,13 @@ CardText matchCard(const Row& patient)
 
 QString nameAndCode(const Row& patient)
 {
-    return text(patient, QStringLiteral("name")) + QStringLiteral(" (") + text(patient, QStringLiteral("code")) +
-           QLatin1Char(')');
+    return nameWithCode(text(patient, QStringLiteral("name")), text(patient, QStringLiteral("code")));
 }
 
 } // namespace
 
-PatientChoice::PatientChoice(ClinicRepo& repo, Matches matches, QWidget* parent)
-    : QWidget(parent), repo_(repo), mode_(matches), field_(new TextField(QStringLiteral("بحث..."), this)),
+PatientChoice::PatientChoice(ClinicRepo& repo, Matches matches, QWidget* parent, const QString& label)
+    : QWidget(parent), repo_(repo), mode_(matches), field_(new TextField(label, this)),
       typingPause_(new QTimer(this)), chosenText_(nameAndCode)
 {
     setObjectName(QStringLiteral("patientChoice"));

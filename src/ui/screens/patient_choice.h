@@ -31,7 +31,9 @@ public:
     static constexpr int kMatchLimit = 50;
     static constexpr int kTypingPauseMs = 150;
 
-    PatientChoice(ClinicRepo& repo, Matches matches, QWidget* parent = nullptr);
+    // `label` is the field's own label ("بحث..." where a caption names the choice).
+    PatientChoice(ClinicRepo& repo, Matches matches, QWidget* parent = nullptr,
+                  const QString& label = QStringLiteral("بحث..."));
 
     std::optional<qint64> selectedPatientId() const { return selectedId_; }
     // Shows `patient` as chosen, its text in the field; an empty row clears the choice.

@@ -48,15 +48,15 @@ QLabel* summaryLabel(const QString& objectName, int size, QFont::Weight weight, 
     return label;
 }
 
-QWidget* centred(QWidget* child, QWidget* parent)
+// A card with the list cards' side margin.
+QHBoxLayout* band(QWidget* card)
 {
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    return page;
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->addWidget(card);
+    return layout;
 }
+
 
 } // namespace
 
@@ -74,7 +74,8 @@ StatementScreen::StatementScreen(ClinicRepo& repo, QWidget* parent)
     });
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 12, 12, 0);
+    // Cards of the list keep their own side margin; the cards above line up with them.
+    column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(8);
 
     // The patient card: "المريض: " and the choice, a thin bar while the newest patient is read.
@@ -108,7 +109,7 @@ StatementScreen::StatementScreen(ClinicRepo& repo, QWidget* parent)
     chooserArea_->addWidget(noPatients_);
     chooserArea_->setFixedHeight(choice_->sizeHint().height());
     patientRow->addWidget(chooserArea_, 1);
-    column->addWidget(patientCard);
+    column->addLayout(band(patientCard));
 
     // The statement: a message, the ring, or the summary over the rows.
     statementArea_ = new QStackedWidget(body);
@@ -131,12 +132,12 @@ StatementScreen::StatementScreen(ClinicRepo& repo, QWidget* parent)
     summaryRow->addWidget(debit_, 1);
     summaryRow->addWidget(credit_, 1);
     summaryRow->addWidget(balance_, 1);
-    statementColumn->addWidget(summary);
+    statementColumn->addLayout(band(summary));
     rows_ = new CardListView(statementCard, statement_);
     rows_->setObjectName(QStringLiteral("statementRows"));
     statementColumn->addWidget(rows_, 1);
-    statementArea_->addWidget(centred(message_, statementArea_));
-    statementArea_->addWidget(centred(ring_, statementArea_));
+    statementArea_->addWidget(centredPage(message_, statementArea_));
+    statementArea_->addWidget(centredPage(ring_, statementArea_));
     statementArea_->addWidget(statement_);
     column->addWidget(statementArea_, 1);
     setBody(body);

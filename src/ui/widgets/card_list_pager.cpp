@@ -4,6 +4,7 @@
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/snackbar.h"
 
+#include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
 #include <QTimer>
@@ -64,11 +65,16 @@ void CardListPager::readNextPage(int generation)
         return;
     const CardListModel* model = list_->model();
     const qint64 lastId = integer(model->rowAt(model->rowCount() - 1), QStringLiteral("id"));
-    std::optional<Rows> page = tryRead(lastId, kNextPage);
+    const int limit = nextPage_;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<Rows> page = tryRead(lastId, limit);
     if (!page)
         return;   // the cards read so far stay
-    const bool more = page->size() == kNextPage;
+    const bool more = page->size() == limit;
     list_->appendRows(*page);
+    const double tookMs = qMax<qint64>(1, clock.nsecsElapsed() / 1000000);
+    nextPage_ = qBound(kMinPage, int(limit * kPageBudgetMs / tookMs), kMaxPage);
     more ? scheduleNextPage(generation) : finish();
 }
 

@@ -21,10 +21,15 @@ class CardListPager : public QObject {
 public:
     using PageRead = std::function<Rows(std::optional<qint64> beforeId, int limit)>;
 
-    // Cards read before the list first shows, then per later page. A pause between pages leaves
-    // every page its own turn of the event loop.
+    // Cards read before the list first shows, then per later page. A later page is sized from
+    // how long the one before took, so that reading and appending it stays well inside one
+    // frame whatever the rows cost on this machine; a pause between pages leaves every page
+    // its own turn of the event loop.
     static constexpr int kFirstPage = 100;
     static constexpr int kNextPage = 500;
+    static constexpr int kMinPage = 50;
+    static constexpr int kMaxPage = 2000;
+    static constexpr double kPageBudgetMs = 6;
     static constexpr int kPagePauseMs = 10;
 
     // The pager belongs to the list.
@@ -55,6 +60,7 @@ private:
     CardListView* list_;
     PageRead read_;
     int generation_ = 0;
+    int nextPage_ = kNextPage;
     bool reading_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/card_delegate.h"
+#include "ui/widgets/page_frame.h"
 #include "ui/widgets/progress_ring.h"
 
 #include <QHelpEvent>
@@ -14,20 +15,6 @@
 #include <QVBoxLayout>
 
 namespace clinic {
-
-namespace {
-
-QWidget* centred(QWidget* child, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    return page;
-}
-
-} // namespace
 
 CardListView::CardListView(CardTextOf cardOf, QWidget* parent)
     : QWidget(parent),
@@ -71,8 +58,8 @@ CardListView::CardListView(CardTextOf cardOf, QWidget* parent)
     empty_->setFont(AppTheme::font(15));
     empty_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
 
-    pages_->addWidget(centred(ring_, this));
-    pages_->addWidget(centred(empty_, this));
+    pages_->addWidget(centredPage(ring_, this));
+    pages_->addWidget(centredPage(empty_, this));
     pages_->addWidget(view_);
     showState(State::Loading);
 }

@@ -42,6 +42,16 @@ QPushButton* PageFrame::setFloatingAction(const QString& icon, const QString& la
     return floating_;
 }
 
+QWidget* centredPage(QWidget* child, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(child, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    return page;
+}
+
 CardFrame::CardFrame(QWidget* parent) : QFrame(parent)
 {
     setProperty("card", true);

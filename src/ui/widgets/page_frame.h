@@ -33,6 +33,10 @@ private:
     FloatingActionButton* floating_ = nullptr;
 };
 
+// A page holding `child` centred across and a little above the middle (a progress ring, a
+// message in place of a list).
+QWidget* centredPage(QWidget* child, QWidget* parent = nullptr);
+
 // A white card with the theme's outline and rounded corners, for grouped content.
 class CardFrame : public QFrame {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/screens/labs/lab_choice.h"
 
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/snackbar.h"
 
@@ -18,8 +19,7 @@ LabChoice::LabChoice(ClinicRepo& repo, QWidget* parent) : QComboBox(parent)
         Snackbar::showFailure(parent, error);   // and the drop-down stays empty
     }
     for (const Row& lab : labs)
-        addItem(text(lab, QStringLiteral("name")) + QStringLiteral(" (") + text(lab, QStringLiteral("code")) + QLatin1Char(')'),
-                integer(lab, QStringLiteral("id")));
+        addItem(nameWithCode(text(lab, QStringLiteral("name")), text(lab, QStringLiteral("code"))), integer(lab, QStringLiteral("id")));
     setCurrentIndex(-1);
 }
 

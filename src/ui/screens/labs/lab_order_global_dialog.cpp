@@ -17,8 +17,7 @@ LabOrderGlobalDialog::LabOrderGlobalDialog(ClinicRepo& repo, QWidget* parent)
     : DialogScaffold(QStringLiteral("طلب معمل"), 620, parent), repo_(repo)
 {
     setObjectName(QStringLiteral("labOrderDialog"));
-    patient_ = new PatientChoice(repo, PatientChoice::Matches::Popup, this);
-    patient_->field()->setPlaceholderText(QStringLiteral("ابحث بالاسم أو الهاتف أو الكود أو الطبيب"));
+    patient_ = new PatientChoice(repo, PatientChoice::Matches::Popup, this, QStringLiteral("المريض"));
     lab_ = new LabChoice(repo, this);
     workType_ = new TextField(QStringLiteral("نوع العمل"), this);
     workType_->setObjectName(QStringLiteral("workTypeField"));
@@ -32,7 +31,7 @@ LabOrderGlobalDialog::LabOrderGlobalDialog(ClinicRepo& repo, QWidget* parent)
     billToPatient_->setObjectName(QStringLiteral("billToPatientSwitch"));
     billToPatient_->setChecked(true);
 
-    contentLayout()->addWidget(withCaption(QStringLiteral("المريض"), patient_, this));
+    contentLayout()->addWidget(patient_);
     contentLayout()->addWidget(withCaption(QStringLiteral("المعمل"), lab_, this));
     contentLayout()->addWidget(workType_);
     contentLayout()->addWidget(cost_);
