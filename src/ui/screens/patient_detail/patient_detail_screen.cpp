@@ -5,6 +5,7 @@
 #include "ui/screens/patient_detail/patient_header.h"
 #include "ui/screens/patient_detail/patient_tabs.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/page_frame.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -20,20 +21,6 @@
 #include <QVBoxLayout>
 
 namespace clinic {
-
-namespace {
-
-QWidget* centred(QWidget* child)
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    return page;
-}
-
-} // namespace
 
 PatientDetailScreen::PatientDetailScreen(ClinicRepo& repo, qint64 patientId, QWidget* parent)
     : PageFrame(QStringLiteral("ملف المريض"), parent), repo_(repo), patientId_(patientId)
@@ -64,7 +51,7 @@ void PatientDetailScreen::reload()
     tabs_ = nullptr;
     auto* ring = new ProgressRing;
     ring->setObjectName(QStringLiteral("patientLoading"));
-    setBody(centred(ring));
+    setBody(centredPage(ring));
     // The page paints its progress first; the patient is read right after. A later reload
     // supersedes a read still waiting for an older generation.
     runAfterNextPaint(this, [this, generation = generation_] { showPatient(generation); });
@@ -85,7 +72,7 @@ void PatientDetailScreen::showPatient(int generation)
         missing->setObjectName(QStringLiteral("patientMissing"));
         missing->setFont(AppTheme::font(16));
         missing->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
-        setBody(centred(missing));
+        setBody(centredPage(missing));
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/print/print_documents.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/page_frame.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/row_table.h"
 #include "ui/widgets/snackbar.h"
@@ -18,16 +19,6 @@ namespace clinic {
 namespace {
 
 enum Page { Loading, Empty, Table };
-
-QWidget* centred(QWidget* child, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    return page;
-}
 
 } // namespace
 
@@ -70,8 +61,8 @@ StatementTab::StatementTab(const PatientFileContext& file, QWidget* parent)
     tableLayout->addWidget(print, 0, Qt::AlignLeading);
     tableLayout->addWidget(table_);
 
-    pages_->addWidget(centred(ring, this));
-    pages_->addWidget(centred(empty, this));
+    pages_->addWidget(centredPage(ring, this));
+    pages_->addWidget(centredPage(empty, this));
     pages_->addWidget(tablePage);
 }
 

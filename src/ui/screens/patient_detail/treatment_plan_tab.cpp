@@ -24,16 +24,6 @@ namespace {
 
 constexpr int kFloatingRoom = 88;   // below the last card, so the floating button hides nothing
 
-QWidget* centred(QWidget* child, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    return page;
-}
-
 // The card that invites the user to add the patient's first plan.
 QWidget* noPlanCard(QPushButton* add, QWidget* parent)
 {
@@ -73,13 +63,13 @@ TreatmentPlanTab::TreatmentPlanTab(const PatientFileContext& file, QWidget* pare
 
     auto* ring = new ProgressRing(this);
     ring->setObjectName(QStringLiteral("plansLoading"));
-    pages_->addWidget(centred(ring, this));
+    pages_->addWidget(centredPage(ring, this));
 
     auto* addFirst = new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white), QStringLiteral("إضافة خطة علاج"));
     addFirst->setObjectName(QStringLiteral("addFirstPlanButton"));
     addFirst->setIconSize(QSize(20, 20));
     addFirst->setCursor(Qt::PointingHandCursor);
-    emptyPage_ = centred(noPlanCard(addFirst, this), this);
+    emptyPage_ = centredPage(noPlanCard(addFirst, this), this);
     pages_->addWidget(emptyPage_);
 
     scroll_ = new QScrollArea(this);
