@@ -42,11 +42,6 @@ qint64 mainWarehouse(ClinicRepo& repo)
     return integer(repo.listWarehouses().first(), QStringLiteral("id"));
 }
 
-CardText cardAt(const CardListView* list, int row)
-{
-    return list->model()->index(row).data(CardListModel::CardRole).value<CardText>();
-}
-
 int moveCount(TestClinic& clinic)
 {
     return clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM stock_moves")).toInt();

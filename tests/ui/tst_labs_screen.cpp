@@ -3,7 +3,7 @@
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
-#include "screen_driving.h"
+#include "widget_driver.h"
 
 #include "app/startup.h"
 #include "core/format/format.h"

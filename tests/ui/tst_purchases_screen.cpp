@@ -70,11 +70,6 @@ void waitUntilLoaded(PurchaseDialog& dialog)
     QTRY_VERIFY(child<SearchableComboBox>(dialog.lines().first(), QStringLiteral("lineItemCombo"))->count() > 0);
 }
 
-CardText cardAt(const CardListView* list, int row)
-{
-    return list->model()->index(row).data(CardListModel::CardRole).value<CardText>();
-}
-
 } // namespace
 
 class TestPurchasesScreen : public QObject {
