@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPushButton>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
@@ -311,6 +312,17 @@ QPixmap AppTheme::logo(int height, qreal devicePixelRatio)
     QPixmap scaled = logo().scaledToHeight(qRound(height * devicePixelRatio), Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(devicePixelRatio);
     return scaled;
+}
+
+QPushButton* AppTheme::iconButton(const QString& icon, const QString& label, ButtonKind kind,
+                                  const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(AppTheme::icon(icon), label, parent);
+    button->setObjectName(objectName);
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    setButtonKind(button, kind);
+    return button;
 }
 
 void AppTheme::setButtonKind(QAbstractButton* button, ButtonKind kind)

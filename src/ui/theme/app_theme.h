@@ -13,6 +13,7 @@
 class QAbstractButton;
 class QApplication;
 class QPainter;
+class QPushButton;
 class QRectF;
 class QTableView;
 
@@ -76,6 +77,9 @@ public:
     // Button looks on top of the style sheet's default (filled primary).
     enum class ButtonKind { Filled, Tonal, Text, Danger, Outlined };
     static void setButtonKind(QAbstractButton* button, ButtonKind kind);
+    // A button of `kind` with a Material icon before its label, named for tests.
+    static QPushButton* iconButton(const QString& icon, const QString& label, ButtonKind kind,
+                                   const QString& objectName, QWidget* parent);
 
     // Row heights and header of a data table (heading row in the title-bar colour).
     static void prepareDataTable(QTableView* table);

@@ -18,16 +18,6 @@ namespace clinic {
 
 namespace {
 
-QPushButton* outlinedButton(const QString& icon, const QString& label, const QString& objectName, QWidget* parent)
-{
-    auto* button = new QPushButton(AppTheme::icon(icon), label, parent);
-    button->setObjectName(objectName);
-    button->setIconSize(QSize(18, 18));
-    button->setCursor(Qt::PointingHandCursor);
-    AppTheme::setButtonKind(button, AppTheme::ButtonKind::Outlined);
-    return button;
-}
-
 // "الكمية: 2.00  •  السعر: 150.00", and qty x price at the end.
 DocumentLine invoiceLine(const ClinicRepo::LineItem& item)
 {
@@ -67,9 +57,10 @@ InvoiceCreateScreen::InvoiceCreateScreen(ClinicRepo& repo, qint64 patientId, qin
     figures->addWidget(taxRate_, 1);
     note_ = noteEdit(2, QStringLiteral("noteField"), form);
 
-    QPushButton* addItem = outlinedButton(QStringLiteral("add"), QStringLiteral("إضافة بند"), QStringLiteral("addItemButton"), form);
-    QPushButton* addLabOrder = outlinedButton(QStringLiteral("science"), QStringLiteral("طلب معمل + بند"),
-                                              QStringLiteral("addLabOrderButton"), form);
+    QPushButton* addItem = AppTheme::iconButton(QStringLiteral("add"), QStringLiteral("إضافة بند"),
+                                                AppTheme::ButtonKind::Outlined, QStringLiteral("addItemButton"), form);
+    QPushButton* addLabOrder = AppTheme::iconButton(QStringLiteral("science"), QStringLiteral("طلب معمل + بند"),
+                                                    AppTheme::ButtonKind::Outlined, QStringLiteral("addLabOrderButton"), form);
     count_ = new QLabel(form);
     count_->setObjectName(QStringLiteral("itemCount"));
     count_->setFont(AppTheme::font(15, QFont::Bold));

@@ -26,16 +26,6 @@ QLabel* wrapped(const QString& text, const QFont& font, QRgb color, QWidget* par
     return label;
 }
 
-QPushButton* tonalButton(const QString& icon, const QString& label, const QString& objectName, QWidget* parent)
-{
-    auto* button = new QPushButton(AppTheme::icon(icon), label, parent);
-    button->setObjectName(objectName);
-    button->setIconSize(QSize(18, 18));
-    button->setCursor(Qt::PointingHandCursor);
-    AppTheme::setButtonKind(button, AppTheme::ButtonKind::Tonal);
-    return button;
-}
-
 // "الكمية: 1.0  •  السعر: 150.0", marked when the line places a lab order.
 DocumentLine visitLine(const ClinicRepo::LineItem& item)
 {
@@ -87,9 +77,10 @@ VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 
     headTexts->addWidget(wrapped(QStringLiteral("بنود الجلسة"), AppTheme::font(16, QFont::Bold), colors::onSurface, linesCard));
     headTexts->addWidget(wrapped(QStringLiteral("يمكن إضافة إجراءات علاجية أو طلب معمل ضمن الجلسة"), AppTheme::font(13),
                                  colors::muted, linesCard));
-    QPushButton* addLabOrder = tonalButton(QStringLiteral("science"), QStringLiteral("طلب معمل"),
-                                           QStringLiteral("addLabOrderButton"), linesCard);
-    QPushButton* addItem = tonalButton(QStringLiteral("add"), QStringLiteral("إجراء"), QStringLiteral("addItemButton"), linesCard);
+    QPushButton* addLabOrder = AppTheme::iconButton(QStringLiteral("science"), QStringLiteral("طلب معمل"),
+                                                    AppTheme::ButtonKind::Tonal, QStringLiteral("addLabOrderButton"), linesCard);
+    QPushButton* addItem = AppTheme::iconButton(QStringLiteral("add"), QStringLiteral("إجراء"), AppTheme::ButtonKind::Tonal,
+                                                QStringLiteral("addItemButton"), linesCard);
     cardHead->addLayout(headTexts, 1);
     cardHead->addWidget(addLabOrder, 0, Qt::AlignVCenter);
     cardHead->addWidget(addItem, 0, Qt::AlignVCenter);
