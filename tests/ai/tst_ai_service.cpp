@@ -163,7 +163,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("عدد المرضى: 2"), QStringLiteral("فواتير اليوم: 350.00"),
                               QStringLiteral("قبض اليوم: 170.50"), QStringLiteral("رصيد المرضى: 179.50")}));
         QCOMPARE(ai.ask(QStringLiteral("التنبيهات")).lines,
-                 (QStringList{QStringLiteral("أوامر معامل معلّقة: لديك 2 طلب معمل غير مستلم، يفضّل متابعة المختبرات اليوم."),
+                 (QStringList{QStringLiteral("أوامر معامل معلّقة: لديك 1 طلب معمل غير مستلم، يفضّل متابعة المختبرات اليوم."),
                               QStringLiteral("أعلى رصيد على مريض: سارة عليه 179.50، ويُنصح بمتابعة تحصيله.")}));
     }
 
@@ -194,6 +194,7 @@ private Q_SLOTS:
         for (int i = 0; i < unreceivedOrders; ++i)
             data.labOrder(patient, QStringLiteral("مرسل"));
         data.labOrder(patient, QStringLiteral("مستلم"));    // never counted
+        data.labOrder(patient, QStringLiteral("ملغى"));     // nor a cancelled one
 
         const QList<AiInsight> alerts = OlvaAiService(clinic.repo()).dashboardAlerts();
         QCOMPARE(alerts.size(), 1);
@@ -216,7 +217,8 @@ private Q_SLOTS:
         data.invoice(omar, 90);
         data.invoice(nameless, 120.456);
         data.receipt(nameless, 20);
-        data.labOrder(sara, QVariant(QMetaType(QMetaType::QString)));    // no status: still not received
+        data.labOrder(sara, QStringLiteral("مرسل"));
+        data.labOrder(sara, QVariant(QMetaType(QMetaType::QString)));    // no status: never sent, not awaited
         data.lowItems(1);
 
         const QList<AiInsight> alerts = OlvaAiService(clinic.repo()).dashboardAlerts();

@@ -53,6 +53,8 @@ private Q_SLOTS:
         QCOMPARE(number(kpis, QStringLiteral("rcp_today")), 30.0);
         QCOMPARE(number(kpis, QStringLiteral("ar_total")), 110.5);
         QCOMPARE(integer(kpis, QStringLiteral("lab_pending")), 1);        // the null status counts as neither
+        // The assistant's alert counts the same orders as the dashboard's figure.
+        QCOMPARE(clinic.repo().unreceivedLabOrderCount(), 1);
         QCOMPARE(number(kpis, QStringLiteral("lab_ap_total")), 60.0);     // 40 + 25 + 15 - 20; cancelled left out
         QCOMPARE(integer(kpis, QStringLiteral("low_stock")), 1);
 

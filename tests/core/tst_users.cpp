@@ -100,7 +100,7 @@ private Q_SLOTS:
 
         // Before any login the system user is no administrator.
         QCOMPARE(refusal(QStringLiteral("intruder"), QStringLiteral("intruder-pass")),
-                 QStringLiteral("only an administrator can manage accounts"));
+                 QStringLiteral("only an active administrator can do this"));
 
         clinic.signInAsAdmin();
         repo.createUser(QStringLiteral("clerk"), QStringLiteral("clerk-pass"), QStringLiteral("موظف"), QStringLiteral("user"));
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(repo.currentUserIsAdmin(), false);
         const int logged = count(clinic, QStringLiteral("activity_log"));
         QCOMPARE(refusal(QStringLiteral("boss"), QStringLiteral("boss-pass")),
-                 QStringLiteral("only an administrator can manage accounts"));
+                 QStringLiteral("only an active administrator can do this"));
         QCOMPARE(count(clinic, QStringLiteral("app_users")), users + 2);    // tester and clerk only
         QCOMPARE(count(clinic, QStringLiteral("activity_log")), logged);
     }
@@ -216,7 +216,7 @@ private Q_SLOTS:
         for (const auto& action : std::initializer_list<std::function<void()>>{
                  [&] { repo.resetUserPassword(tester, QStringLiteral("taken-over")); },
                  [&] { repo.setUserActive(tester, false); }})
-            QCOMPARE(refusalOf(action), QStringLiteral("only an administrator can manage accounts"));
+            QCOMPARE(refusalOf(action), QStringLiteral("only an active administrator can do this"));
 
         // The seed's "admin" and the tester are both active administrators: one may go.
         QVERIFY(signsIn(repo, QStringLiteral("tester"), QStringLiteral("test-admin")));
@@ -228,6 +228,54 @@ private Q_SLOTS:
         QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT is_active FROM app_users WHERE id = ?"), {tester}).toInt(), 1);
         QCOMPARE(count(clinic, QStringLiteral("activity_log")), logged);
         QCOMPARE(refusalOf([&] { repo.setUserActive(9999, false); }), QStringLiteral("user not found"));
+    }
+
+    // Rights are read at every administrator-only write, not only at sign-in: an administrator
+    // deactivated (by itself or by another administrator) or demoted since signing in is refused
+    // and nothing is written.
+    void rightsAreReadAgainAtEveryAdministratorWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("deactivated by another administrator") << QStringLiteral("UPDATE app_users SET is_active = 0 WHERE username = 'tester'");
+        QTest::newRow("demoted to user") << QStringLiteral("UPDATE app_users SET role = 'user' WHERE username = 'tester'");
+        QTest::newRow("account deleted") << QStringLiteral("DELETE FROM app_users WHERE username = 'tester'");
+    }
+
+    void rightsAreReadAgainAtEveryAdministratorWrite()
+    {
+        QFETCH(QString, change);
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        ClinicRepo& repo = clinic.repo();
+        const qint64 clerk = repo.createUser(QStringLiteral("clerk"), QStringLiteral("temporary-1"));
+        clinic.sql().exec(change);
+        const int logged = count(clinic, QStringLiteral("activity_log"));
+        const QString keyBefore = clinic.sql().scalar(QStringLiteral("SELECT password_key FROM app_users WHERE id = ?"), {clerk}).toString();
+        ClinicRepo::ClinicProfile profile;
+        profile.name = QStringLiteral("عيادة");
+
+        for (const auto& action : std::initializer_list<std::function<void()>>{
+                 [&] { repo.createUser(QStringLiteral("other"), QStringLiteral("temporary-2")); },
+                 [&] { repo.resetUserPassword(clerk, QStringLiteral("taken-over")); },
+                 [&] { repo.setUserActive(clerk, false); },
+                 [&] { repo.saveClinicProfile(profile); }})
+            QCOMPARE(refusalOf(action), QStringLiteral("only an active administrator can do this"));
+        QCOMPARE(count(clinic, QStringLiteral("activity_log")), logged);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM app_users WHERE username = 'other'")).toInt(), 0);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT password_key FROM app_users WHERE id = ?"), {clerk}).toString(), keyBefore);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT is_active FROM app_users WHERE id = ?"), {clerk}).toInt(), 1);
+        QVERIFY(repo.clinicProfile().name.isEmpty());
+    }
+
+    // An administrator who deactivates its own account loses its rights with the next write.
+    void selfDeactivationEndsTheRights()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        ClinicRepo& repo = clinic.repo();
+        repo.setUserActive(*repo.currentUserId(), false);   // the seed's "admin" stays active
+        QCOMPARE(refusalOf([&] { repo.createUser(QStringLiteral("other"), QStringLiteral("temporary-2")); }),
+                 QStringLiteral("only an active administrator can do this"));
     }
 
     // Signing out hands the workstation back to the system user; whoever signs in next is the

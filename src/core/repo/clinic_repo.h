@@ -29,9 +29,13 @@ public:
     std::optional<qint64> currentUserId() const { return currentUserId_; }
     QString currentUsername() const { return currentUsername_; }
     QString currentFullName() const { return currentFullName_; }
-    // Role of the signed-in account ("" for the system user); guards administrator-only writes.
+    // Role of the signed-in account at its sign-in ("" for the system user): what screens offer.
+    // Administrator-only writes read the account again (requireAdmin).
     QString currentRole() const { return currentRole_; }
     bool currentUserIsAdmin() const { return currentRole_ == words::kRoleAdmin; }
+    // Administrator-only writes start here (restoring a copy too): the signed-in account is read
+    // again and must still be an active administrator (StoreError AdminOnly otherwise).
+    void requireAdmin() const;
 
     // Signs in an active account; returns its row, or an empty row when the name and password
     // do not match. A key that verifies but is legacy or weaker than today's is replaced.
@@ -356,8 +360,9 @@ public:
     Row dashboardKpis() const;
     // Figures behind the insight engine's alerts, one statement each, so that the dashboard
     // never loads whole lists to count them.
-    // Listed lab orders (patient and laboratory present) not yet received: any status other
-    // than "مستلم", a missing or cancelled one included.
+    // Lab orders still awaited from their laboratory: sent, neither received nor cancelled (a
+    // status other than "مستلم" and "ملغى"; a missing status is not counted). The dashboard's
+    // lab_pending is this same count.
     qint64 unreceivedLabOrderCount() const;
     // The patient who owes the most: id, name and balance (invoices less receipts, rounded to
     // two decimals); an empty row when no patient owes anything.
@@ -420,8 +425,6 @@ private:
     // A received order of a case marks its plan item "مستلم من المعمل".
     void syncReceivedLabOrder(const Row& order) const;
 
-    // Administrator-only writes start here: StoreError otherwise.
-    void requireAdmin() const;
     // Checks a new password's length and returns its key (hashed before any write lock).
     static QString newPasswordKey(const QString& password);
 

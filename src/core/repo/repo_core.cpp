@@ -30,6 +30,18 @@ void ClinicRepo::log(const QString& action, const QString& entity, const QVarian
               {nowIso(), userIdValue(), currentUsername_, action, entity, entityId, storedText(details)});
 }
 
+void ClinicRepo::requireAdmin() const
+{
+    // The account is read again at every administrator-only write: one deactivated or demoted
+    // since its sign-in (by itself or by another administrator) loses its rights at once.
+    const Row account = currentUserId_
+                            ? sql_.row(QStringLiteral("SELECT role, is_active FROM app_users WHERE id = ?"),
+                                       {*currentUserId_})
+                            : Row();
+    if (text(account, QStringLiteral("role")) != words::kRoleAdmin || integer(account, QStringLiteral("is_active")) != 1)
+        throw StoreError(FailureKind::AdminOnly, QStringLiteral("only an active administrator can do this"));
+}
+
 QString ClinicRepo::nextCode(const QString& prefix, const QString& table, int width, const QString& column) const
 {
     // The counter continues from the highest number stored with the prefix, not the highest

@@ -28,8 +28,7 @@ Row ClinicRepo::dashboardKpis() const
     kpis.insert(QStringLiteral("ar_total"),
                 sum(QStringLiteral("SELECT COALESCE((SELECT SUM(total) FROM invoices),0) - "
                                    "COALESCE((SELECT SUM(amount) FROM receipts),0) AS s")));
-    kpis.insert(QStringLiteral("lab_pending"),
-                count(QStringLiteral("SELECT COUNT(*) c FROM lab_orders WHERE status NOT IN ('مستلم','ملغى')")));
+    kpis.insert(QStringLiteral("lab_pending"), unreceivedLabOrderCount());
     kpis.insert(QStringLiteral("lab_ap_total"),
                 sum(QStringLiteral("SELECT COALESCE((SELECT SUM(cost) FROM lab_orders WHERE COALESCE(status,'') <> 'ملغى'),0) - "
                                    "COALESCE((SELECT SUM(amount) FROM lab_payments),0) AS s")));
@@ -40,11 +39,11 @@ Row ClinicRepo::dashboardKpis() const
 
 qint64 ClinicRepo::unreceivedLabOrderCount() const
 {
+    // The dashboard's "أوامر معلّقة" and the assistant's alert read this one count, so they
+    // always agree: a cancelled order is not waited for, and one without a status was never sent.
     return sql_
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM lab_orders o "
-                               "JOIN patients p ON p.id = o.patient_id "
-                               "JOIN labs l ON l.id = o.lab_id "
-                               "WHERE COALESCE(o.status, '') <> 'مستلم'"))
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM lab_orders WHERE status NOT IN (?, ?)"),
+                {words::kOrderReceived, words::kCancelled})
         .toLongLong();
 }
 

@@ -23,8 +23,7 @@ ClinicRepo::ClinicProfile ClinicRepo::clinicProfile() const
 
 void ClinicRepo::saveClinicProfile(const ClinicProfile& profile)
 {
-    if (!currentUserIsAdmin())
-        throw StoreError(QStringLiteral("only an administrator can change the clinic profile"));
+    requireAdmin();
     const QString name = profile.name.trimmed();
     Transaction tx(db_);
     sql_.exec(QStringLiteral("INSERT INTO clinic_profile (id, name, address, phone, tax_no, currency_name, hundredth_name, "

@@ -13,12 +13,6 @@ const int kActivityLogLimit = 300;
 
 } // namespace
 
-void ClinicRepo::requireAdmin() const
-{
-    if (!currentUserIsAdmin())
-        throw StoreError(FailureKind::AdminOnly, QStringLiteral("only an administrator can manage accounts"));
-}
-
 QString ClinicRepo::newPasswordKey(const QString& password)
 {
     if (password.trimmed().isEmpty())
