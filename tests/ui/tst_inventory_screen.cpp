@@ -167,6 +167,38 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(&duplicate, QStringLiteral("itemNameField"))->text(), QStringLiteral("آخر"));
     }
 
+    // A dialog closed with "إلغاء" still builds its tab afresh: the item search is cleared and
+    // the list read again (a move written meanwhile shows).
+    void cancelledDialogRebuildsItsTab()
+    {
+        TestClinic clinic;
+        const qint64 gloves = addItem(clinic.repo(), QStringLiteral("قفازات"), 0, QStringLiteral("GLV-1"));
+        addItem(clinic.repo(), QStringLiteral("إبر"), 0, QStringLiteral("NDL-1"));
+        Section section(clinic.repo());
+        QTRY_COMPARE(section.items()->model()->rowCount(), 2);
+        type(section.screen, QStringLiteral("itemSearchField"), QStringLiteral("إبر"));
+        QTRY_COMPARE(section.items()->model()->rowCount(), 1);
+
+        ModalDriver items;
+        items.whenOpens(QStringLiteral("itemDialog"), [](QDialog* dialog) { click(dialog, QStringLiteral("cancelButton")); });
+        click(section.screen, QStringLiteral("newItemButton"));
+        QVERIFY(items.dialogSeen() && !items.timedOut());
+        QCOMPARE(child<QLineEdit>(section.screen, QStringLiteral("itemSearchField"))->text(), QString());
+        QTRY_COMPARE(section.items()->model()->rowCount(), 2);
+
+        auto* tabs = section.screen->findChild<QTabBar*>(QStringLiteral("appBarTabs"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QTRY_COMPARE(section.moves()->state(), CardListView::State::Empty);
+        ModalDriver moves;
+        moves.whenOpens(QStringLiteral("moveDialog"), [&](QDialog* dialog) {
+            clinic.repo().createStockMove(gloves, mainWarehouse(clinic.repo()), 5, QString(), QString(), QString());
+            click(dialog, QStringLiteral("cancelButton"));
+        });
+        click(section.screen, QStringLiteral("newMoveButton"));
+        QVERIFY(moves.dialogSeen() && !moves.timedOut());
+        QTRY_COMPARE(section.moves()->model()->rowCount(), 1);
+    }
+
     // Saving needs a warehouse and an item; a move of -3 shows -3.00 in red on the moves tab
     // and lowers the item's stock on the items tab.
     void moveOfMinusThree()

@@ -295,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(list->model()->rowCount(), 3);
         auto card = [&](int row) { return list->model()->index(row).data(CardListModel::CardRole).value<CardText>(); };
         QCOMPARE(integer(list->model()->rowAt(0), QStringLiteral("id")), orphan);
-        QCOMPARE(card(0).subtitle, QStringLiteral("الطبيب: غير محدد  •  رصيد: 0.00"));
+        QCOMPARE(card(0).subtitle, QStringLiteral("  •  الطبيب: غير محدد  •  رصيد: 0.00"));   // no phone: the separator stays
         QCOMPARE(card(2).title, QStringLiteral("P-0001 • سامي"));
         QCOMPARE(card(2).subtitle, QStringLiteral("0599  •  الطبيب: Dr. Omar  •  رصيد: 150.00"));
         QVERIFY(card(2).chevron);
@@ -411,6 +411,7 @@ private Q_SLOTS:
 
         PatientHeader noPlan(repo, alone, repo.getPatient(alone));
         QTest::qWait(20);
+        QCOMPARE(child<QLabel>(&noPlan, QStringLiteral("patientCodePhone"))->text(), QStringLiteral("\u200FP-0002  •  \u200F"));
         QCOMPARE(child<QLabel>(&noPlan, QStringLiteral("patientDoctor"))->text(), QStringLiteral("الطبيب المعالج: غير محدد"));
         QVERIFY(child<QLabel>(&noPlan, QStringLiteral("patientPlan"))->isHidden());
     }

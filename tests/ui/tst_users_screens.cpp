@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "core/format/format.h"
 #include "ui/screens/login_screen.h"
+#include "core/format/display_words.h"
 #include "ui/screens/users/activity_tab.h"
 #include "ui/screens/users/user_dialog.h"
 #include "ui/screens/users/users_screen.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(text(reem, QStringLiteral("role")), QStringLiteral("accountant"));
         QTRY_COMPARE(page.users()->rowCount(), 3);
         const CardText card = UsersTab::userCard(page.users()->rowAt(0));
-        QCOMPARE(card.subtitle, QStringLiteral("reem • accountant • آخر دخول: -"));
+        QCOMPARE(card.subtitle, QStringLiteral("reem • محاسب • آخر دخول: -"));   // the stored word stays "accountant"
         QCOMPARE(card.trailing, QStringLiteral("فعال"));
         QVERIFY(!clinic.repo().login(QStringLiteral("reem"), QStringLiteral("temp-pass-1")).isEmpty());
     }
@@ -235,7 +236,7 @@ private Q_SLOTS:
         CardListModel* log = page.screen->activityTab()->list()->model();
         QTRY_COMPARE(log->rowCount(), 300);
         const CardText newest = ActivityTab::entryCard(log->rowAt(0));
-        QCOMPARE(newest.title, QStringLiteral("update • items #300"));
+        QCOMPARE(newest.title, QStringLiteral("تعديل • الأصناف #300"));
         QVERIFY(newest.subtitle.endsWith(QStringLiteral(" • المستخدم: reem\nصنف")));
 
         // The doctor's entry, written by the system user, is the 301st: out of the tab.
@@ -248,7 +249,28 @@ private Q_SLOTS:
                                          {QStringLiteral("entity_id"), QVariant()},
                                          {QStringLiteral("username"), QVariant()}})
                      .title,
-                 QStringLiteral("login • app_users #"));
+                 QStringLiteral("دخول • المستخدمون #"));
+    }
+
+    // Every role, action and table the store writes is shown in Arabic; a word it does not know
+    // is shown as stored.
+    void storedWordsShowInArabic()
+    {
+        for (const QString& role : words::roles())
+            QVERIFY2(roleLabel(role) != role, qPrintable(role));
+        QCOMPARE(roleLabel(QStringLiteral("admin")), QStringLiteral("مدير"));
+        QCOMPARE(roleLabel(QStringLiteral("doctor")), QStringLiteral("طبيب"));
+        for (const char* action : {"create", "update", "delete", "login", "logout", "change_password", "reset_password",
+                                   "activate", "deactivate"})
+            QVERIFY2(activityActionLabel(QString::fromLatin1(action)) != QString::fromLatin1(action), action);
+        QCOMPARE(activityActionLabel(QStringLiteral("create")), QStringLiteral("إنشاء"));
+        QCOMPARE(activityActionLabel(QStringLiteral("archive")), QStringLiteral("archive"));
+
+        test::TestClinic clinic;
+        for (const Row& table : clinic.sql().rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                                 "AND name NOT LIKE 'sqlite_%' AND name <> 'schema_version'")))
+            QVERIFY2(tableLabel(text(table, QStringLiteral("name"))) != text(table, QStringLiteral("name")),
+                     qPrintable(text(table, QStringLiteral("name"))));
     }
 
     // From the shell: the signed-in user changes the password (the wrong current one is refused),

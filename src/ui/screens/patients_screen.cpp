@@ -21,21 +21,17 @@ namespace clinic {
 
 namespace {
 
-// "P-0001 • name" over "phone  •  الطبيب: doctor  •  رصيد: 0.00".
+// "P-0001 • name" over "phone  •  الطبيب: doctor  •  رصيد: 0.00"; without a phone the line
+// still starts with its separator, so every card's doctor and balance stand in the same place.
 CardText patientCard(const Row& patient)
 {
     CardText card;
     card.title = text(patient, QStringLiteral("code")) + QStringLiteral(" • ") + text(patient, QStringLiteral("name"));
-    const QString phone = text(patient, QStringLiteral("phone")).trimmed();
     QString doctor = text(patient, QStringLiteral("doctor_name"));
     if (patient.value(QStringLiteral("doctor_name")).isNull())
         doctor = QStringLiteral("غير محدد");
-    QStringList parts;
-    if (!phone.isEmpty())   // no leading separator when there is no phone
-        parts << phone;
-    parts << QStringLiteral("الطبيب: ") + doctor
-          << QStringLiteral("رصيد: ") + moneyText(number(patient, QStringLiteral("balance")));
-    card.subtitle = parts.join(QStringLiteral("  •  "));
+    card.subtitle = text(patient, QStringLiteral("phone")) + QStringLiteral("  •  الطبيب: ") + doctor +
+                    QStringLiteral("  •  رصيد: ") + moneyText(number(patient, QStringLiteral("balance")));
     return card;
 }
 

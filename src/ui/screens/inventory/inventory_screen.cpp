@@ -7,6 +7,7 @@
 #include "ui/screens/inventory/moves_tab.h"
 #include "ui/widgets/app_bar.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -54,12 +55,21 @@ void InventoryScreen::reload()
 
 void InventoryScreen::addFromCurrentTab()
 {
-    // Neither reports a save when the screen went away with the dialog.
-    const bool saved = pages_->currentWidget() == items_
-        ? ItemDialog::ask(this, repo_, ItemDialog::Use::Inventory).has_value()
-        : runModal(new MoveDialog(repo_, this));
-    if (saved)
-        reload();
+    const QPointer<InventoryScreen> alive = this;
+    const bool fromItems = pages_->currentWidget() == items_;
+    const bool saved = fromItems ? ItemDialog::ask(this, repo_, ItemDialog::Use::Inventory).has_value()
+                                 : runModal(new MoveDialog(repo_, this));
+    if (!alive)
+        return;   // the screen went away with the dialog
+    if (saved) {
+        reload();   // a move changes the items' stock: both tabs
+        return;
+    }
+    // Closed without a save, the tab it was opened from is still built afresh.
+    if (fromItems)
+        items_->clearSearch();
+    CardListTab* opener = fromItems ? static_cast<CardListTab*>(items_) : moves_;
+    opener->readAgain();
 }
 
 } // namespace clinic

@@ -50,13 +50,12 @@ PatientHeader::PatientHeader(ClinicRepo& repo, qint64 patientId, const Row& pati
     QLabel* name = label(QStringLiteral("patientName"), AppTheme::font(22, QFont::Bold), colors::onSurface, this);
     name->setText(text(patient, QStringLiteral("name")));
     QLabel* codePhone = label(QStringLiteral("patientCodePhone"), AppTheme::font(14), colors::muted, this);
-    QStringList codeAndPhone{text(patient, QStringLiteral("code"))};
-    if (!text(patient, QStringLiteral("phone")).isEmpty())
-        codeAndPhone << text(patient, QStringLiteral("phone"));
     // Right-to-left marks keep the file number first (at the right) and the phone after it,
-    // although both are Latin text that would otherwise run together left to right.
+    // although both are Latin text that would otherwise run together left to right. The
+    // separator stays when there is no phone.
     const QString mark(QChar(0x200F));
-    codePhone->setText(mark + codeAndPhone.join(QStringLiteral("  •  ") + mark));
+    codePhone->setText(mark + text(patient, QStringLiteral("code")) + QStringLiteral("  •  ") + mark +
+                       text(patient, QStringLiteral("phone")));
     doctor_ = label(QStringLiteral("patientDoctor"), AppTheme::font(14), colors::onSurface, this);
     plan_ = label(QStringLiteral("patientPlan"), AppTheme::font(14), colors::onSurface, this);
 

@@ -1,5 +1,6 @@
 #include "ui/screens/users/activity_tab.h"
 
+#include "core/format/display_words.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/card_list_view.h"
@@ -25,8 +26,9 @@ CardText ActivityTab::entryCard(const Row& entry)
 {
     CardText card;
     card.leadingIcon = QStringLiteral("history");
-    card.title = text(entry, QStringLiteral("action")) + QStringLiteral(" • ") + text(entry, QStringLiteral("entity")) +
-                 QStringLiteral(" #") + text(entry, QStringLiteral("entity_id"));
+    card.title = activityActionLabel(text(entry, QStringLiteral("action"))) + QStringLiteral(" • ") +
+                 tableLabel(text(entry, QStringLiteral("entity"))) + QStringLiteral(" #") +
+                 text(entry, QStringLiteral("entity_id"));
     const QVariant username = entry.value(QStringLiteral("username"));
     card.subtitle = text(entry, QStringLiteral("dt")) + QStringLiteral(" • المستخدم: ") +
                     (username.isNull() ? QStringLiteral("-") : username.toString()) + QLatin1Char('\n') +

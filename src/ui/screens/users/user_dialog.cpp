@@ -1,6 +1,7 @@
 #include "ui/screens/users/user_dialog.h"
 
 #include "core/auth/password_key.h"
+#include "core/format/display_words.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/failure_message.h"
 #include "ui/widgets/password_field.h"
@@ -13,22 +14,6 @@
 #include <QVBoxLayout>
 
 namespace clinic {
-
-namespace {
-
-// The role choice: what the dialog shows and the word stored, in the order offered.
-const QList<std::pair<QString, QString>>& roleChoices()
-{
-    static const QList<std::pair<QString, QString>> choices = {
-        {QStringLiteral("مدير"), words::kRoleAdmin},
-        {QStringLiteral("مستخدم"), words::kRoleUser},
-        {QStringLiteral("طبيب"), words::kRoleDoctor},
-        {QStringLiteral("محاسب"), words::kRoleAccountant},
-    };
-    return choices;
-}
-
-} // namespace
 
 UserDialog::UserDialog(ClinicRepo& repo, QWidget* parent)
     : DialogScaffold(QStringLiteral("مستخدم جديد"), 460, parent), repo_(repo)
@@ -45,8 +30,8 @@ UserDialog::UserDialog(ClinicRepo& repo, QWidget* parent)
     password_->setObjectName(QStringLiteral("passwordField"));
     role_ = new QComboBox(this);
     role_->setObjectName(QStringLiteral("roleField"));
-    for (const auto& [label, word] : roleChoices())
-        role_->addItem(label, word);
+    for (const QString& word : words::roles())
+        role_->addItem(roleLabel(word), word);
     role_->setCurrentIndex(role_->findData(words::kRoleUser));
 
     contentLayout()->addWidget(username_);

@@ -1,5 +1,6 @@
 #include "ui/screens/users/users_tab.h"
 
+#include "core/format/display_words.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/password_dialog.h"
 #include "ui/theme/app_theme.h"
@@ -54,7 +55,7 @@ CardText UsersTab::userCard(const Row& user)
     card.leadingColor = QColor(active ? colors::primary : colors::red);
     card.title = text(user, QStringLiteral("full_name"));
     const QString lastLogin = text(user, QStringLiteral("last_login_at"));
-    card.subtitle = text(user, QStringLiteral("username")) + QStringLiteral(" • ") + text(user, QStringLiteral("role")) +
+    card.subtitle = text(user, QStringLiteral("username")) + QStringLiteral(" • ") + roleLabel(text(user, QStringLiteral("role"))) +
                     QStringLiteral(" • آخر دخول: ") + (lastLogin.isEmpty() ? QStringLiteral("-") : lastLogin);
     card.trailing = active ? QStringLiteral("فعال") : QStringLiteral("موقوف");
     card.trailingColor = QColor(active ? colors::green : colors::red);
