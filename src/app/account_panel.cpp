@@ -6,90 +6,100 @@
 #include "ui/widgets/snackbar.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace clinic {
 
-namespace {
+// ---- AccountMenu --------------------------------------------------------------------------
 
-QToolButton* accountButton(const QString& icon, const QString& text, const QString& objectName, bool compact,
-                           const QColor& color, QWidget* parent)
+AccountMenu::AccountMenu(ClinicRepo& repo, const QList<QAction*>& administratorEntries, QWidget* parent)
+    : QMenu(parent), repo_(repo)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(AppTheme::icon(icon, color));
-    button->setIconSize(QSize(18, 18));
-    button->setText(text);
-    button->setToolTip(text);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 8px; padding: 3px 8px; }"
-                                         "QToolButton:hover { background: rgba(255, 255, 255, 0.12); }")
-                              .arg(color.name()));
-    return button;
+    setObjectName(QStringLiteral("accountMenu"));
+    setAccessibleName(QStringLiteral("قائمة الحساب"));
+    setFont(AppTheme::font(14));
+    setStyleSheet(QStringLiteral("QMenu { padding: 6px; } QMenu::item { padding: 8px 18px 8px 18px; }"));
+    // Queued: each entry runs once the menu has closed and its click has returned, since
+    // signing out discards the shell this menu belongs to.
+    QAction* password = addAction(AppTheme::icon(QStringLiteral("key")), QStringLiteral("تغيير كلمة المرور"));
+    password->setObjectName(QStringLiteral("changePasswordAction"));
+    connect(password, &QAction::triggered, this, [this] {
+        if (PasswordDialog::changeOwn(parentWidget(), repo_))
+            Snackbar::showMessage(parentWidget(), QStringLiteral("تم تغيير كلمة المرور"));
+    }, Qt::QueuedConnection);
+    if (!administratorEntries.isEmpty()) {
+        addSeparator();
+        addActions(administratorEntries);
+    }
+    addSeparator();
+    QAction* signOut = addAction(AppTheme::icon(QStringLiteral("logout"), QColor(colors::red)), QStringLiteral("تسجيل الخروج"));
+    signOut->setObjectName(QStringLiteral("signOutAction"));
+    connect(signOut, &QAction::triggered, this, &AccountMenu::signOutRequested, Qt::QueuedConnection);
 }
 
-} // namespace
+// ---- AccountPanel -------------------------------------------------------------------------
 
-AccountPanel::AccountPanel(ClinicRepo& repo, bool compact, QWidget* parent)
-    : QWidget(parent), repo_(repo), compact_(compact)
+AccountPanel::AccountPanel(ClinicRepo& repo, AccountMenu* menu, bool compact, QWidget* parent)
+    : QWidget(parent), menu_(menu), button_(new QToolButton(this)), compact_(compact)
 {
     setObjectName(compact ? QStringLiteral("accountPanelCompact") : QStringLiteral("accountPanel"));
-    const QColor color = compact ? QColor(colors::primary) : QColor(Qt::white);
-    auto* changePassword = accountButton(QStringLiteral("key"), QStringLiteral("تغيير كلمة المرور"),
-                                         QStringLiteral("changePasswordButton"), compact, color, this);
-    auto* signOut = accountButton(QStringLiteral("logout"), QStringLiteral("تسجيل الخروج"),
-                                  QStringLiteral("signOutButton"), compact, color, this);
-    connect(changePassword, &QToolButton::clicked, this, [this] {
-        if (PasswordDialog::changeOwn(this, repo_))
-            Snackbar::showMessage(this, QStringLiteral("تم تغيير كلمة المرور"));
-    });
-    connect(signOut, &QToolButton::clicked, this, &AccountPanel::signOutRequested);
-
+    button_->setObjectName(compact ? QStringLiteral("compactAccountButton") : QStringLiteral("accountButton"));
+    const QString who = repo.currentFullName();
+    const QString description = QStringLiteral("الحساب: %1").arg(who);
+    button_->setAccessibleName(compact ? description : who);
+    button_->setAccessibleDescription(QStringLiteral("يفتح قائمة الحساب"));
+    button_->setToolTip(description);
+    button_->setCursor(Qt::PointingHandCursor);
+    button_->setFocusPolicy(Qt::TabFocus);
+    auto* row = new QHBoxLayout(this);
     if (compact) {
-        auto* row = new QHBoxLayout(this);
+        button_->setIcon(AppTheme::icon(QStringLiteral("account_circle"), QColor(colors::primary)));
+        button_->setIconSize(QSize(28, 28));
+        button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
         row->setContentsMargins(4, 0, 4, 0);
-        row->setSpacing(0);
-        row->addWidget(changePassword);
-        row->addWidget(signOut);
-        return;
+    } else {
+        button_->setIcon(AppTheme::icon(QStringLiteral("account_circle"), Qt::white));
+        button_->setIconSize(QSize(26, 26));
+        button_->setText(who);
+        button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button_->setFont(AppTheme::font(14, QFont::Bold));
+        button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button_->setMinimumHeight(44);
+        button_->setStyleSheet(QStringLiteral(
+            "QToolButton { color: white; background: %1; border: none; border-radius: 12px; padding: 4px 12px;"
+            " text-align: right; }"
+            "QToolButton:hover, QToolButton:focus { background: %2; }")
+                                   .arg(QColor(colors::sidebarDeep).name(), QColor(colors::sidebarDeep).lighter(130).name()));
+        row->setContentsMargins(0, 0, 0, 0);
     }
-    auto* who = new QLabel(repo_.currentFullName(), this);
-    who->setObjectName(QStringLiteral("signedInName"));
-    who->setFont(AppTheme::font(13, QFont::Bold));
-    who->setStyleSheet(QStringLiteral("color: white;"));
-    who->setToolTip(repo_.currentUsername());
-    auto* avatar = new QLabel(this);
-    avatar->setPixmap(AppTheme::icon(QStringLiteral("account_circle"), Qt::white).pixmap(QSize(26, 26), devicePixelRatioF()));
-    auto* identity = new QHBoxLayout;
-    identity->setSpacing(8);
-    identity->addWidget(avatar);
-    identity->addWidget(who, 1);
+    row->addWidget(button_);
+    connect(button_, &QToolButton::clicked, this, &AccountPanel::openMenu);
+}
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 8, 24, 20);
-    column->setSpacing(2);
-    column->addLayout(identity);
-    column->addWidget(changePassword);
-    column->addWidget(signOut);
-    for (QToolButton* button : {changePassword, signOut})
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+void AccountPanel::openMenu()
+{
+    // Above the button, sharing its start edge (the right edge in a right-to-left window), kept
+    // on the screen.
+    menu_->setMinimumWidth(compact_ ? 0 : button_->width());
+    const QSize size = menu_->sizeHint();
+    const QPoint corner = button_->mapToGlobal(QPoint(0, 0));
+    QPoint at(isRightToLeft() ? corner.x() + button_->width() - size.width() : corner.x(), corner.y() - size.height() - 4);
+    if (const QScreen* screen = button_->screen()) {
+        const QRect available = screen->availableGeometry();
+        at.setX(qBound(available.left(), at.x(), qMax(available.left(), available.right() + 1 - size.width())));
+        at.setY(qMax(available.top(), at.y()));
+    }
+    menu_->popup(at);
 }
 
 void AccountPanel::paintEvent(QPaintEvent*)
 {
     if (compact_)
         return;
-    // The sidebar's colours: a deeper block on the sidebar's background.
     QPainter painter(this);
     painter.fillRect(rect(), QColor(colors::primary));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(colors::sidebarDeep));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(12, 0, -12, -12), 12, 12);
 }
 
 } // namespace clinic

@@ -19,26 +19,19 @@ AppShell::AppShell(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(r
     sidebar_ = new Sidebar(items, this);
     bottomBar_ = new BottomNavBar(items, this);
 
-    // The signed-in user's corner: under the sidebar, or beside the bottom bar.
-    side_ = new QWidget(this);
-    auto* sideColumn = new QVBoxLayout(side_);
-    sideColumn->setContentsMargins(0, 0, 0, 0);
-    sideColumn->setSpacing(0);
-    sidebar_->setParent(side_);
-    sideColumn->addWidget(sidebar_, 1);
-    auto* account = new AccountPanel(repo_, false, side_);
-    account->setFixedWidth(Sidebar::kWidth);
-    sideColumn->addWidget(account);
-    auto* compactAccount = new AccountPanel(repo_, true, bottomBar_);
-    bottomBar_->layout()->addWidget(compactAccount);
-    for (AccountPanel* panel : {account, compactAccount})
-        connect(panel, &AccountPanel::signOutRequested, this, &AppShell::signOut);
+    // One account menu, opened from the sidebar's foot or from beside the bottom bar.
+    auto* dataActions = new DataSafetyActions(repo_, this);
+    connect(dataActions, &DataSafetyActions::databaseReplaced, this, &AppShell::endSessionAfterRestore);
+    accountMenu_ = new AccountMenu(repo_, dataActions->offered(), this);
+    connect(accountMenu_, &AccountMenu::signOutRequested, this, &AppShell::signOut);
+    sidebar_->addFooter(new AccountPanel(repo_, accountMenu_, false));
+    bottomBar_->addTrailing(new AccountPanel(repo_, accountMenu_, true));
 
     // In a right-to-left window the row's first item is on the right: the sidebar's edge.
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(side_);
+    row->addWidget(sidebar_);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     content_ = new QVBoxLayout;
@@ -46,10 +39,6 @@ AppShell::AppShell(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(r
     column->addLayout(content_, 1);
     column->addWidget(bottomBar_);
     row->addLayout(column, 1);
-
-    auto* dataActions = new DataSafetyActions(repo, sidebar_);
-    sidebar_->addFooter(dataActions);
-    connect(dataActions, &DataSafetyActions::databaseReplaced, this, &AppShell::databaseReplaced);
 
     connect(sidebar_, &Sidebar::tapped, this, &AppShell::selectSection);
     connect(bottomBar_, &BottomNavBar::tapped, this, &AppShell::selectSection);
@@ -85,6 +74,14 @@ void AppShell::signOut()
     Q_EMIT signedOut();
 }
 
+void AppShell::endSessionAfterRestore()
+{
+    // The restored file holds its own accounts: whoever signed in to the replaced one signs in
+    // again. Nothing is logged in the restored file under an account it may not have.
+    repo_.endSessionWithoutLog();
+    Q_EMIT databaseReplaced();
+}
+
 void AppShell::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -94,7 +91,7 @@ void AppShell::resizeEvent(QResizeEvent* event)
 void AppShell::applyLayoutFor(int width)
 {
     wide_ = width >= kWideLayoutWidth;
-    side_->setVisible(wide_);
+    sidebar_->setVisible(wide_);
     bottomBar_->setVisible(!wide_);
 }
 

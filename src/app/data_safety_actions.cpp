@@ -7,15 +7,14 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/confirm_dialog.h"
-#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/failure_message.h"
 #include "ui/widgets/snackbar.h"
 
-#include <QDir>
+#include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPushButton>
+#include <QPointer>
 #include <QStandardPaths>
-#include <QVBoxLayout>
 
 namespace clinic {
 
@@ -40,18 +39,11 @@ DataSafetyActions::PathChooser& backupFileChooser()
     return choose;
 }
 
-QPushButton* actionButton(const QString& text, const QString& icon, const QString& name, QWidget* parent)
+QAction* menuAction(const QString& icon, const QString& text, const QString& name, QObject* parent)
 {
-    auto* button = new QPushButton(AppTheme::icon(icon, Qt::white), text, parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(AppTheme::font(13, QFont::Bold));
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: transparent; border: 1px solid rgba(255,255,255,0.45);"
-        " border-radius: 10px; padding: 7px 10px; }"
-        "QPushButton:hover { background: rgba(255,255,255,0.12); }"
-        "QPushButton:disabled { color: rgba(255,255,255,0.6); }"));
-    return button;
+    auto* action = new QAction(AppTheme::icon(icon), text, parent);
+    action->setObjectName(name);
+    return action;
 }
 
 } // namespace
@@ -64,87 +56,107 @@ void DataSafetyActions::setChoosers(PathChooser folder, PathChooser backupFile)
     backupFileChooser() = std::move(backupFile);
 }
 
-DataSafetyActions::DataSafetyActions(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
+DataSafetyActions::DataSafetyActions(ClinicRepo& repo, QWidget* anchor)
+    : QObject(anchor), repo_(repo), anchor_(anchor)
 {
     setObjectName(QStringLiteral("dataSafetyActions"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    backupButton_ = actionButton(QStringLiteral("نسخة احتياطية"), QStringLiteral("backup"), QStringLiteral("backupButton"), this);
-    restoreButton_ = actionButton(QStringLiteral("استعادة نسخة"), QStringLiteral("restore"), QStringLiteral("restoreButton"), this);
-    auto* profile = actionButton(QStringLiteral("بيانات العيادة"), QStringLiteral("store"), QStringLiteral("clinicProfileButton"), this);
-    column->addWidget(profile);
-    column->addWidget(backupButton_);
-    column->addWidget(restoreButton_);
-    connect(profile, &QPushButton::clicked, this, [this] { ClinicProfileDialog::edit(this, repo_); });
-    backupBusy_ = new ButtonBusyIndicator(backupButton_);
-    restoreBusy_ = new ButtonBusyIndicator(restoreButton_);
-    connect(backupButton_, &QPushButton::clicked, this, &DataSafetyActions::backUp);
-    connect(restoreButton_, &QPushButton::clicked, this, &DataSafetyActions::restore);
-    setVisible(appDbInUse && repo_.currentUserIsAdmin());
+    profile_ = menuAction(QStringLiteral("store"), QStringLiteral("بيانات العيادة"), QStringLiteral("clinicProfileAction"), this);
+    backup_ = menuAction(QStringLiteral("backup"), QStringLiteral("نسخة احتياطية"), QStringLiteral("backupAction"), this);
+    restore_ = menuAction(QStringLiteral("restore"), QStringLiteral("استعادة نسخة"), QStringLiteral("restoreAction"), this);
+    // Queued: each runs once the menu has closed and its click has returned.
+    connect(profile_, &QAction::triggered, this, [this] { ClinicProfileDialog::edit(anchor_, repo_); }, Qt::QueuedConnection);
+    connect(backup_, &QAction::triggered, this, &DataSafetyActions::backUp, Qt::QueuedConnection);
+    connect(restore_, &QAction::triggered, this, &DataSafetyActions::restore, Qt::QueuedConnection);
+}
+
+QList<QAction*> DataSafetyActions::offered() const
+{
+    if (!repo_.currentUserIsAdmin())
+        return {};
+    if (!appDbInUse)
+        return {profile_};
+    return {profile_, backup_, restore_};
+}
+
+bool DataSafetyActions::stillAdministrator()
+{
+    try {
+        repo_.requireAdmin();
+        return true;
+    } catch (const std::exception& error) {
+        Snackbar::showMessage(anchor_, failureMessage(error));
+        return false;
+    }
+}
+
+void DataSafetyActions::setBusy(bool busy)
+{
+    backup_->setEnabled(!busy);
+    restore_->setEnabled(!busy);
 }
 
 void DataSafetyActions::backUp()
 {
+    if (!stillAdministrator())
+        return;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString folder = folderChooser()(this, documents);
+    const QString folder = folderChooser()(anchor_, documents);
     if (folder.isEmpty())
         return;
     // The copy runs on the one connection, between two user actions, so no save can meet a
-    // locked file; the busy ring is painted before it starts.
-    backupBusy_->setBusy(true);
-    restoreButton_->setEnabled(false);
-    runAfterNextPaint(this, [this, folder] {
+    // locked file; the message is painted before it starts.
+    setBusy(true);
+    Snackbar::showMessage(anchor_, QStringLiteral("جارٍ حفظ النسخة الاحتياطية…"));
+    runAfterNextPaint(anchor_, [this, folder] {
         try {
             const QString written = BackupFiles::writeInto(repo_.database(), folder);
-            Snackbar::showMessage(this, QStringLiteral("حُفظت النسخة الاحتياطية: %1").arg(isolatedPath(written)));
+            Snackbar::showMessage(anchor_, QStringLiteral("حُفظت النسخة الاحتياطية: %1").arg(isolatedPath(written)));
         } catch (const std::exception& error) {
-            Snackbar::showMessage(this, QStringLiteral("تعذّر حفظ النسخة الاحتياطية: %1").arg(failureMessage(error)));
+            Snackbar::showMessage(anchor_, QStringLiteral("تعذّر حفظ النسخة الاحتياطية: %1").arg(failureMessage(error)));
         }
-        backupBusy_->setBusy(false);
-        restoreButton_->setEnabled(true);
+        setBusy(false);
     });
 }
 
 void DataSafetyActions::restore()
 {
-    if (!appDbInUse)
+    if (!appDbInUse || !stillAdministrator())
         return;
-    const QString path = backupFileChooser()(this, appDbInUse->backupsFolder());
+    const QString path = backupFileChooser()(anchor_, appDbInUse->backupsFolder());
     if (path.isEmpty())
         return;
     try {
         BackupFiles::check(path);
     } catch (const std::exception& error) {
-        Snackbar::showMessage(this, QStringLiteral("لا يمكن استعادة هذا الملف: %1").arg(failureMessage(error)));
+        Snackbar::showMessage(anchor_, QStringLiteral("لا يمكن استعادة هذا الملف: %1").arg(failureMessage(error)));
         return;
     }
+    const QPointer<QWidget> anchor = anchor_;
     const bool confirmed = ConfirmDialog::ask(
-        this, QStringLiteral("استعادة نسخة"),
+        anchor_, QStringLiteral("استعادة نسخة"),
         QStringLiteral("ستحل النسخة «%1» محل بيانات العيادة الحالية، ثم تعود إلى شاشة الدخول. "
                        "تُحفظ البيانات الحالية أولاً في مجلد النسخ الاحتياطية.")
             .arg(isolatedPath(QFileInfo(path).fileName())),
         QStringLiteral("استعادة"));
-    if (confirmed)
+    if (confirmed && anchor)
         restoreFrom(path);
 }
 
 void DataSafetyActions::restoreFrom(const QString& path)
 {
-    restoreBusy_->setBusy(true);
-    backupButton_->setEnabled(false);
-    runAfterNextPaint(this, [this, path] {
-        QWidget* anchor = window();
+    setBusy(true);
+    Snackbar::showMessage(anchor_, QStringLiteral("جارٍ استعادة النسخة…"));
+    runAfterNextPaint(anchor_, [this, path] {
+        QWidget* window = anchor_->window();
         try {
             appDbInUse->restoreFrom(path);
         } catch (const std::exception& error) {
-            restoreBusy_->setBusy(false);
-            backupButton_->setEnabled(true);
-            Snackbar::showMessage(this, QStringLiteral("تعذّرت الاستعادة: %1").arg(failureMessage(error)));
+            setBusy(false);
+            Snackbar::showMessage(anchor_, QStringLiteral("تعذّرت الاستعادة: %1").arg(failureMessage(error)));
             return;
         }
-        Q_EMIT databaseReplaced();   // this widget goes with the shell
-        Snackbar::showMessage(anchor, QStringLiteral("تمت استعادة النسخة؛ سجّل الدخول من جديد"));
+        Q_EMIT databaseReplaced();   // the shell, and this object with it, goes
+        Snackbar::showMessage(window, QStringLiteral("تمت استعادة النسخة؛ سجّل الدخول من جديد"));
     });
 }
 

@@ -1,31 +1,35 @@
 #pragma once
-// The administrator's actions at the foot of the sidebar: "بيانات العيادة" edits the clinic's
-// profile printed on its papers, "نسخة احتياطية" writes a copy of the database into a chosen
-// folder, "استعادة نسخة" puts a checked copy in place of it. Other users do not see them.
+// The administrator's entries of the account menu: "بيانات العيادة" edits the clinic's profile
+// printed on its papers, "نسخة احتياطية" writes a copy of the database into a chosen folder,
+// "استعادة نسخة" puts a checked copy in place of it. Other users are offered none of them.
 
-#include <QWidget>
+#include <QObject>
 
 #include <functional>
 
-class QPushButton;
+class QAction;
+class QWidget;
 
 namespace clinic {
 
 class AppDb;
-class ButtonBusyIndicator;
 class ClinicRepo;
 
-class DataSafetyActions : public QWidget {
+class DataSafetyActions : public QObject {
     Q_OBJECT
 public:
     // The database file behind the repository; start-up sets it (tests set their own). Without
-    // one the actions stay hidden.
+    // one the backup and restore entries are not offered.
     static void setAppDb(AppDb* appDb);
     // How a folder or a file is chosen: the native dialogs by default; tests answer themselves.
     using PathChooser = std::function<QString(QWidget* parent, const QString& startIn)>;
     static void setChoosers(PathChooser folder, PathChooser backupFile);
 
-    explicit DataSafetyActions(ClinicRepo& repo, QWidget* parent = nullptr);
+    // `anchor` is the widget the dialogs open over and the messages show on (the shell).
+    DataSafetyActions(ClinicRepo& repo, QWidget* anchor);
+
+    // The entries the signed-in user is offered, in menu order; empty for a non-administrator.
+    QList<QAction*> offered() const;
 
 Q_SIGNALS:
     // The database was replaced by a restored copy: the signed-in session no longer applies.
@@ -35,12 +39,15 @@ private:
     void backUp();
     void restore();
     void restoreFrom(const QString& path);
+    // The store's own check of the signed-in account, with its refusal shown; false when refused.
+    bool stillAdministrator();
+    void setBusy(bool busy);
 
     ClinicRepo& repo_;
-    QPushButton* backupButton_;
-    QPushButton* restoreButton_;
-    ButtonBusyIndicator* backupBusy_;
-    ButtonBusyIndicator* restoreBusy_;
+    QWidget* anchor_;
+    QAction* profile_;
+    QAction* backup_;
+    QAction* restore_;
 };
 
 } // namespace clinic

@@ -19,7 +19,7 @@ DoriroClinicApp::DoriroClinicApp(ClinicRepo& repo, QWidget* parent)
     setWindowTitle(QStringLiteral("عيادة الأسنان"));
     setWindowIcon(QIcon(AppTheme::logo()));
     setMinimumSize(760, 540);
-    resize(1280, 800);
+    resize(kDefaultSize);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -87,6 +87,9 @@ SidebarButton::SidebarButton(const NavItem& item, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFont(AppTheme::font(15, QFont::Bold));
+    // Entries give up height before the list needs a scroll bar: all twelve stay in sight on a
+    // 768-pixel-high screen.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     fade_->setDuration(kAnimationMs);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         selection_ = value.toReal();
@@ -112,8 +115,9 @@ QSize SidebarButton::sizeHint() const
 
 QSize SidebarButton::minimumSizeHint() const
 {
-    // Narrower than the sidebar when its scroll bar shows; the label is elided then.
-    return {120, 44};
+    // Narrower than the sidebar when its scroll bar shows (a very low window); the label is
+    // elided then.
+    return {120, 34};
 }
 
 void SidebarButton::enterEvent(QEnterEvent* event)
@@ -167,6 +171,7 @@ Sidebar::Sidebar(const QList<NavItem>& items, QWidget* parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);   // Tab goes from entry to entry, not to the list itself
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
         "QScrollBar:vertical { width: 8px; margin: 0 2px 0 0; }"
@@ -174,7 +179,7 @@ Sidebar::Sidebar(const QList<NavItem>& items, QWidget* parent) : QWidget(parent)
     auto* list = new QWidget(scroll);
     auto* entries = new QVBoxLayout(list);
     entries->setContentsMargins(0, 0, 0, 0);
-    entries->setSpacing(8);
+    entries->setSpacing(6);
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new SidebarButton(items[i], list);
         button->setObjectName(QStringLiteral("sidebarButton_%1").arg(i));
@@ -189,6 +194,7 @@ Sidebar::Sidebar(const QList<NavItem>& items, QWidget* parent) : QWidget(parent)
 
 void Sidebar::addFooter(QWidget* widget)
 {
+    widget->setParent(this);
     layout()->addWidget(widget);
 }
 
@@ -301,6 +307,12 @@ BottomNavBar::BottomNavBar(const QList<NavItem>& items, QWidget* parent) : QWidg
         row->addWidget(button, 1);
         buttons_.append(button);
     }
+}
+
+void BottomNavBar::addTrailing(QWidget* widget)
+{
+    widget->setParent(this);
+    layout()->addWidget(widget);
 }
 
 void BottomNavBar::setSelectedIndex(int index)

@@ -83,6 +83,8 @@ class BottomNavBar : public QWidget {
 public:
     explicit BottomNavBar(const QList<NavItem>& items, QWidget* parent = nullptr);
     void setSelectedIndex(int index);
+    // Places `widget` after the sections, at the bar's end edge.
+    void addTrailing(QWidget* widget);
 
 Q_SIGNALS:
     void tapped(int index);

@@ -3,6 +3,7 @@
 #include "app/data_safety_actions.h"
 #include "app/doriro_clinic_app.h"
 #include "app/instance_lock.h"
+#include "app/window_placement.h"
 #include "core/db/app_db.h"
 #include "core/db/backup.h"
 #include "core/repo/clinic_repo.h"
@@ -161,7 +162,7 @@ int runClinicApp(QApplication& app)
     ClinicRepo repo(db);
     DataSafetyActions::setAppDb(&appDb);
     DoriroClinicApp window(repo);
-    window.show();
+    showWithinScreen(&window, DoriroClinicApp::kDefaultSize);
     return app.exec();
 }
 

@@ -1,5 +1,6 @@
 // The application frame driven offscreen: splash, first administrator password, sign-in, the
-// shell's two layouts and its sections, and the drawer.
+// shell's two layouts and its sections, the account menu, the drawer, keyboard order and where
+// the window opens.
 
 #include "support/test_clinic.h"
 
@@ -7,6 +8,8 @@
 #include "app/doriro_clinic_app.h"
 #include "app/sections.h"
 #include "app/startup.h"
+#include "app/window_placement.h"
+#include "menu_driver.h"
 #include "ui/screens/admin_password_dialog.h"
 #include "ui/screens/login_screen.h"
 #include "ui/screens/splash_screen.h"
@@ -18,10 +21,19 @@
 #include "ui/widgets/snackbar.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 #include <memory>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace clinic;
@@ -260,24 +272,219 @@ private Q_SLOTS:
         QVERIFY(shell->currentScreen() != dashboard.data());
     }
 
-    // Choosing an entry of a section's drawer leaves the shell: the chosen screen is the only page.
-    void drawerReplacesTheShell()
+    // A drawer entry opens its section inside the shell: the sidebar and the account menu (with
+    // its sign-out) stay; nothing is left without a way on.
+    void drawerOpensTheSectionInsideTheShell()
     {
         test::TestClinic clinic;
         clinic.signInAsAdmin();
         NavigationStack stack;
         AppShell* shell = showShell(clinic.repo(), stack);
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
-        shell->selectSection(PurchasesSection);
-        auto* drawer = new OlvaDrawer(clinic.repo(), shell->currentScreen());
-        drawer->open();
-        QVERIFY(drawer->isVisible());
+        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_7")), Qt::LeftButton);
+        QCOMPARE(shell->currentIndex(), int(PurchasesSection));
+        const QPointer<QWidget> purchases = shell->currentScreen();
 
+        QTest::mouseClick(child<QWidget>(purchases, QStringLiteral("drawerButton")), Qt::LeftButton);
+        auto* drawer = child<OlvaDrawer>(purchases, QStringLiteral("olvaDrawer"));
+        QVERIFY(drawer->isOpen());
         QTest::mouseClick(child<QWidget>(drawer, QStringLiteral("drawerEntry_1")), Qt::LeftButton);
+        QTRY_COMPARE(shell->currentIndex(), int(PatientsSection));
         QCOMPARE(stack.depth(), 1);
-        QVERIFY(!qobject_cast<AppShell*>(stack.top()));
+        QCOMPARE(stack.top(), shell);
+        QTRY_VERIFY(purchases.isNull());
+        QVERIFY(child<QWidget>(shell, QStringLiteral("sidebarButton_1"))->isVisible());
+        QVERIFY(child<QWidget>(shell, QStringLiteral("accountButton"))->isVisible());
         const std::unique_ptr<QWidget> patients(createSectionScreen(PatientsSection, clinic.repo()));
-        QCOMPARE(stack.top()->metaObject()->className(), patients->metaObject()->className());
+        QCOMPARE(shell->currentScreen()->metaObject()->className(), patients->metaObject()->className());
+    }
+
+    // A screen with a drawer shown by itself opens the chosen section above it, with a back
+    // arrow that returns.
+    void drawerOfAPageByItselfKeepsAWayBack()
+    {
+        test::TestClinic clinic;
+        NavigationStack stack;
+        stack.push(createSectionScreen(PurchasesSection, clinic.repo()));
+        stack.resize(1000, 700);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QWidget* purchases = stack.top();
+        QTest::mouseClick(child<QWidget>(purchases, QStringLiteral("drawerButton")), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(purchases, QStringLiteral("drawerEntry_8")), Qt::LeftButton);
+        QTRY_COMPARE(stack.depth(), 2);
+        auto* back = child<QWidget>(stack.top(), QStringLiteral("backButton"));
+        QTRY_VERIFY(back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(stack.depth(), 1);
+        QCOMPARE(stack.top(), purchases);
+    }
+
+    // At the two common laptop sizes all twelve sections stand in the sidebar without a scroll,
+    // with the user's name under them; the account menu holds the rest.
+    void twelveSectionsInSight_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void twelveSectionsInSight()
+    {
+        QFETCH(QSize, window);
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        NavigationStack stack;
+        AppShell* shell = showShell(clinic.repo(), stack);
+        stack.resize(window);
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QTRY_COMPARE(shell->size(), window);
+        auto* scroll = child<QWidget>(shell, QStringLiteral("sidebar"))->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        const QRect inSight = scroll->viewport()->rect();
+        for (int i = 0; i < SectionCount; ++i) {
+            auto* entry = child<QWidget>(shell, QStringLiteral("sidebarButton_%1").arg(i));
+            const QRect shown(entry->mapTo(scroll->viewport(), QPoint(0, 0)), entry->size());
+            QVERIFY2(entry->isVisible() && inSight.contains(shown), qPrintable(entry->accessibleName()));
+            QVERIFY(entry->height() >= 34);
+        }
+        auto* account = child<QToolButton>(shell, QStringLiteral("accountButton"));
+        QVERIFY(account->isVisible());
+        QVERIFY(shell->rect().contains(QRect(account->mapTo(shell, QPoint(0, 0)), account->size())));
+        QCOMPARE(account->text(), clinic.repo().currentFullName());
+
+        // The menu opens from the name; the screenshot shows it where it opens on a real screen.
+        QTest::mouseClick(account, Qt::LeftButton);
+        QTRY_VERIFY(test::openMenu());
+        QMenu* menu = test::openMenu();
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                entries << action->text();
+        QCOMPARE(entries, (QStringList{QStringLiteral("تغيير كلمة المرور"), QStringLiteral("بيانات العيادة"),
+                                       QStringLiteral("تسجيل الخروج")}));   // backup and restore need the database file
+        const QString folder = qEnvironmentVariable("CLINIC_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QTest::qWait(250);
+            QPixmap picture = stack.grab();
+            const QPoint corner = account->mapTo(&stack, QPoint(0, 0));
+            const QPixmap drop = menu->grab();
+            QPainter painter(&picture);
+            painter.drawPixmap(corner.x() + account->width() - drop.width(), corner.y() - drop.height() - 4, drop);
+            painter.end();
+            picture.save(QDir(folder).filePath(QStringLiteral("shell-account-menu-%1x%2.png").arg(window.width()).arg(window.height())));
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!test::openMenu());
+    }
+
+    // Someone who is not an administrator finds the password and sign-out, nothing else; on a
+    // narrow window the same menu opens from the account icon beside the bottom bar.
+    void accountMenuOfAUser()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        clinic.repo().createUser(QStringLiteral("clerk"), QStringLiteral("clerk-pass"));
+        QVERIFY(!clinic.repo().login(QStringLiteral("clerk"), QStringLiteral("clerk-pass")).isEmpty());
+        NavigationStack stack;
+        AppShell* shell = showShell(clinic.repo(), stack);
+        stack.resize(800, 600);
+        QTRY_VERIFY(child<QWidget>(shell, QStringLiteral("bottomNav"))->isVisible());
+        auto* compact = child<QToolButton>(shell, QStringLiteral("compactAccountButton"));
+        QVERIFY(compact->isVisible());
+        QTest::mouseClick(compact, Qt::LeftButton);
+        QTRY_VERIFY(test::openMenu());
+        QStringList entries;
+        for (QAction* action : test::openMenu()->actions())
+            if (!action->isSeparator())
+                entries << action->objectName();
+        QCOMPARE(entries, (QStringList{QStringLiteral("changePasswordAction"), QStringLiteral("signOutAction")}));
+        QTest::keyClick(test::openMenu(), Qt::Key_Escape);
+
+        bool signedOut = false;
+        connect(shell, &AppShell::signedOut, shell, [&] { signedOut = true; });
+        test::chooseFromMenu(compact, QStringLiteral("signOutAction"));
+        QTRY_VERIFY(signedOut);
+        QVERIFY(!clinic.repo().currentUserId());
+    }
+
+    // Tab walks the sections, then the account button, then the section's own actions; every
+    // action of the title bar is reached.
+    void keyboardReachesEveryAction()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        NavigationStack stack;
+        AppShell* shell = showShell(clinic.repo(), stack);
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_1")), Qt::LeftButton);
+        QWidget* first = child<QWidget>(shell, QStringLiteral("sidebarButton_0"));
+        first->setFocus(Qt::TabFocusReason);
+        QCOMPARE(stack.focusWidget(), first);
+        QList<QWidget*> visited{first};
+        for (int step = 0; step < 80; ++step) {
+            QTest::keyClick(stack.focusWidget(), Qt::Key_Tab);
+            if (stack.focusWidget() == first)
+                break;
+            visited << stack.focusWidget();
+        }
+        for (int i = 1; i < SectionCount; ++i)
+            QCOMPARE(visited.at(i)->objectName(), QStringLiteral("sidebarButton_%1").arg(i));
+        QCOMPARE(visited.at(SectionCount)->objectName(), QStringLiteral("accountButton"));
+        QWidget* bar = child<QWidget>(shell->currentScreen(), QStringLiteral("appBar"));
+        for (QToolButton* action : bar->findChildren<QToolButton*>()) {
+            if (action->isVisible())
+                QVERIFY2(visited.contains(action), qPrintable(action->toolTip()));
+        }
+        QVERIFY(visited.contains(child<QWidget>(shell->currentScreen(), QStringLiteral("searchField"))));
+    }
+
+    // Qt's own dialogs speak Arabic: the labels and buttons of its file dialog are translated.
+    void qtFileDialogInArabic()
+    {
+        const auto arabic = [](const QString& text) {
+            return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+        };
+        QFileDialog dialog(nullptr, QStringLiteral("اختر ملفاً"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+            auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY2(label && arabic(label->text()), name);
+        }
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        for (QAbstractButton* button : buttons->buttons())
+            QVERIFY2(arabic(button->text()), qPrintable(button->text()));
+        dialog.reject();
+    }
+
+    // The window opens inside the screen's available area: centred at its default size where
+    // that fits with its frame, maximised on a smaller screen.
+    void windowFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("full HD") << QRect(0, 0, 1920, 1040) << false;
+        QTest::newRow("1366x768 laptop") << QRect(0, 0, 1366, 728) << true;
+        QTest::newRow("1280x800 with a task bar") << QRect(0, 0, 1280, 760) << true;
+        QTest::newRow("second screen") << QRect(1920, 0, 1600, 860) << false;
+    }
+
+    void windowFitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(bool, maximised);
+        const WindowPlacement placement = placementWithin(available, DoriroClinicApp::kDefaultSize);
+        QCOMPARE(placement.maximised, maximised);
+        QVERIFY(available.contains(placement.geometry));
+        if (!maximised) {
+            QCOMPARE(placement.geometry.size(), DoriroClinicApp::kDefaultSize);
+            QVERIFY(placement.geometry.top() - available.top() >= 30);   // room for the title bar
+        }
     }
 
     // A page that carries a drawer shows the menu button in its app bar, which opens the drawer.

@@ -3,15 +3,16 @@
 
 #include "support/test_clinic.h"
 #include "widget_driver.h"
+#include "menu_driver.h"
 #include "modal_driver.h"
 
 #include "app/app_shell.h"
 #include "app/doriro_clinic_app.h"
 #include "app/sections.h"
 #include "app/startup.h"
+#include "core/format/display_words.h"
 #include "core/format/format.h"
 #include "ui/screens/login_screen.h"
-#include "core/format/display_words.h"
 #include "ui/screens/users/activity_tab.h"
 #include "ui/screens/users/user_dialog.h"
 #include "ui/screens/users/users_screen.h"
@@ -294,8 +295,8 @@ private Q_SLOTS:
         signIn(QStringLiteral("admin"), QStringLiteral("admin-pass-1"));
         QTRY_VERIFY(qobject_cast<AppShell*>(stack->top()));
         auto* shell = static_cast<AppShell*>(stack->top());
-        auto* panel = child<QWidget>(shell, QStringLiteral("accountPanel"));
-        QTRY_VERIFY(child<QToolButton>(panel, QStringLiteral("signOutButton"))->height() > 0);   // laid out
+        auto* account = child<QToolButton>(shell, QStringLiteral("accountButton"));
+        QTRY_VERIFY(account->isVisible() && account->height() > 0);   // laid out
 
         ModalDriver driver;
         driver.whenOpens(QStringLiteral("passwordDialog"), [&](QDialog* dialog) {
@@ -308,10 +309,11 @@ private Q_SLOTS:
             type(dialog, QStringLiteral("currentPasswordField"), QStringLiteral("admin-pass-1"));
             click(dialog, QStringLiteral("saveButton"));
         });
-        click(panel, QStringLiteral("changePasswordButton"));
+        chooseFromMenu(account, QStringLiteral("changePasswordAction"));
+        QTRY_VERIFY(driver.dialogSeen());
         QVERIFY(!driver.timedOut());
 
-        click(panel, QStringLiteral("signOutButton"));
+        chooseFromMenu(account, QStringLiteral("signOutAction"));
         QTRY_VERIFY(qobject_cast<LoginScreen*>(stack->top()));
         QCOMPARE(stack->depth(), 1);
         QVERIFY(!repo.currentUserId());

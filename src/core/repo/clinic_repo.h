@@ -43,6 +43,9 @@ public:
     // Logs "logout" under the signed-in user and goes back to the system user. Nothing happens
     // while the system user is signed in.
     void signOut();
+    // Back to the system user without a log entry: the database under the session was replaced
+    // by a restored copy, whose accounts hold.
+    void endSessionWithoutLog();
 
     // First start without an installation password: the "admin" account holds a key that never
     // verifies until a password is set here. Refused once the account has a usable key.

@@ -158,13 +158,16 @@ void ClinicRepo::signOut()
     if (!currentUserId_)
         return;
     // The workstation is handed back to the system user even when the entry cannot be written.
-    const auto backToSystem = qScopeGuard([this] {
-        currentUserId_.reset();
-        currentUsername_ = QStringLiteral("system");
-        currentFullName_ = QStringLiteral("System");
-        currentRole_.clear();
-    });
+    const auto backToSystem = qScopeGuard([this] { endSessionWithoutLog(); });
     log(QStringLiteral("logout"), QStringLiteral("app_users"), *currentUserId_, currentUsername_);
+}
+
+void ClinicRepo::endSessionWithoutLog()
+{
+    currentUserId_.reset();
+    currentUsername_ = QStringLiteral("system");
+    currentFullName_ = QStringLiteral("System");
+    currentRole_.clear();
 }
 
 bool ClinicRepo::adminNeedsPassword() const

@@ -319,6 +319,8 @@ QPushButton* AppTheme::iconButton(const QString& icon, const QString& label, But
 {
     auto* button = new QPushButton(AppTheme::icon(icon), label, parent);
     button->setObjectName(objectName);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
     button->setIconSize(QSize(18, 18));
     button->setCursor(Qt::PointingHandCursor);
     setButtonKind(button, kind);

@@ -21,7 +21,9 @@ QToolButton* iconButton(const QString& icon, const QString& toolTip, QWidget* pa
     auto* button = new QToolButton(parent);
     button->setIcon(AppTheme::icon(icon, QColor(colors::onSurface)));
     button->setIconSize(QSize(24, 24));
+    // An icon alone says nothing to a screen reader: the tooltip's words are its name too.
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -137,11 +139,11 @@ void AppBar::showEvent(QShowEvent* event)
 
 void AppBar::updateLeadingButton()
 {
-    // A page that carries a drawer opens it; any other page above another one goes back.
+    // A page above another one goes back; a page that carries a drawer also opens it.
     const NavigationStack* stack = NavigationStack::of(this);
     const bool canGoBack = stack && stack->indexOfPageHolding(this) > 0;
     menu_->setVisible(drawer_ != nullptr);
-    back_->setVisible(!drawer_ && canGoBack);
+    back_->setVisible(canGoBack);
 }
 
 void AppBar::paintEvent(QPaintEvent*)

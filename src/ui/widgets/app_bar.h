@@ -1,7 +1,8 @@
 #pragma once
 // A page's title bar: the back action when the page sits above another one in the navigation
-// stack (or the drawer button when the page carries a drawer), the title at the start, actions
-// at the end, and an optional row of tabs under it.
+// stack, the drawer button when the page carries a drawer, the title at the start, actions at
+// the end, and an optional row of tabs under it. Icon actions carry their tooltip as their
+// accessible name.
 
 #include <QWidget>
 
@@ -22,7 +23,8 @@ public:
     void setTitle(const QString& title);
     QString title() const;
 
-    // An icon button at the end of the bar; `icon` is a Material Icons name.
+    // An icon button at the end of the bar; `icon` is a Material Icons name, `toolTip` also its
+    // accessible name.
     QToolButton* addAction(const QString& icon, const QString& toolTip, const QString& objectName);
     // Any widget (a search field, a text button) before the icon actions.
     void addWidget(QWidget* widget);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/navigation_stack.h"
+#include "ui/widgets/section_host.h"
 #include "ui/widgets/section_index.h"
 
 #include <QFrame>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -129,13 +131,21 @@ void OlvaDrawer::close()
 
 void OlvaDrawer::go(int entry)
 {
-    // Close first, then leave: the current page (and this drawer with it) is discarded.
     close();
     hide();
-    NavigationStack* stack = NavigationStack::of(parentWidget());
-    if (!stack || !screenFactory())
+    const int section = entries().at(entry).section;
+    // Inside the shell the chosen section takes the place of the one carrying this drawer, with
+    // the shell's navigation and sign-out still there. Deferred: the section carrying the drawer
+    // (and this button) is discarded, which must not happen inside the button's own click.
+    if (SectionHost* host = SectionHost::enclosing(parentWidget())) {
+        QWidget* shell = dynamic_cast<QWidget*>(host);
+        QTimer::singleShot(0, shell, [host, section] { host->selectSection(section); });
         return;
-    stack->replace(screenFactory()(entries().at(entry).section, repo_));
+    }
+    // A page shown by itself opens the section above it, with a way back.
+    NavigationStack* stack = NavigationStack::of(parentWidget());
+    if (stack && screenFactory())
+        stack->push(screenFactory()(section, repo_));
 }
 
 void OlvaDrawer::placePanel(qreal shown)

@@ -1,7 +1,8 @@
 #pragma once
 // The navigation drawer a screen can carry in its app bar: the logo, a divider and nine entries.
-// Choosing one closes the drawer and puts that screen, by itself, in place of the current page
-// of the navigation stack (the shell, when the screen carrying the drawer is one of its sections).
+// Choosing one closes the drawer and opens that section: inside the shell when the screen
+// carrying the drawer is one of its sections, else as a page above the current one, with its
+// back arrow.
 
 #include <QWidget>
 

@@ -22,7 +22,7 @@ void PasswordField::toggleVisibility()
     // Open eye while the password is hidden, crossed eye while it shows.
     visibility_->setIcon(AppTheme::icon(hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
                                         QColor(colors::muted)));
-    visibility_->setToolTip(hidden ? QStringLiteral("إخفاء كلمة المرور") : QStringLiteral("إظهار كلمة المرور"));
+    visibility_->setText(hidden ? QStringLiteral("إخفاء كلمة المرور") : QStringLiteral("إظهار كلمة المرور"));
 }
 
 } // namespace clinic

@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -50,6 +51,24 @@ void TextField::changeEvent(QEvent* event)
         alignToStartEdge();
 }
 
+bool TextField::event(QEvent* event)
+{
+    // Every glyph the field shows is a small button: one without words of its own takes the
+    // field's, so a screen reader never says just "button" (an action's text is its tooltip
+    // too). A leading icon arrives as an added action; Qt's clear button is added without that
+    // event, but its action exists, named, when its button is created.
+    if (event->type() == QEvent::ActionAdded) {
+        QAction* action = static_cast<QActionEvent*>(event)->action();
+        if (action->text().isEmpty())
+            action->setText(label_);
+    } else if (event->type() == QEvent::ChildAdded) {
+        auto* clear = findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"), Qt::FindDirectChildrenOnly);
+        if (clear && clear->text().isEmpty())
+            clear->setText(QStringLiteral("مسح %1").arg(label_));
+    }
+    return QLineEdit::event(event);
+}
+
 void TextField::setLeadingIcon(const QString& name)
 {
     addAction(AppTheme::icon(name, QColor(colors::muted)), QLineEdit::LeadingPosition);
@@ -57,8 +76,8 @@ void TextField::setLeadingIcon(const QString& name)
 
 QAction* TextField::addTrailingAction(const QString& iconName, const QString& toolTip)
 {
-    QAction* action = addAction(AppTheme::icon(iconName, QColor(colors::muted)), QLineEdit::TrailingPosition);
-    action->setToolTip(toolTip);
+    auto* action = new QAction(AppTheme::icon(iconName, QColor(colors::muted)), toolTip, this);
+    addAction(action, QLineEdit::TrailingPosition);
     return action;
 }
 

@@ -146,6 +146,7 @@ QWidget* DocumentLineList::lineRow(const DocumentLine& line, int index)
         button->setIcon(AppTheme::icon(line.actionIcon, QColor(colors::muted)));
         button->setIconSize(QSize(20, 20));
         button->setAutoRaise(true);
+        button->setAccessibleName(line.actionToolTip);   // an icon alone has no name to read
         action = button;
     }
     if (action) {
