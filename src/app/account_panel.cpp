@@ -12,6 +12,10 @@
 
 namespace clinic {
 
+namespace {
+constexpr int kMenuGap = 20;   // between the sidebar and the account menu opened beside it
+} // namespace
+
 // ---- AccountMenu --------------------------------------------------------------------------
 
 AccountMenu::AccountMenu(ClinicRepo& repo, const QList<QAction*>& administratorEntries, QWidget* parent)
@@ -80,16 +84,22 @@ AccountPanel::AccountPanel(ClinicRepo& repo, AccountMenu* menu, bool compact, QW
 
 void AccountPanel::openMenu()
 {
-    // Above the button, sharing its start edge (the right edge in a right-to-left window), kept
-    // on the screen.
-    menu_->setMinimumWidth(compact_ ? 0 : button_->width());
+    // Beside the sidebar, level with the name's foot, so no section is hidden while it is open;
+    // above the icon on a narrow window. Either way it stays on the screen.
     const QSize size = menu_->sizeHint();
-    const QPoint corner = button_->mapToGlobal(QPoint(0, 0));
-    QPoint at(isRightToLeft() ? corner.x() + button_->width() - size.width() : corner.x(), corner.y() - size.height() - 4);
+    const QRect button(button_->mapToGlobal(QPoint(0, 0)), button_->size());
+    QPoint at;
+    if (compact_) {
+        at = QPoint(isRightToLeft() ? button.right() + 1 - size.width() : button.left(), button.top() - size.height() - 4);
+    } else {
+        const QRect side(mapToGlobal(QPoint(0, 0)), this->size());
+        at = QPoint(isRightToLeft() ? side.left() - kMenuGap - size.width() : side.right() + 1 + kMenuGap,
+                    button.bottom() + 1 - size.height());
+    }
     if (const QScreen* screen = button_->screen()) {
         const QRect available = screen->availableGeometry();
         at.setX(qBound(available.left(), at.x(), qMax(available.left(), available.right() + 1 - size.width())));
-        at.setY(qMax(available.top(), at.y()));
+        at.setY(qBound(available.top(), at.y(), qMax(available.top(), available.bottom() + 1 - size.height())));
     }
     menu_->popup(at);
 }

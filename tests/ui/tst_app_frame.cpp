@@ -5,6 +5,7 @@
 #include "support/test_clinic.h"
 
 #include "app/app_shell.h"
+#include "app/data_safety_actions.h"
 #include "app/doriro_clinic_app.h"
 #include "app/sections.h"
 #include "app/startup.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <algorithm>
 #include <memory>
 #include <QPainter>
@@ -334,6 +336,8 @@ private Q_SLOTS:
         QFETCH(QSize, window);
         test::TestClinic clinic;
         clinic.signInAsAdmin();
+        DataSafetyActions::setAppDb(&clinic.appDb());
+        const auto noDatabaseFile = qScopeGuard([] { DataSafetyActions::setAppDb(nullptr); });
         NavigationStack stack;
         AppShell* shell = showShell(clinic.repo(), stack);
         stack.resize(window);
@@ -363,15 +367,19 @@ private Q_SLOTS:
             if (!action->isSeparator())
                 entries << action->text();
         QCOMPARE(entries, (QStringList{QStringLiteral("تغيير كلمة المرور"), QStringLiteral("بيانات العيادة"),
-                                       QStringLiteral("تسجيل الخروج")}));   // backup and restore need the database file
+                                       QStringLiteral("نسخة احتياطية"), QStringLiteral("استعادة نسخة"),
+                                       QStringLiteral("تسجيل الخروج")}));
         const QString folder = qEnvironmentVariable("CLINIC_SCREENSHOTS");
         if (!folder.isEmpty()) {
             QTest::qWait(250);
+            // The offscreen screen is smaller than the window: the menu is drawn where it opens
+            // on a screen of the window's size, beside the sidebar and level with the name.
             QPixmap picture = stack.grab();
+            const QPoint sidebar = child<QWidget>(shell, QStringLiteral("accountPanel"))->mapTo(&stack, QPoint(0, 0));
             const QPoint corner = account->mapTo(&stack, QPoint(0, 0));
             const QPixmap drop = menu->grab();
             QPainter painter(&picture);
-            painter.drawPixmap(corner.x() + account->width() - drop.width(), corner.y() - drop.height() - 4, drop);
+            painter.drawPixmap(sidebar.x() - 20 - drop.width(), corner.y() + account->height() - drop.height(), drop);
             painter.end();
             picture.save(QDir(folder).filePath(QStringLiteral("shell-account-menu-%1x%2.png").arg(window.width()).arg(window.height())));
         }
