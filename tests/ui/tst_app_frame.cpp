@@ -36,6 +36,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace clinic;
@@ -467,6 +468,18 @@ private Q_SLOTS:
         QVERIFY(buttons);
         for (QAbstractButton* button : buttons->buttons())
             QVERIFY2(arabic(button->text()), qPrintable(button->text()));
+        // The columns of the detailed view and the tooltips of the tool buttons.
+        auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(files && files->model());
+        for (int column = 0; column < files->model()->columnCount(); ++column) {
+            const QString heading = files->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(arabic(heading), qPrintable(heading));
+        }
+        for (const char* name : {"backButton", "forwardButton", "toParentButton", "newFolderButton", "listModeButton",
+                                 "detailModeButton"}) {
+            auto* button = dialog.findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY2(button && arabic(button->toolTip()), name);
+        }
         dialog.reject();
     }
 
