@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/window_placement.h"
 #include "menu_driver.h"
+#include "screenshot.h"
 #include "ui/screens/admin_password_dialog.h"
 #include "ui/screens/login_screen.h"
 #include "ui/screens/splash_screen.h"
@@ -402,6 +403,7 @@ private Q_SLOTS:
         QTRY_VERIFY(child<QWidget>(shell, QStringLiteral("bottomNav"))->isVisible());
         auto* compact = child<QToolButton>(shell, QStringLiteral("compactAccountButton"));
         QVERIFY(compact->isVisible());
+        test::screenshot(&stack, QStringLiteral("shell-narrow-800x600"));
         QTest::mouseClick(compact, Qt::LeftButton);
         QTRY_VERIFY(test::openMenu());
         QStringList entries;
