@@ -57,12 +57,14 @@ void showActive(QWidget* window)
         qWarning("the window did not become active");
 }
 
-// Replaces a line edit's text with `text`, typed key by key.
+// Replaces a line edit's text with `text`, typed key by key (Arabic letters too, which have no
+// key code of their own).
 void retype(QLineEdit* field, const QString& text)
 {
     field->setFocus();
     field->selectAll();
-    QTest::keyClicks(field, text);
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 // A doctor, a patient and one plan of theirs.
@@ -218,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(dialog.rect().contains(bar->geometry()));
         const QWidget* actions = child<QWidget>(&dialog, QStringLiteral("dialogActions"));
         QVERIFY(bar->geometry().bottom() < actions->geometry().top());
-        QVERIFY(!window.findChild<Snackbar*>());
+        QVERIFY(!window.findChild<Snackbar*>(QString(), Qt::FindDirectChildrenOnly));
         screenshot(&dialog, QStringLiteral("refusal-in-dialog"));
     }
 
@@ -234,7 +236,7 @@ private Q_SLOTS:
 
         LabOrderDialog fromFile(clinic.repo(), p.patient, p.plan, QStringLiteral("د. سامي"));
         LabOrderFromInvoiceDialog fromEditor(clinic.repo());
-        LabOrderGlobalDialog fromSection(clinic.repo());
+        LabOrderGlobalDialog fromSection(clinic.repo(), nullptr);
         const QList<std::pair<DialogScaffold*, QString>> dialogs{
             {&fromFile, QStringLiteral("saveButton")}, {&fromEditor, QStringLiteral("addButton")}, {&fromSection, QStringLiteral("saveButton")}};
         for (const auto& [dialog, saveName] : dialogs) {
@@ -347,10 +349,9 @@ private Q_SLOTS:
         TestClinic clinic;
         clinic.repo().createLab({{QStringLiteral("name"), QStringLiteral("معمل النور")}});
         QWidget window;
-        window.resize(1280, 800);
-        window.show();
         const QRect room = window.screen()->availableGeometry();
-        QVERIFY2(room.height() < 800, "the test screen is meant to be shorter than the window");
+        window.setGeometry(room.left(), room.top(), room.width(), 2 * room.height());   // taller than the screen
+        window.show();
 
         TreatmentPlanItemDialog item(clinic.repo(), std::nullopt, &window);
         item.show();
