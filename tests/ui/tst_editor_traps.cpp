@@ -13,6 +13,7 @@
 #include "ui/screens/labs/lab_choice.h"
 #include "ui/screens/labs/lab_order_global_dialog.h"
 #include "ui/screens/patient_detail/document_lines.h"
+#include "ui/screens/patient_detail/invoice_create_screen.h"
 #include "ui/screens/patient_detail/lab_order_dialog.h"
 #include "ui/screens/patient_detail/lab_order_item_dialog.h"
 #include "ui/screens/patient_detail/treatment_plan_dialog.h"
@@ -24,6 +25,7 @@
 #include "ui/screens/supplier_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/form_keys.h"
+#include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/searchable_combo.h"
 #include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
@@ -36,6 +38,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -178,6 +181,32 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(count(clinic, QStringLiteral("purchase_invoices")), 1);
         QCOMPARE(repo.listItems().first().value(QStringLiteral("qty")).toDouble(), 3.0);
+    }
+
+    // The full-page invoice editor: Enter in the discount moves to the tax rate and saves nothing;
+    // Ctrl+Enter saves, as the save action's tooltip says.
+    void enterInTheInvoiceEditor()
+    {
+        TestClinic clinic;
+        const PatientWithPlan p(clinic);
+        NavigationStack stack;
+        auto* opener = new QWidget;
+        stack.push(opener);
+        stack.resize(1000, 700);
+        showActive(&stack);
+        bool saved = false;
+        QVERIFY(InvoiceCreateScreen::open(opener, clinic.repo(), p.patient, p.plan, QString(),
+                                          {{QStringLiteral("حشو"), 1, 100, std::nullopt}}, [&](bool s) { saved = s; }));
+        QWidget* page = stack.top();
+        auto* discount = child<QLineEdit>(page, QStringLiteral("discountField"));
+        retype(discount, QStringLiteral("10"));
+        QTest::keyClick(discount, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(page, QStringLiteral("taxRateField")));
+        QCOMPARE(count(clinic, QStringLiteral("invoices")), 0);
+        QVERIFY(child<QToolButton>(page, QStringLiteral("saveInvoiceAction"))->toolTip().contains(QStringLiteral("Ctrl+Enter")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::ControlModifier);
+        QVERIFY(saved);
+        QCOMPARE(count(clinic, QStringLiteral("invoices")), 1);
     }
 
     // Without a supplier, and then without a warehouse, "حفظ" names the missing choice.

@@ -482,15 +482,17 @@ private Q_SLOTS:
         QVERIFY(file.reloadedSince(generation));
         QCOMPARE(file.list()->model()->rowCount(), 2);
         QVERIFY(file.card(0).subtitle.startsWith(QStringLiteral("خطة العلاج: خطة تقويم • الفاتورة: INV-")));
-        // The plan's open items: the earlier visit's line and the new one.
-        QCOMPARE(file.card(0).trailing, QStringLiteral("230.00"));
+        // The plan's items not performed yet: the new one only; the earlier visit's line is done
+        // and is not performed (nor billed) a second time.
+        QCOMPARE(file.card(0).trailing, QStringLiteral("150.00"));
         QVERIFY(file.card(1).subtitle.startsWith(QStringLiteral("خطة العلاج: خطة تقويم • الفاتورة: بدون • الطبيب: ")));
         QCOMPARE(file.card(1).trailing, QString());
-        QCOMPARE(clinic.repo().patientBalance(clinic.patientId), 230.0);
+        QCOMPARE(clinic.repo().patientBalance(clinic.patientId), 150.0);
     }
 
     // A lab order from a visit without an invoice makes one: the order is listed with its number
-    // while the facts keep "لم تنشأ فاتورة"; an order already received cannot be received again.
+    // and the facts show the new invoice and its value; an order already received cannot be
+    // received again.
     void visitViewOrder()
     {
         BillingFixture clinic;
