@@ -80,6 +80,15 @@ struct AttachmentsFixture {
     {
         return QDir(attachmentsFolder(const_cast<test::TestClinic&>(clinic).repo())).entryList(QDir::Files, QDir::Name);
     }
+    // The bin of a card, and `answer` pressed in the question it asks.
+    void deleteAnswering(int row, const QString& answer)
+    {
+        ModalDriver driver;
+        driver.whenOpens(QStringLiteral("confirmDialog"), [answer](QDialog* question) { click(question, answer); });
+        triggerAction(row, 1);
+        QTRY_VERIFY(driver.dialogSeen());
+        QVERIFY(!driver.timedOut());
+    }
     void triggerAction(int row, int action)
     {
         QListView* view = list()->view();
@@ -221,16 +230,45 @@ private Q_SLOTS:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(f.list()->model()->index(1)).center());
         QCOMPARE(desktop.opened, QStringList{png});
 
+        // The bin asks first: "إلغاء" keeps the record and its copy.
+        f.deleteAnswering(0, QStringLiteral("cancelButton"));
+        QCOMPARE(f.records().size(), 2);
+        QVERIFY(QFile::exists(pdf));
+
         QVERIFY(QFile::remove(pdf));
-        f.triggerAction(0, 1);
+        f.deleteAnswering(0, QStringLiteral("confirmButton"));
         QCOMPARE(f.records().size(), 1);
         QVERIFY(Snackbar::currentMessage(f.tab.get()).isEmpty());
         QTRY_COMPARE(f.list()->model()->rowCount(), 1);
-        f.triggerAction(0, 1);
+        f.deleteAnswering(0, QStringLiteral("confirmButton"));
         QVERIFY(f.records().isEmpty());
         QVERIFY(!QFile::exists(png));
         QCOMPARE(f.reloads, 4);
         QCOMPARE(desktop.opened.size(), 1);   // the buttons never open the card
+    }
+
+    // A record whose stored path lies outside the attachments folder (a hand-edited or restored
+    // database) is deleted, and the file it names stays where it is.
+    void deleteSparesFilesOutsideTheFolder()
+    {
+        AttachmentsFixture f;
+        const QString folder = attachmentsFolder(f.clinic.repo());
+        QVERIFY(QDir().mkpath(folder));
+        const QString foreign = writeFile(f.outside.path(), QStringLiteral("ملف المستخدم.pdf"), "keep");
+        // Beside the database, reached through the attachments folder.
+        writeFile(QFileInfo(folder).absolutePath(), QStringLiteral("beside.db"), "keep");
+        const QString escape = QDir(folder).filePath(QStringLiteral("../beside.db"));
+        for (const QString& path : {foreign, escape})
+            f.clinic.repo().addAttachment(f.patient, f.plan, QFileInfo(path).fileName(), path);
+        f.tab->refresh();
+        QTRY_COMPARE(f.list()->model()->rowCount(), 2);
+        f.deleteAnswering(0, QStringLiteral("confirmButton"));
+        QTRY_COMPARE(f.records().size(), 1);
+        QTRY_COMPARE(f.list()->model()->rowCount(), 1);
+        f.deleteAnswering(0, QStringLiteral("confirmButton"));
+        QTRY_VERIFY(f.records().isEmpty());
+        QVERIFY(QFile::exists(foreign));
+        QVERIFY(QFile::exists(escape));
     }
 
     // "تحليل AI" opens the review even when the copy is missing.

@@ -179,7 +179,7 @@ private Q_SLOTS:
             clinic.sql().exec(QStringLiteral("DELETE FROM labs"));
             LabOrderFromInvoiceDialog empty(clinic.repo());
             empty.show();
-            QTRY_VERIFY(child<QPushButton>(&empty, QStringLiteral("addButton"))->isEnabled());
+            QVERIFY(!child<QPushButton>(&empty, QStringLiteral("addButton"))->isEnabled());
             QCOMPARE(child<QComboBox>(&empty, QStringLiteral("labCombo"))->count(), 0);
             type(&empty, QStringLiteral("workTypeField"), QStringLiteral("زركونيوم"));
             type(&empty, QStringLiteral("costField"), QStringLiteral("400"));
@@ -189,8 +189,12 @@ private Q_SLOTS:
         const qint64 labId = clinic.addLab(QStringLiteral("معمل الأمل"), QString(), QStringLiteral("LAB-0007"));
         LabOrderFromInvoiceDialog dialog(clinic.repo());
         dialog.show();
-        QTRY_VERIFY(child<QPushButton>(&dialog, QStringLiteral("addButton"))->isEnabled());
-        QCOMPARE(child<QComboBox>(&dialog, QStringLiteral("labCombo"))->currentText(), QStringLiteral("LAB-0007 • معمل الأمل"));
+        auto* labs = child<QComboBox>(&dialog, QStringLiteral("labCombo"));
+        QCOMPARE(labs->currentIndex(), -1);
+        QVERIFY(!child<QPushButton>(&dialog, QStringLiteral("addButton"))->isEnabled());
+        QTest::keyClick(labs, Qt::Key_Down);
+        QVERIFY(child<QPushButton>(&dialog, QStringLiteral("addButton"))->isEnabled());
+        QCOMPARE(labs->currentText(), nameWithCode(QStringLiteral("معمل الأمل"), QStringLiteral("LAB-0007")));
         for (const auto& [work, cost] : {std::pair{QStringLiteral(" زركونيوم "), QStringLiteral("0")},
                                          std::pair{QStringLiteral("  "), QStringLiteral("400")},
                                          std::pair{QStringLiteral("زركونيوم"), QStringLiteral("abc")}}) {
@@ -239,7 +243,7 @@ private Q_SLOTS:
         click(page, QStringLiteral("addItemButton"));
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
         driver.whenOpens(QStringLiteral("labOrderItemDialog"), [](QDialog* dialog) {
-            QTRY_VERIFY(child<QPushButton>(dialog, QStringLiteral("addButton"))->isEnabled());
+            QTest::keyClick(child<QComboBox>(dialog, QStringLiteral("labCombo")), Qt::Key_Down);   // no laboratory is chosen at first
             type(dialog, QStringLiteral("workTypeField"), QStringLiteral("تاج"));
             type(dialog, QStringLiteral("costField"), QStringLiteral("300"));
             click(dialog, QStringLiteral("addButton"));
@@ -478,15 +482,17 @@ private Q_SLOTS:
         QVERIFY(file.reloadedSince(generation));
         QCOMPARE(file.list()->model()->rowCount(), 2);
         QVERIFY(file.card(0).subtitle.startsWith(QStringLiteral("خطة العلاج: خطة تقويم • الفاتورة: INV-")));
-        // The plan's open items: the earlier visit's line and the new one.
-        QCOMPARE(file.card(0).trailing, QStringLiteral("230.00"));
+        // The plan's items not performed yet: the new one only; the earlier visit's line is done
+        // and is not performed (nor billed) a second time.
+        QCOMPARE(file.card(0).trailing, QStringLiteral("150.00"));
         QVERIFY(file.card(1).subtitle.startsWith(QStringLiteral("خطة العلاج: خطة تقويم • الفاتورة: بدون • الطبيب: ")));
         QCOMPARE(file.card(1).trailing, QString());
-        QCOMPARE(clinic.repo().patientBalance(clinic.patientId), 230.0);
+        QCOMPARE(clinic.repo().patientBalance(clinic.patientId), 150.0);
     }
 
     // A lab order from a visit without an invoice makes one: the order is listed with its number
-    // while the facts keep "لم تنشأ فاتورة"; an order already received cannot be received again.
+    // and the facts show the new invoice and its value; an order already received cannot be
+    // received again.
     void visitViewOrder()
     {
         BillingFixture clinic;
@@ -503,7 +509,7 @@ private Q_SLOTS:
 
         ModalDriver driver;
         driver.whenOpens(QStringLiteral("labOrderItemDialog"), [](QDialog* dialog) {
-            QTRY_VERIFY(child<QPushButton>(dialog, QStringLiteral("addButton"))->isEnabled());
+            QTest::keyClick(child<QComboBox>(dialog, QStringLiteral("labCombo")), Qt::Key_Down);   // no laboratory is chosen at first
             type(dialog, QStringLiteral("workTypeField"), QStringLiteral("جسر"));
             type(dialog, QStringLiteral("costField"), QStringLiteral("500"));
             click(dialog, QStringLiteral("addButton"));
@@ -515,7 +521,9 @@ private Q_SLOTS:
         QVERIFY(!text(visit, QStringLiteral("invoice_no")).isEmpty());
         QTRY_COMPARE(orders->lines().size(), 1);
         QVERIFY(orders->lines().at(0).subtitle.endsWith(QStringLiteral(" • الفاتورة: ") + text(visit, QStringLiteral("invoice_no"))));
-        QVERIFY(child<QLabel>(&view, QStringLiteral("visitFacts"))->text().contains(QStringLiteral("الفاتورة: لم تنشأ فاتورة")));
+        // The view shows the invoice the order made, and its value, at once.
+        const QString facts = child<QLabel>(&view, QStringLiteral("visitFacts"))->text();
+        QVERIFY2(!facts.contains(QStringLiteral("لم تنشأ فاتورة")) && facts.contains(QStringLiteral("قيمة الفاتورة: 500.00")), qPrintable(facts));
 
         clinic.sql().exec(QStringLiteral("UPDATE lab_orders SET status = ?"), {words::kOrderReceived});
         view.findChild<LabOrderLines*>()->reload();
@@ -581,7 +589,9 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.whenOpens(QStringLiteral("labOrderDialog"), [](QDialog* dialog) {
             QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("doctorField"))->text(), QStringLiteral("د. سامي"));
-            QTRY_VERIFY(child<QPushButton>(dialog, QStringLiteral("saveButton"))->isEnabled());
+            QVERIFY(!child<QPushButton>(dialog, QStringLiteral("saveButton"))->isEnabled());
+            QTest::keyClick(child<QComboBox>(dialog, QStringLiteral("labCombo")), Qt::Key_Down);   // no laboratory is chosen at first
+            QVERIFY(child<QPushButton>(dialog, QStringLiteral("saveButton"))->isEnabled());
             type(dialog, QStringLiteral("workTypeField"), QStringLiteral(" زركونيوم "));
             type(dialog, QStringLiteral("costField"), QStringLiteral("650"));
             click(dialog, QStringLiteral("billToPatientSwitch"));

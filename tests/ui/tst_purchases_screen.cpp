@@ -139,9 +139,9 @@ private Q_SLOTS:
     }
 
     // "حفظ" posts and stays open, empty, for the next invoice; after "إلغاء" the list shows the
-    // invoice only once "تحديث" is pressed. The payment shows on the second tab with its method
-    // and lowers the amount due. "حفظ وخروج" refreshes at once.
-    void saveStaysOpenAndTheListWaitsForRefresh()
+    // posted invoice at once. The payment shows on the second tab with its method and lowers the
+    // amount due. "حفظ وخروج" refreshes at once.
+    void saveStaysOpenAndTheListFollows()
     {
         TestClinic clinic;
         const Catalogue c = fillCatalogue(clinic);
@@ -177,10 +177,6 @@ private Q_SLOTS:
         });
         click(screen, QStringLiteral("newPurchaseButton"));
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
-        QTest::qWait(50);
-        QCOMPARE(purchases->state(), CardListView::State::Empty);
-
-        click(screen, QStringLiteral("refreshButton"));
         QTRY_COMPARE(purchases->model()->rowCount(), 1);
         const CardText card = cardAt(purchases, 0);
         QCOMPARE(card.title, QStringLiteral("PINV-000001  •  الأحدث"));

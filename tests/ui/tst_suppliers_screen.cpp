@@ -152,14 +152,19 @@ private Q_SLOTS:
         SupplierDialog refused(repo, clinic.sql().row(QStringLiteral("SELECT * FROM suppliers WHERE id = ?"), {used}));
         refused.show();
         QCOMPARE(child<QLineEdit>(&refused, QStringLiteral("codeField"))->text(), QStringLiteral("SUP-0002"));
+        ModalDriver driver;
+        driver.whenOpens(QStringLiteral("confirmDialog"), [](QDialog* question) { click(question, QStringLiteral("confirmButton")); });
         click(&refused, QStringLiteral("deleteButton"));
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
         QVERIFY(refused.isVisible());
         QCOMPARE(Snackbar::currentMessage(&refused), QStringLiteral("لا يمكن حذف مورد له فواتير شراء أو سندات صرف"));
         QVERIFY(child<QPushButton>(&refused, QStringLiteral("deleteButton"))->isEnabled());
 
         SupplierDialog removed(repo, clinic.sql().row(QStringLiteral("SELECT * FROM suppliers WHERE id = ?"), {unused}));
         removed.show();
+        driver.whenOpens(QStringLiteral("confirmDialog"), [](QDialog* question) { click(question, QStringLiteral("confirmButton")); });
         click(&removed, QStringLiteral("deleteButton"));
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
         QCOMPARE(removed.result(), int(QDialog::Accepted));
         QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM suppliers WHERE id = ?"), {unused}).toInt(), 0);
         QCOMPARE(count(clinic, QStringLiteral("suppliers")), 1);

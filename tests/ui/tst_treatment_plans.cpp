@@ -232,17 +232,17 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>(openCard, QStringLiteral("planInvoiceButton"))->isEnabled());
         screenshot(f.stack.get(), QStringLiteral("plan-tab-two-plans"));
 
-        // The visit and invoice editors are offered the items that are not cancelled.
-        const QStringList offered{QStringLiteral("حشو"), QStringLiteral("تنظيف"), QStringLiteral("حشو")};
+        // The visit editor is offered the items not performed yet, the invoice editor those not
+        // billed yet (the invoiced "حشو" 1 × 150 is not billed again); neither a cancelled one.
         click(openCard, QStringLiteral("planVisitButton"));
         auto* visit = qobject_cast<VisitCreateScreen*>(f.stack->top());
         QVERIFY(visit);
-        QCOMPARE(draftNames(visit), offered);
+        QCOMPARE(draftNames(visit), (QStringList{QStringLiteral("حشو"), QStringLiteral("تنظيف"), QStringLiteral("حشو")}));
         f.stack->pop();
         click(openCard, QStringLiteral("planInvoiceButton"));
         auto* editor = qobject_cast<InvoiceCreateScreen*>(f.stack->top());
         QVERIFY(editor);
-        QCOMPARE(draftNames(editor), offered);
+        QCOMPARE(draftNames(editor), (QStringList{QStringLiteral("حشو"), QStringLiteral("تنظيف")}));
         click(editor, QStringLiteral("saveInvoiceAction"));
         QTRY_COMPARE(f.reloads, 1);
         QCOMPARE(f.stack->top(), tab);

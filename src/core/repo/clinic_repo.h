@@ -188,6 +188,11 @@ public:
     // The case's plan items that are not cancelled, as editor lines, in plan order. Brings the
     // plan up to date from its past movements first.
     LineItems treatmentPlanItemsForInvoice(qint64 caseId);
+    // What a new document prepared from a plan starts with: the items it can still carry out. An
+    // invoice offers the items not billed yet, a visit those not performed yet ("منفذ", or
+    // "منجز" by hand); neither offers a cancelled one. Same order and lines as above.
+    enum class PlanDocument { Visit, Invoice };
+    LineItems treatmentPlanItemsStillOpen(qint64 caseId, PlanDocument document);
     // With an invoice, the receipt takes the invoice's case (whatever caseId says) and doctor.
     // A blank method is stored as "كاش". Returns the receipt id.
     qint64 createReceipt(qint64 patientId, double amount, const QString& method, const QString& note,
@@ -427,6 +432,9 @@ private:
                           const QVariant& visitId, const QVariant& invoiceId, bool billToPatient = true) const;
     // A received order of a case marks its plan item "مستلم من المعمل".
     void syncReceivedLabOrder(const Row& order) const;
+    // The plan line a received order lands on: "طلب معمل: <work>", or the editors' line
+    // "طلب معمل: <work> - <laboratory>" when the order's plan holds that one.
+    QString receivedLabWorkName(const Row& order) const;
 
     // Checks a new password's length and returns its key (hashed before any write lock).
     static QString newPasswordKey(const QString& password);

@@ -148,13 +148,18 @@ double ClinicRepo::invoicePaid(qint64 invoiceId) const
     return round2(paid.toDouble());
 }
 
-ClinicRepo::LineItems ClinicRepo::treatmentPlanItemsForInvoice(qint64 caseId)
+namespace {
+
+// Plan items as editor lines: the stored name, qty (1 when missing) and price.
+template <typename Keep>
+ClinicRepo::LineItems planItemLines(const Rows& items, Keep keep)
 {
-    LineItems lines;
-    for (const Row& item : listTreatmentPlanItems(caseId)) {
-        if (text(item, QStringLiteral("status")).trimmed() == kCancelled)
+    ClinicRepo::LineItems lines;
+    for (const Row& item : items) {
+        const QString status = text(item, QStringLiteral("status")).trimmed();
+        if (status == kCancelled || !keep(status))
             continue;
-        LineItem line;
+        ClinicRepo::LineItem line;
         line.procedureName = text(item, QStringLiteral("procedure_name"));
         if (!item.value(QStringLiteral("qty")).isNull())
             line.qty = number(item, QStringLiteral("qty"));
@@ -162,6 +167,27 @@ ClinicRepo::LineItems ClinicRepo::treatmentPlanItemsForInvoice(qint64 caseId)
         lines.append(line);
     }
     return lines;
+}
+
+} // namespace
+
+ClinicRepo::LineItems ClinicRepo::treatmentPlanItemsForInvoice(qint64 caseId)
+{
+    return planItemLines(listTreatmentPlanItems(caseId), [](const QString&) { return true; });
+}
+
+ClinicRepo::LineItems ClinicRepo::treatmentPlanItemsStillOpen(qint64 caseId, PlanDocument document)
+{
+    // The words the plan synchronisation merges into a status ("منفذ ومفوتر", "مرسل للمعمل
+    // ومفوتر", "منفذ / مفوتر"): a status that holds one has had that work done.
+    static const QString billed = QStringLiteral("مفوتر");
+    static const QString performed = QStringLiteral("منفذ");
+    const Rows items = listTreatmentPlanItems(caseId);
+    if (document == PlanDocument::Invoice)
+        return planItemLines(items, [](const QString& status) { return !status.contains(billed); });
+    return planItemLines(items, [](const QString& status) {
+        return !status.contains(performed) && status != words::kItemDone;
+    });
 }
 
 qint64 ClinicRepo::createReceipt(qint64 patientId, double amount, const QString& method, const QString& note,

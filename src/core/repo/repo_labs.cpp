@@ -206,11 +206,32 @@ qint64 ClinicRepo::createLabOrderForVisit(qint64 visitId, qint64 labId, const QS
     return orderId;
 }
 
+QString ClinicRepo::receivedLabWorkName(const Row& order) const
+{
+    const QString workName = kLabWorkPrefix + text(order, QStringLiteral("work_type"));
+    // An order placed with a visit or an invoice from the editors made its plan line under the
+    // editor's name, which adds the laboratory: the receipt brings that same line up to date
+    // rather than adding a second one beside it.
+    if (order.value(QStringLiteral("visit_id")).isNull() && order.value(QStringLiteral("invoice_id")).isNull())
+        return workName;
+    const QString labName = text(sql_.row(QStringLiteral("SELECT name FROM labs WHERE id=?"), {order.value(QStringLiteral("lab_id"))}),
+                                 QStringLiteral("name"));
+    const QString editorName = (workName + QStringLiteral(" - ") + labName).trimmed();
+    const bool planHasEditorLine = !sql_.row(QStringLiteral("SELECT 1 AS found FROM treatment_plan_items "
+                                                            "WHERE plan_id=? AND TRIM(procedure_name)=? "
+                                                            "AND ABS(COALESCE(qty,0)-1) < 0.0001 "
+                                                            "AND ABS(COALESCE(price,0)-?) < 0.0001 LIMIT 1"),
+                                             {order.value(QStringLiteral("case_id")), editorName,
+                                              number(order, QStringLiteral("cost"))})
+                                        .isEmpty();
+    return planHasEditorLine ? editorName : workName;
+}
+
 void ClinicRepo::syncReceivedLabOrder(const Row& order) const
 {
     if (integer(order, QStringLiteral("case_id")) <= 0)
         return;
-    const Row entry{{QStringLiteral("procedure_name"), kLabWorkPrefix + text(order, QStringLiteral("work_type"))},
+    const Row entry{{QStringLiteral("procedure_name"), receivedLabWorkName(order)},
                     {QStringLiteral("qty"), 1.0},
                     {QStringLiteral("price"), number(order, QStringLiteral("cost"))},
                     {QStringLiteral("__plan_note"),

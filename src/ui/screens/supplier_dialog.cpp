@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/code_field.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/text_field.h"
 
 #include <QPlainTextEdit>
@@ -96,7 +97,9 @@ void SupplierDialog::save()
 
 void SupplierDialog::remove()
 {
-    if (isBusy())
+    if (isBusy() || !ConfirmDialog::ask(this, QStringLiteral("حذف المورد"),
+                                        QStringLiteral("هل أنت متأكد من حذف المورد «%1»؟").arg(text(supplier_, QStringLiteral("name"))),
+                                        QStringLiteral("حذف")))
         return;
     FailureWording wording;
     wording.refusedDelete = QStringLiteral("لا يمكن حذف مورد له فواتير شراء أو سندات صرف");

@@ -1,7 +1,7 @@
 #pragma once
 // A supplier added ("مورد جديد") or edited ("تعديل مورد"), and deleted from the edit dialog. The
-// code is drawn by the store when adding and never changes afterwards. Deleting a supplier that
-// purchases or payments refer to is refused, and the dialog says so and stays open.
+// code is drawn by the store when adding and never changes afterwards. "حذف" asks first; deleting
+// a supplier that purchases or payments refer to is refused, and the dialog says so and stays open.
 
 #include "ui/widgets/dialog_scaffold.h"
 

@@ -1,10 +1,12 @@
 #include "ui/widgets/dialog_scaffold.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/form_keys.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -51,13 +53,19 @@ DialogScaffold::DialogScaffold(const QString& title, int contentWidth, QWidget* 
     // The dialog's white shows through the scrolling area.
     scroll_->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
+    body->installEventFilter(this);   // content that grows or shrinks resizes the dialog
     column->addWidget(scroll_, 1);
 
-    actions_ = new QHBoxLayout;
+    // Outside the scrolling area, so the buttons stay in view however long the content is.
+    auto* actionRow = new QWidget(this);
+    actionRow->setObjectName(QStringLiteral("dialogActions"));
+    actions_ = new QHBoxLayout(actionRow);
     actions_->setContentsMargins(kPadding, 0, kPadding - 8, 0);
     actions_->setSpacing(8);
     actions_->addStretch(1);
-    column->addLayout(actions_);
+    column->addWidget(actionRow);
+
+    keys_ = new FormKeys(this);
 }
 
 QPushButton* DialogScaffold::addAction(const QString& text, ActionKind kind, const QString& objectName)
@@ -68,6 +76,8 @@ QPushButton* DialogScaffold::addAction(const QString& text, ActionKind kind, con
     switch (kind) {
     case ActionKind::Primary:
         button->setDefault(true);
+        if (!keys_->saveButton())
+            keys_->setSaveButton(button);
         break;
     case ActionKind::Secondary:
         AppTheme::setButtonKind(button, AppTheme::ButtonKind::Text);
@@ -159,6 +169,16 @@ bool runModal(QDialog* dialog, const std::function<void()>& onClosed)
     return accepted;
 }
 
+void DialogScaffold::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && keys_->moveOnFromEnter(event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void DialogScaffold::reject()
 {
     // Dismissing a dialog in the middle of a write would hide its outcome.
@@ -171,7 +191,7 @@ QSize DialogScaffold::sizeHint() const
     // As tall as the content needs, within most of the screen; the content scrolls beyond that.
     const QWidget* body = scroll_->widget();
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int maxHeight = screen ? screen->availableGeometry().height() * 85 / 100 : 700;
+    const int maxHeight = qMin(maximumHeight(), screen ? screen->availableGeometry().height() * 85 / 100 : 700);
     const int chrome = QDialog::sizeHint().height() - scroll_->sizeHint().height();
     // Wrapped text is as tall as the content's fixed width makes it, not as its narrow guess.
     const int bodyHeight = body->hasHeightForWidth() ? body->heightForWidth(body->width()) : body->sizeHint().height();
@@ -183,9 +203,43 @@ QSize DialogScaffold::sizeHint() const
 
 void DialogScaffold::setVisible(bool visible)
 {
-    if (visible && !isVisible() && !testAttribute(Qt::WA_Resized))
+    const bool opening = visible && !isVisible();
+    if (opening && !testAttribute(Qt::WA_Resized))
         resize(sizeHint());
     QDialog::setVisible(visible);
+    // Centred over a window taller than the screen, the buttons would fall below its edge.
+    if (opening)
+        keepOnScreen();
+}
+
+bool DialogScaffold::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_->widget() && event->type() == QEvent::LayoutRequest && isVisible())
+        fitToContent();
+    return QDialog::eventFilter(watched, event);
+}
+
+void DialogScaffold::fitToContent()
+{
+    const int height = sizeHint().height();
+    if (height != this->height()) {
+        resize(width(), height);
+        keepOnScreen();
+    }
+}
+
+void DialogScaffold::keepOnScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint topLeft = frame.topLeft();
+    topLeft.setY(qMax(room.top(), qMin(frame.top(), room.bottom() + 1 - frame.height())));
+    topLeft.setX(qMax(room.left(), qMin(frame.left(), room.right() + 1 - frame.width())));
+    if (topLeft != frame.topLeft())
+        move(topLeft);
 }
 
 } // namespace clinic

@@ -1,8 +1,11 @@
 #pragma once
 // The frame every dialog of the application shares: a title, a scrolling content area of a
-// fixed width, and a row of actions at the bottom end. While an action runs the dialog is busy:
-// its buttons are disabled, one of them may spin, and it cannot be dismissed.
-// Accepted means "saved something", rejected means cancel or dismiss.
+// fixed width, and a row of actions at the bottom end that always stays in view. The dialog is as
+// tall as its content, within the screen; it follows its content when that grows or shrinks.
+// While an action runs the dialog is busy: its buttons are disabled, one of them may spin, and it
+// cannot be dismissed. Accepted means "saved something", rejected means cancel or dismiss.
+// In a dialog of several fields Enter moves to the next field and Ctrl+Enter presses the primary
+// action (FormKeys); a dialog of one field saves on Enter.
 
 #include "ui/widgets/failure_message.h"
 
@@ -20,6 +23,7 @@ class QVBoxLayout;
 namespace clinic {
 
 class ButtonBusyIndicator;
+class FormKeys;
 
 class DialogScaffold : public QDialog {
     Q_OBJECT
@@ -30,8 +34,8 @@ public:
 
     // Fields go here, top to bottom, inside the scrolling area.
     QVBoxLayout* contentLayout() const { return content_; }
-    // A button of the action row, in reading order. A primary action is the default button
-    // (Enter in a field presses it).
+    // A button of the action row, in reading order. The first primary action is the one
+    // Ctrl+Enter presses (and Enter too, in a dialog of one field).
     QPushButton* addAction(const QString& text, ActionKind kind, const QString& objectName);
     // A secondary action that rejects the dialog ("إلغاء" unless told otherwise).
     QPushButton* addCancelAction(const QString& text = QString(), const QString& objectName = QStringLiteral("cancelButton"));
@@ -41,7 +45,7 @@ public:
     bool isBusy() const { return busy_; }
 
     // Runs a save while the dialog is busy (`spinning` shows the progress arc). On success the
-    // dialog closes as accepted; on a failure the reason shows at the bottom of the window and
+    // dialog closes as accepted; on a failure the reason shows in the dialog, above its buttons, and
     // the dialog stays open with everything typed; `wording` names what this action's refusals
     // mean. Returns whether it saved.
     bool saveAndAccept(QPushButton* spinning, const std::function<void()>& save, const FailureWording& wording = {});
@@ -55,7 +59,15 @@ public:
 public Q_SLOTS:
     void reject() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Height to the content, within the screen; the whole dialog on screen.
+    void fitToContent();
+    void keepOnScreen();
+
     QLabel* title_;
     QScrollArea* scroll_;
     QVBoxLayout* content_;
@@ -63,6 +75,7 @@ private:
     QList<QPushButton*> buttons_;
     QList<bool> enabledBeforeBusy_;
     ButtonBusyIndicator* spinner_ = nullptr;
+    FormKeys* keys_;
     int contentWidth_;
     bool busy_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include "ui/theme/app_theme.h"
 
-#include <QDialog>
 #include <QEvent>
 
 namespace clinic {
@@ -31,11 +30,9 @@ Snackbar* Snackbar::of(const QWidget* anchor, bool create)
 {
     if (!anchor)
         return nullptr;
-    // A dialog's messages show at the bottom of the window it was opened over, as they would
-    // with the dialog gone, and leave the dialog's own buttons uncovered.
+    // The message shows in the window that holds the anchor: for a dialog's refusal, the dialog
+    // the user is looking at, not the window under it.
     QWidget* window = anchor->window();
-    while (qobject_cast<QDialog*>(window) && window->parentWidget())
-        window = window->parentWidget()->window();
     auto* bar = window->findChild<Snackbar*>(QString(), Qt::FindDirectChildrenOnly);
     if (!bar && create)
         bar = new Snackbar(window);
@@ -81,7 +78,11 @@ void Snackbar::place()
     const QWidget* window = parentWidget();
     const int width = qMin(kMaxWidth, window->width() - 2 * kMargin);
     const int height = heightForWidth(width);
-    setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
+    // In a dialog it sits just above the action row, leaving the buttons free.
+    int bottom = window->height() - kMargin;
+    if (const auto* actions = window->findChild<QWidget*>(QStringLiteral("dialogActions"), Qt::FindDirectChildrenOnly))
+        bottom = qMin(bottom, actions->geometry().top() - kMargin / 2);
+    setGeometry((window->width() - width) / 2, qMax(0, bottom - height), width, height);
 }
 
 bool Snackbar::eventFilter(QObject* watched, QEvent* event)

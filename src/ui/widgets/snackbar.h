@@ -1,6 +1,7 @@
 #pragma once
 // The transient message at the bottom of a window: one line or two of text on a dark strip,
-// shown for four seconds. A new message replaces the one on screen.
+// shown for four seconds. A new message replaces the one on screen. A dialog's message shows in
+// the dialog, above its buttons.
 
 #include "ui/widgets/failure_message.h"
 
@@ -16,8 +17,8 @@ class Snackbar : public QLabel {
 public:
     static constexpr int kDurationMs = 4000;
 
-    // Shows `message` at the bottom of the window that holds `anchor` (for a dialog, of the
-    // window it was opened over).
+    // Shows `message` at the bottom of the window that holds `anchor` (a dialog or the main
+    // window).
     static void showMessage(QWidget* anchor, const QString& message);
     // Shows the short Arabic reason of a repository failure.
     static void showFailure(QWidget* anchor, const std::exception& error, const FailureWording& wording = {});

@@ -8,6 +8,10 @@
 
 namespace clinic {
 
+namespace {
+constexpr int kNameRole = Qt::UserRole + 1;
+} // namespace
+
 LabChoice::LabChoice(ClinicRepo& repo, QWidget* parent) : QComboBox(parent)
 {
     setObjectName(QStringLiteral("labCombo"));
@@ -18,14 +22,26 @@ LabChoice::LabChoice(ClinicRepo& repo, QWidget* parent) : QComboBox(parent)
     } catch (const std::exception& error) {
         Snackbar::showFailure(parent, error);   // and the drop-down stays empty
     }
-    for (const Row& lab : labs)
-        addItem(nameWithCode(text(lab, QStringLiteral("name")), text(lab, QStringLiteral("code"))), integer(lab, QStringLiteral("id")));
+    for (const Row& lab : labs) {
+        const QString name = text(lab, QStringLiteral("name"));
+        addItem(nameWithCode(name, text(lab, QStringLiteral("code"))), integer(lab, QStringLiteral("id")));
+        setItemData(count() - 1, name, kNameRole);
+    }
     setCurrentIndex(-1);
 }
 
 std::optional<qint64> LabChoice::selectedLabId() const
 {
     return currentIndex() < 0 ? std::nullopt : std::optional<qint64>(currentData().toLongLong());
+}
+
+} // namespace clinic
+
+namespace clinic {
+
+QString LabChoice::selectedLabName() const
+{
+    return currentIndex() < 0 ? QString() : currentData(kNameRole).toString();
 }
 
 } // namespace clinic

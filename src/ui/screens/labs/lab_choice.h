@@ -1,7 +1,8 @@
 #pragma once
-// The drop-down "المعمل" of the order and payment dialogs: every laboratory as "name (code)",
-// read when the dialog is built. A clinic works with a handful of laboratories, so the whole
-// list is offered; nothing is chosen at first.
+// The drop-down "المعمل" of every lab-order and lab-payment dialog: every laboratory as
+// "name (code)" (kept right to left whatever the code's letters), read when the dialog is built.
+// A clinic works with a handful of laboratories, so the whole list is offered; nothing is chosen
+// until the user picks one, so no order is charged to a laboratory nobody chose.
 
 #include <QComboBox>
 
@@ -17,6 +18,8 @@ public:
     LabChoice(ClinicRepo& repo, QWidget* parent);
 
     std::optional<qint64> selectedLabId() const;
+    // The chosen laboratory's name, "" when none is chosen.
+    QString selectedLabName() const;
 };
 
 } // namespace clinic

@@ -32,6 +32,15 @@ QString attachmentsFolder(const ClinicRepo& repo)
     return QDir::toNativeSeparators(QFileInfo(database).absoluteDir().filePath(QStringLiteral("attachments")));
 }
 
+bool liesInside(const QString& path, const QString& folder)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (file.isEmpty() || root.isEmpty())
+        return false;
+    return file.startsWith(root + QLatin1Char('/'));
+}
+
 StoredCopy storeAttachmentCopy(const QString& source, const QString& folder, qint64 epochMs)
 {
     const QFileInfo picked(source);

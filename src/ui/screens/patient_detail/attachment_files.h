@@ -32,6 +32,10 @@ struct StoredCopy {
     QString error;   // why it failed (Arabic), empty on success
 };
 
+// True when `path` names a file inside `folder` (or one of its subfolders), symbolic links and
+// ".." resolved: the only files the application may delete for an attachment record.
+bool liesInside(const QString& path, const QString& folder);
+
 // Copies `source` into `folder` (created with its parents when missing) as
 // "<epochMs>_<base name>". An existing file is never overwritten: the next free prefix is taken.
 StoredCopy storeAttachmentCopy(const QString& source, const QString& folder, qint64 epochMs);

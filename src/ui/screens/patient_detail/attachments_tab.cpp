@@ -7,6 +7,7 @@
 #include "ui/screens/patient_detail/treatment_plan_chooser.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/card_list_view.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QDateTime>
@@ -100,6 +101,13 @@ void AttachmentsTab::openAttachment(const Row& attachment)
 
 void AttachmentsTab::deleteAttachment(const Row& attachment)
 {
+    QPointer<AttachmentsTab> self(this);
+    const bool confirmed = ConfirmDialog::ask(
+        this, QStringLiteral("حذف المرفق"),
+        QStringLiteral("هل أنت متأكد من حذف المرفق «%1»؟").arg(text(attachment, QStringLiteral("file_name"))),
+        QStringLiteral("حذف"));
+    if (!self || !confirmed)
+        return;
     try {
         repo().deleteAttachment(integer(attachment, QStringLiteral("id")));
     } catch (const std::exception& error) {
@@ -107,8 +115,9 @@ void AttachmentsTab::deleteAttachment(const Row& attachment)
         return;
     }
     // The record is gone; a copy removed by hand, or one that cannot be removed, changes nothing.
+    // A stored path outside the attachments folder is not the application's copy: it stays.
     const QString path = text(attachment, QStringLiteral("stored_path"));
-    if (!path.isEmpty() && QFileInfo::exists(path))
+    if (!path.isEmpty() && liesInside(path, attachmentsFolder(repo())))
         QFile::remove(path);
     afterChange(true);
 }

@@ -1,6 +1,7 @@
 #include "ui/screens/patient_detail/editor_page.h"
 
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/form_keys.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snackbar.h"
@@ -8,10 +9,28 @@
 #include "ui/widgets/text_field.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace clinic {
+
+EditorPage::EditorPage(const QString& title, QWidget* parent) : PageFrame(title, parent), keys_(new FormKeys(this)) {}
+
+void EditorPage::setSaveButton(QAbstractButton* button)
+{
+    keys_->setSaveButton(button);
+}
+
+void EditorPage::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && keys_->moveOnFromEnter(event)) {
+        event->accept();
+        return;
+    }
+    PageFrame::keyPressEvent(event);
+}
 
 bool EditorPage::push(QWidget* from, EditorPage* page, ClosedHandler onClosed)
 {

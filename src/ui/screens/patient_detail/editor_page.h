@@ -1,7 +1,7 @@
 #pragma once
 // A full-page editor of the patient's file (a new visit, a new invoice): pushed on the window's
 // navigation stack over the file and popped with true once it has saved; the back action pops it
-// with no result (false to its opener).
+// with no result (false to its opener). Enter moves from field to field; Ctrl+Enter saves.
 
 #include "ui/widgets/page_frame.h"
 
@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace clinic {
 
+class FormKeys;
 class TextField;
 
 class EditorPage : public PageFrame {
@@ -24,7 +25,11 @@ public:
     static bool push(QWidget* from, EditorPage* page, ClosedHandler onClosed);
 
 protected:
-    using PageFrame::PageFrame;
+    explicit EditorPage(const QString& title, QWidget* parent = nullptr);
+
+    // The page's save action: Ctrl+Enter presses it, and its tooltip says so.
+    void setSaveButton(QAbstractButton* button);
+    void keyPressEvent(QKeyEvent* event) override;
 
     // The page's body: a column that scrolls when the window is short. Widgets go in `content`.
     QVBoxLayout* scrollingBody(QWidget*& content);
@@ -39,6 +44,7 @@ protected:
     void leave();
 
 private:
+    FormKeys* keys_;
     bool saving_ = false;
     bool saved_ = false;
 };

@@ -39,6 +39,7 @@ InvoiceCreateScreen::InvoiceCreateScreen(ClinicRepo& repo, qint64 patientId, qin
     setObjectName(QStringLiteral("invoiceCreateScreen"));
     saveAction_ = appBar()->addAction(QStringLiteral("save"), QStringLiteral("حفظ الفاتورة"), QStringLiteral("saveInvoiceAction"));
     connect(saveAction_, &QToolButton::clicked, this, &InvoiceCreateScreen::save);
+    setSaveButton(saveAction_);
 
     QWidget* content = nullptr;
     QVBoxLayout* column = scrollingBody(content);

@@ -2,7 +2,6 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
-#include "ui/screens/patient_detail/invoice_create_screen.h"
 #include "ui/screens/patient_detail/invoice_view_dialog.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/snackbar.h"
@@ -27,7 +26,7 @@ InvoicesTab::InvoicesTab(const PatientFileContext& file, QWidget* parent)
     list()->setObjectName(QStringLiteral("invoicesList"));
     connect(list(), &CardListView::rowActivated, this, [this](const Row& invoice) { openInvoice(invoice); });
     QPushButton* add = setFloatingAction(QStringLiteral("add"), QStringLiteral("فاتورة جديدة"), QStringLiteral("newInvoiceButton"));
-    connect(add, &QPushButton::clicked, this, [this] { openPlanEditor(&InvoiceCreateScreen::open); });
+    connect(add, &QPushButton::clicked, this, [this] { openPlanEditor(ClinicRepo::PlanDocument::Invoice); });
 }
 
 CardText InvoicesTab::invoiceCard(const Row& invoice)

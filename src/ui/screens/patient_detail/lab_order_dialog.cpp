@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/screens/labs/lab_choice.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -22,8 +22,7 @@ LabOrderDialog::LabOrderDialog(ClinicRepo& repo, qint64 patientId, qint64 caseId
     : DialogScaffold(QStringLiteral("طلب معمل"), 560, parent), repo_(repo), patientId_(patientId), caseId_(caseId)
 {
     setObjectName(QStringLiteral("labOrderDialog"));
-    lab_ = new QComboBox(this);
-    lab_->setObjectName(QStringLiteral("labCombo"));
+    lab_ = new LabChoice(repo_, this);
     workType_ = new TextField(QStringLiteral("نوع العمل (زركونيوم/بورسلان/...)"), this);
     workType_->setObjectName(QStringLiteral("workTypeField"));
     cost_ = numberField(QStringLiteral("التكلفة"), QStringLiteral("costField"), QStringLiteral("0"), this);
@@ -53,7 +52,6 @@ LabOrderDialog::LabOrderDialog(ClinicRepo& repo, qint64 patientId, qint64 caseId
     saveButton_->setEnabled(false);   // until a laboratory is chosen
     connect(saveButton_, &QPushButton::clicked, this, &LabOrderDialog::save);
     connect(lab_, &QComboBox::currentIndexChanged, this, [this](int index) { saveButton_->setEnabled(index >= 0); });
-    QTimer::singleShot(0, this, &LabOrderDialog::load);
 }
 
 bool LabOrderDialog::place(QWidget* parent, ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName)
@@ -61,25 +59,13 @@ bool LabOrderDialog::place(QWidget* parent, ClinicRepo& repo, qint64 patientId, 
     return acceptedFromModal(new LabOrderDialog(repo, patientId, caseId, doctorName, parent));
 }
 
-void LabOrderDialog::load()
-{
-    Rows labs;
-    try {
-        labs = repo_.listLabs();
-    } catch (const std::exception& error) {
-        Snackbar::showFailure(this, error);   // an empty choice keeps "حفظ" disabled
-    }
-    for (const Row& lab : labs)
-        lab_->addItem(text(lab, QStringLiteral("name")) + QStringLiteral(" (") + text(lab, QStringLiteral("code")) + QStringLiteral(")"),
-                      integer(lab, QStringLiteral("id")));
-}
-
 void LabOrderDialog::save()
 {
-    if (lab_->currentIndex() < 0)
+    const std::optional<qint64> labId = lab_->selectedLabId();
+    if (!labId)
         return;
-    saveAndAccept(saveButton_, [this] {
-        repo_.createLabOrder(patientId_, lab_->currentData().toLongLong(), workType_->text(), parseNumber(cost_->text()),
+    saveAndAccept(saveButton_, [&] {
+        repo_.createLabOrder(patientId_, *labId, workType_->text(), parseNumber(cost_->text()),
                              billToPatient_->isChecked(), doctor_->text(), note_->toPlainText(), caseId_);
     });
 }

@@ -5,12 +5,12 @@
 #include "core/db/sql.h"
 #include "ui/widgets/dialog_scaffold.h"
 
-class QComboBox;
 class QPlainTextEdit;
 
 namespace clinic {
 
 class ClinicRepo;
+class LabChoice;
 class SwitchButton;
 class TextField;
 
@@ -23,13 +23,12 @@ public:
     static bool place(QWidget* parent, ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName);
 
 private:
-    void load();
     void save();
 
     ClinicRepo& repo_;
     const qint64 patientId_;
     const qint64 caseId_;
-    QComboBox* lab_;
+    LabChoice* lab_;
     TextField* workType_;
     TextField* cost_;
     TextField* doctor_;

@@ -10,12 +10,11 @@
 
 #include <optional>
 
-class QComboBox;
 class QPlainTextEdit;
 
 namespace clinic {
 
-class LinearProgress;
+class LabChoice;
 class TextField;
 
 class LabOrderFromInvoiceDialog : public DialogScaffold {
@@ -29,14 +28,10 @@ public:
     std::optional<ClinicRepo::LineItem> item() const { return item_; }
 
 private:
-    void load();
     void add();
 
     ClinicRepo& repo_;
-    Rows labs_;
-    LinearProgress* progress_;
-    QWidget* fields_;
-    QComboBox* lab_;
+    LabChoice* lab_;
     TextField* workType_;
     TextField* cost_;
     QPlainTextEdit* note_;

@@ -1,5 +1,6 @@
 #include "ui/screens/patient_detail/patient_file_tab.h"
 
+#include "ui/screens/patient_detail/plan_editors.h"
 #include "ui/screens/patient_detail/treatment_plan_chooser.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/card_list_view.h"
@@ -51,24 +52,17 @@ void PatientFileTab::afterChange(bool changed)
         refresh();
 }
 
-void PatientFileTab::openPlanEditor(PlanEditorOpener open)
+void PatientFileTab::openPlanEditor(ClinicRepo::PlanDocument document)
 {
     const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
     if (!plan)
         return;
-    const qint64 caseId = integer(*plan, QStringLiteral("id"));
-    ClinicRepo::LineItems items;
-    try {
-        items = repo().treatmentPlanItemsForInvoice(caseId);
-    } catch (const std::exception& error) {
-        Snackbar::showFailure(this, error);
-        return;
-    }
     QPointer<PatientFileTab> self = this;
-    open(this, repo(), patientId(), caseId, text(*plan, QStringLiteral("doctor_name")), items, [self](bool saved) {
-        if (self)
-            self->afterChange(saved);
-    });
+    clinic::openPlanEditor(this, repo(), patientId(), integer(*plan, QStringLiteral("id")),
+                           text(*plan, QStringLiteral("doctor_name")), document, [self](bool saved) {
+                               if (self)
+                                   self->afterChange(saved);
+                           });
 }
 
 QPushButton* PatientFileTab::setFloatingAction(const QString& icon, const QString& label, const QString& objectName)

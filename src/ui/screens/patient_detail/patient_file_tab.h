@@ -33,12 +33,9 @@ protected:
     const std::function<void()>& fileReload() const { return file_.reload; }
     // After a dialog or page opened from the tab: the whole file after a change, else this tab.
     void afterChange(bool changed);
-    // The plan chooser, then `open` with the chosen plan, its doctor and its open items (the
-    // visit and invoice editors); after the page closes, afterChange with what it saved.
-    using PlanEditorOpener = bool (*)(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId,
-                                      const QString& doctorName, const ClinicRepo::LineItems& items,
-                                      std::function<void(bool saved)> onClosed);
-    void openPlanEditor(PlanEditorOpener open);
+    // The plan chooser, then the visit or invoice editor of the chosen plan with the items it can
+    // still carry out; after the page closes, afterChange with what it saved.
+    void openPlanEditor(ClinicRepo::PlanDocument document);
     // The floating button at the tab's bottom end corner.
     QPushButton* setFloatingAction(const QString& icon, const QString& label, const QString& objectName);
 

@@ -2,12 +2,11 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
-#include "ui/screens/patient_detail/invoice_create_screen.h"
+#include "ui/screens/patient_detail/plan_editors.h"
 #include "ui/screens/patient_detail/plan_items_table.h"
 #include "ui/screens/patient_detail/plan_linked_movements.h"
 #include "ui/screens/patient_detail/plan_statement_dialog.h"
 #include "ui/screens/patient_detail/plan_widgets.h"
-#include "ui/screens/patient_detail/visit_create_screen.h"
 #include "ui/screens/receipt_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
@@ -158,8 +157,8 @@ void TreatmentPlanCard::build()
     column->addWidget(actions);
 
     connect(edit, &QPushButton::clicked, this, [this] { Q_EMIT editRequested(plan_); });
-    connect(invoiceButton_, &QPushButton::clicked, this, [this] { openEditor(InvoiceCreateScreen::open); });
-    connect(visit, &QPushButton::clicked, this, [this] { openEditor(VisitCreateScreen::open); });
+    connect(invoiceButton_, &QPushButton::clicked, this, [this] { openEditor(ClinicRepo::PlanDocument::Invoice); });
+    connect(visit, &QPushButton::clicked, this, [this] { openEditor(ClinicRepo::PlanDocument::Visit); });
     connect(receipt, &QPushButton::clicked, this, &TreatmentPlanCard::newReceipt);
     connect(statement, &QPushButton::clicked, this, &TreatmentPlanCard::showStatement);
 }
@@ -203,20 +202,14 @@ void TreatmentPlanCard::setItems(const Rows& items)
     invoiceButton_->setEnabled(!items_.isEmpty());
 }
 
-void TreatmentPlanCard::openEditor(const EditorOpener& open)
+void TreatmentPlanCard::openEditor(ClinicRepo::PlanDocument document)
 {
-    ClinicRepo::LineItems offered;
-    try {
-        offered = repo_.treatmentPlanItemsForInvoice(caseId());
-    } catch (const std::exception& error) {
-        Snackbar::showFailure(this, error);
-        return;
-    }
     QPointer<TreatmentPlanCard> self(this);
-    open(this, repo_, patientId_, caseId(), text(plan_, QStringLiteral("doctor_name")), offered, [self](bool saved) {
-        if (saved && self)
-            Q_EMIT self->changed();
-    });
+    openPlanEditor(this, repo_, patientId_, caseId(), text(plan_, QStringLiteral("doctor_name")), document,
+                   [self](bool saved) {
+                       if (saved && self)
+                           Q_EMIT self->changed();
+                   });
 }
 
 void TreatmentPlanCard::newReceipt()

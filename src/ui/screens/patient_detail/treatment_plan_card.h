@@ -55,12 +55,8 @@ Q_SIGNALS:
 private:
     void build();
     void setItems(const Rows& items);
-    // The invoice or visit editor of the plan (their shared open()), with the plan's items that
-    // are not cancelled.
-    using EditorOpener = std::function<bool(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId,
-                                            const QString& doctorName, const ClinicRepo::LineItems& items,
-                                            std::function<void(bool saved)> onClosed)>;
-    void openEditor(const EditorOpener& open);
+    // The invoice or visit editor of the plan, with the items it can still carry out.
+    void openEditor(ClinicRepo::PlanDocument document);
     void newReceipt();
     void showStatement();
 

@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/card_list_view.h"
+#include "ui/widgets/failure_message.h"
 #include "ui/widgets/linear_progress.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
@@ -105,7 +106,7 @@ TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, con
     total_->setFont(AppTheme::font(13, QFont::DemiBold));
     total_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 14px; padding: 4px 12px; }")
                               .arg(QColor(colors::tint).name(), QColor(colors::primary).name()));
-    auto* add = new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white), QStringLiteral("إضافة بند"), this);
+    auto* add = addButton_ = new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white), QStringLiteral("إضافة بند"), this);
     add->setObjectName(QStringLiteral("addPlanItemButton"));
     add->setIconSize(QSize(18, 18));
     add->setAutoDefault(false);
@@ -125,9 +126,15 @@ TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, con
     itemsList_->setFixedHeight(kItemsHeight);
     noItems_ = planNoticeBox(QStringLiteral("أضف إجراءات الخطة: اسم الإجراء، السن/المنطقة، الكمية، السعر، الحالة، والملاحظات."),
                          QStringLiteral("planItemsEmpty"), this);
+    readFailed_ = planNoticeBox(QString(), QStringLiteral("planItemsReadFailed"), this);
+    QPalette alarm = readFailed_->palette();
+    alarm.setColor(QPalette::WindowText, QColor(colors::red));
+    readFailed_->setPalette(alarm);
+    readFailed_->hide();
     contentLayout()->addWidget(itemsLoading_);
     contentLayout()->addWidget(itemsList_);
     contentLayout()->addWidget(noItems_);
+    contentLayout()->addWidget(readFailed_);
     showItems();
 
     addCancelAction();
@@ -183,7 +190,12 @@ void TreatmentPlanDialog::load()
     try {
         items_ = repo_.listTreatmentPlanItems(*caseId_);
     } catch (const std::exception& error) {
-        Snackbar::showFailure(this, error);
+        // The list would read as empty and a save would wipe the plan's items: nothing is saved.
+        itemsUnread_ = true;
+        readFailed_->setText(QStringLiteral("تعذرت قراءة بنود الخطة: ") + failureMessage(error) +
+                             QStringLiteral("\nلا يمكن حفظ الخطة قبل قراءة بنودها؛ أغلق النافذة وافتحها من جديد."));
+        saveButton_->setEnabled(false);
+        addButton_->setEnabled(false);
     }
     itemsLoading_->hide();
     showItems();
@@ -194,7 +206,8 @@ void TreatmentPlanDialog::showItems()
     total_->setText(QStringLiteral("الإجمالي: ") + moneyText(itemsTotal(items_)));
     itemsList_->setRows(items_);
     itemsList_->setVisible(!items_.isEmpty());
-    noItems_->setVisible(items_.isEmpty());
+    noItems_->setVisible(items_.isEmpty() && !itemsUnread_);
+    readFailed_->setVisible(itemsUnread_);
 }
 
 void TreatmentPlanDialog::addItem()
@@ -226,6 +239,8 @@ void TreatmentPlanDialog::removeItem(int index)
 
 void TreatmentPlanDialog::save()
 {
+    if (itemsUnread_)
+        return;
     const std::optional<qint64> doctor = doctor_->selectedDoctorId();
     if (!doctor) {
         Snackbar::showMessage(this, QStringLiteral("اختر الطبيب المعالج أولاً"));

@@ -2,7 +2,8 @@
 // The plan dialog: a new plan ("إضافة خطة علاج وطبيب معالج") or an existing one ("تعديل خطة العلاج
 // والطبيب المعالج") with its doctor, title, status, notes and a working list of items. Items
 // are added, changed and removed in the list only; "حفظ كل تفاصيل الخطة" writes the plan with
-// its whole item list in one go.
+// its whole item list in one go. When the plan's items cannot be read, the dialog says why and
+// refuses to save: an empty list saved over the plan would wipe its items.
 
 #include "core/db/sql.h"
 #include "ui/widgets/dialog_scaffold.h"
@@ -57,7 +58,10 @@ private:
     LinearProgress* itemsLoading_;
     CardListView* itemsList_;
     QLabel* noItems_;
+    QLabel* readFailed_;
+    QPushButton* addButton_;
     QPushButton* saveButton_;
+    bool itemsUnread_ = false;   // the stored items could not be read
 };
 
 } // namespace clinic

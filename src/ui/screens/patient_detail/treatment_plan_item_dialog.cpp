@@ -141,9 +141,7 @@ void TreatmentPlanItemDialog::loadProcedures()
         procedure_->addItem(text(procedure, QStringLiteral("name")), integer(procedure, QStringLiteral("id")));
     procedure_->setCurrentIndex(procedureId_ ? procedure_->findData(*procedureId_) : -1);
     progress_->hide();
-    fields_->show();
-    if (isVisible())
-        resize(width(), sizeHint().height());
+    fields_->show();   // the dialog grows to the fields
 }
 
 void TreatmentPlanItemDialog::chooseProcedure(int index)

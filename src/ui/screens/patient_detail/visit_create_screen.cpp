@@ -114,6 +114,7 @@ VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 
     saveButton_->setEnabled(!lines_->items().isEmpty());
     connect(cancel, &QPushButton::clicked, this, [this] { leave(); });
     connect(saveButton_, &QPushButton::clicked, this, &VisitCreateScreen::save);
+    setSaveButton(saveButton_);
 }
 
 bool VisitCreateScreen::open(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,

@@ -63,9 +63,9 @@ VisitViewDialog::VisitViewDialog(ClinicRepo& repo, const Row& visit, const Rows&
     setObjectName(QStringLiteral("visitViewDialog"));
     QWidget* body = contentLayout()->parentWidget();
 
-    QLabel* facts = label(factsOf(visit), AppTheme::font(14), body);
-    facts->setObjectName(QStringLiteral("visitFacts"));
-    contentLayout()->addWidget(facts);
+    facts_ = label(factsOf(visit), AppTheme::font(14), body);
+    facts_->setObjectName(QStringLiteral("visitFacts"));
+    contentLayout()->addWidget(facts_);
     const QString note = text(visit, QStringLiteral("note")).trimmed();
     if (!note.isEmpty())
         contentLayout()->addWidget(label(QStringLiteral("ملاحظة: ") + note, AppTheme::font(14), body));
@@ -133,9 +133,17 @@ void VisitViewDialog::orderFromVisit()
 
 void VisitViewDialog::changed()
 {
+    // An order placed here raised the visit's invoice (or made one): its figures are read again.
+    try {
+        const Row visit = repo_.getVisit(visitId_);
+        if (!visit.isEmpty())
+            facts_->setText(factsOf(visit));
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+    }
+    labOrders_->reload();
     if (fileChanged_)
         fileChanged_();
-    labOrders_->reload();
 }
 
 } // namespace clinic

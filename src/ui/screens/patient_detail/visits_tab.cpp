@@ -2,7 +2,6 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
-#include "ui/screens/patient_detail/visit_create_screen.h"
 #include "ui/screens/patient_detail/visit_view_dialog.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/snackbar.h"
@@ -19,7 +18,7 @@ VisitsTab::VisitsTab(const PatientFileContext& file, QWidget* parent)
     list()->setObjectName(QStringLiteral("visitsList"));
     connect(list(), &CardListView::rowActivated, this, [this](const Row& visit) { openVisit(visit); });
     QPushButton* add = setFloatingAction(QStringLiteral("add"), QStringLiteral("جلسة جديدة"), QStringLiteral("newVisitButton"));
-    connect(add, &QPushButton::clicked, this, [this] { openPlanEditor(&VisitCreateScreen::open); });
+    connect(add, &QPushButton::clicked, this, [this] { openPlanEditor(ClinicRepo::PlanDocument::Visit); });
 }
 
 CardText VisitsTab::visitCard(const Row& visit)

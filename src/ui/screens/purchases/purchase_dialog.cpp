@@ -160,9 +160,13 @@ void PurchaseDialog::removeLine(PurchaseLineCard* line)
 
 void PurchaseDialog::save(bool close)
 {
-    const std::optional<qint64> supplier = supplier_->selectedId();
-    if (isBusy() || !supplier || warehouse_->currentIndex() < 0)
+    if (isBusy())
         return;
+    const std::optional<qint64> supplier = supplier_->selectedId();
+    if (!supplier || warehouse_->currentIndex() < 0) {
+        Snackbar::showMessage(this, !supplier ? QStringLiteral("اختر المورد أولاً") : QStringLiteral("اختر المستودع أولاً"));
+        return;
+    }
     const qint64 warehouse = warehouse_->currentData().toLongLong();
     // Every line goes to the store, which drops those without an item or a quantity above 0.
     Rows requests;
@@ -176,6 +180,7 @@ void PurchaseDialog::save(bool close)
     }, wording);
     if (!saved)
         return;
+    ++posted_;
     if (close) {
         accept();
         return;

@@ -2,7 +2,8 @@
 // "فاتورة شراء": the purchase editor. A supplier and a warehouse (the newest of each chosen at
 // first), one card per line, what was paid on the spot and how, and a note. "حفظ" posts the
 // purchase and stays open, empty, for the next invoice; "حفظ وخروج" posts it and closes as
-// accepted. A failed post shows "فشل الحفظ" with its reason and keeps every entry.
+// accepted. A failed post shows "فشل الحفظ" with its reason and keeps every entry; a missing
+// supplier or warehouse is named. Enter moves between the fields and never posts.
 
 #include "ui/widgets/dialog_scaffold.h"
 #include "ui/widgets/searchable_combo.h"
@@ -23,6 +24,9 @@ public:
     explicit PurchaseDialog(ClinicRepo& repo, QWidget* parent = nullptr);
 
     const QList<PurchaseLineCard*>& lines() const { return lines_; }
+    // How many invoices were posted while the editor was open (it may close with "إلغاء" after
+    // "حفظ": the list still has to show them).
+    int postedCount() const { return posted_; }
 
 private:
     // Suppliers, warehouses and the item catalogue, read once the editor has painted.
@@ -45,6 +49,7 @@ private:
     QComboBox* method_;
     QPlainTextEdit* note_;
     QPushButton* saveExit_;
+    int posted_ = 0;
 };
 
 } // namespace clinic

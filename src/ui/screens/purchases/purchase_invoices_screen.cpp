@@ -48,8 +48,11 @@ void PurchaseInvoicesScreen::reload()
 
 void PurchaseInvoicesScreen::addPurchase()
 {
-    // Invoices posted with "حفظ" before a cancel are listed at the next refresh.
-    if (runModal(new PurchaseDialog(repo_, this)))
+    // "حفظ" then "إلغاء" posted an invoice too: the list follows whenever one was posted.
+    auto* dialog = new PurchaseDialog(repo_, this);
+    int posted = 0;
+    runModal(dialog, [&] { posted = dialog->postedCount(); });
+    if (posted > 0)
         reload();
 }
 
