@@ -99,7 +99,10 @@ void DataSafetyActions::backUp()
             const QString written = BackupFiles::writeInto(repo_.database(), folder);
             Snackbar::showMessage(this, QStringLiteral("حُفظت النسخة الاحتياطية: %1").arg(isolatedPath(written)));
         } catch (const std::exception& error) {
-            Snackbar::showMessage(this, QStringLiteral("تعذّر حفظ النسخة الاحتياطية: %1").arg(failureMessage(error)));
+            const QString reason = failureKindOf(error) == FailureKind::FolderUnwritable
+                                       ? QStringLiteral("لا يمكن الكتابة في المجلد %1").arg(isolatedPath(folder))
+                                       : failureMessage(error);
+            Snackbar::showMessage(this, QStringLiteral("تعذّر حفظ النسخة الاحتياطية: %1").arg(reason));
         }
         backupBusy_->setBusy(false);
         restoreButton_->setEnabled(true);
@@ -135,16 +138,24 @@ void DataSafetyActions::restoreFrom(const QString& path)
     backupButton_->setEnabled(false);
     runAfterNextPaint(this, [this, path] {
         QWidget* anchor = window();
+        QString kept;
         try {
-            appDbInUse->restoreFrom(path);
+            kept = appDbInUse->restoreFrom(path);
         } catch (const std::exception& error) {
             restoreBusy_->setBusy(false);
             backupButton_->setEnabled(true);
-            Snackbar::showMessage(this, QStringLiteral("تعذّرت الاستعادة: %1").arg(failureMessage(error)));
+            const auto* restore = dynamic_cast<const RestoreError*>(&error);
+            const QString keptCopy = restore ? restore->keptCopy() : QString();
+            Snackbar::showMessage(this, keptCopy.isEmpty()
+                                            ? QStringLiteral("تعذّرت الاستعادة: %1؛ لم يتغير شيء").arg(failureMessage(error))
+                                            : QStringLiteral("تعذّرت الاستعادة: %1؛ بقيت البيانات كما كانت، ونسختها في %2")
+                                                  .arg(failureMessage(error), isolatedPath(keptCopy)));
             return;
         }
         Q_EMIT databaseReplaced();   // this widget goes with the shell
-        Snackbar::showMessage(anchor, QStringLiteral("تمت استعادة النسخة؛ سجّل الدخول من جديد"));
+        Snackbar::showMessage(anchor, kept.isEmpty() ? QStringLiteral("تمت استعادة النسخة؛ سجّل الدخول من جديد")
+                                                     : QStringLiteral("تمت استعادة النسخة؛ حُفظت البيانات السابقة في %1. سجّل الدخول من جديد")
+                                                           .arg(isolatedPath(kept)));
     });
 }
 

@@ -24,7 +24,7 @@ ClinicRepo::ClinicProfile ClinicRepo::clinicProfile() const
 void ClinicRepo::saveClinicProfile(const ClinicProfile& profile)
 {
     if (!currentUserIsAdmin())
-        throw StoreError(QStringLiteral("only an administrator can change the clinic profile"));
+        throw StoreError(FailureKind::AdminOnly, QStringLiteral("only an administrator can change the clinic profile"));
     const QString name = profile.name.trimmed();
     Transaction tx(db_);
     sql_.exec(QStringLiteral("INSERT INTO clinic_profile (id, name, address, phone, tax_no, currency_name, hundredth_name, "
