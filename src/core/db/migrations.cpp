@@ -253,6 +253,11 @@ void makeAttachmentPathsRelative(const Sql& sql)
 {
     // The folder of the file being migrated: a copy being restored sits in its data folder too.
     const QString dataFolder = QFileInfo(sql.database().databaseName()).absolutePath();
+    bool hasStoredPath = false;
+    for (const Row& c : sql.rows(QStringLiteral("PRAGMA table_info(patient_attachments)")))
+        hasStoredPath = hasStoredPath || text(c, QStringLiteral("name")) == QLatin1String("stored_path");
+    if (!hasStoredPath)
+        return;
     for (const Row& r : sql.rows(QStringLiteral("SELECT id, stored_path FROM patient_attachments "
                                                 "WHERE stored_path IS NOT NULL AND stored_path <> ''"))) {
         const QString relative = AttachmentStore::relativePath(dataFolder, text(r, QStringLiteral("stored_path")));
@@ -269,10 +274,12 @@ void hashLegacyPasswordKeys(const Sql& sql)
         if (!isLegacyPasswordKey(key))
             continue;
         QString password = passwordInLegacyKey(key);
-        // A key that holds no readable password verifies against nothing already.
-        const QString replacement = password.isEmpty() ? unusablePasswordKey() : passwordKey(password);
+        // A key that holds no readable password verifies against nothing: it is left as it is.
+        if (password.isEmpty())
+            continue;
+        const QString hashed = passwordKey(password);
         password.fill(QChar(0));
-        sql.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"), {replacement, r.value(QStringLiteral("id"))});
+        sql.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"), {hashed, r.value(QStringLiteral("id"))});
     }
 }
 
