@@ -366,6 +366,31 @@ private Q_SLOTS:
         QVERIFY(again != kept && QFileInfo::exists(again) && QFileInfo::exists(kept));
     }
 
+    // A clinic too damaged to be read through SQLite is kept byte for byte before it is replaced.
+    void damagedClinicIsKeptAsItIs()
+    {
+        test::TestClinic clinic;
+        for (int i = 0; i < 300; ++i)
+            clinic.repo().createProcedure(QStringLiteral("إجراء %1").arg(i), i);
+        const QString good = BackupFiles::writeInto(clinic.sql().database(), clinic.folder() + QStringLiteral("/copies"));
+        const QString path = clinic.appDb().databasePath();
+        const int pageSize = clinic.sql().scalar(QStringLiteral("PRAGMA page_size")).toInt();
+        const int rootPage = clinic.sql().scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'procedures'")).toInt();
+        clinic.appDb().close();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(qint64(rootPage - 1) * pageSize);
+            file.write(QByteArray(pageSize, '\x5a'));
+        }
+        const QByteArray damaged = fileHash(path);
+        AppDb other(clinic.folder());
+        const QString kept = other.restoreFrom(good);
+        QVERIFY2(QFileInfo(kept).fileName().startsWith(QLatin1String("clinic-damaged-")), qPrintable(kept));
+        QCOMPARE(fileHash(kept), damaged);
+        QCOMPARE(Sql(other.open()).scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toLongLong(), countOf(good, QStringLiteral("procedures")));
+    }
+
     // Start-up offers the newest copy that passes the checks, passing over a damaged one.
     void newestUsableCopySkipsDamagedOnes()
     {
