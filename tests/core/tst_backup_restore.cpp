@@ -352,6 +352,12 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(path + QStringLiteral("-journal"), torn + QStringLiteral("-journal")));
             writer.sql().exec(QStringLiteral("ROLLBACK"));
         }
+        {
+            // Without its journal the file holds the uncommitted update: the journal is what repairs it.
+            const QString bare = clinic.folder() + QStringLiteral("/bare.db");
+            QVERIFY(QFile::copy(torn, bare));
+            QVERIFY(countOf(bare, QStringLiteral("procedures WHERE default_price = 777")) > 0);
+        }
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(torn, path));
         QVERIFY(QFile::rename(torn + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
