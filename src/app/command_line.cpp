@@ -48,12 +48,14 @@ int backup(const QString& target, const QString& folder, QTextStream& out, QText
         err << "تعذّر حفظ النسخة الاحتياطية: لا توجد قاعدة بيانات في " << QDir::toNativeSeparators(folder) << "\n";
         return 1;
     }
-    // A read-only connection: a backup never migrates nor writes the clinic's file, and works
-    // beside a running application (VACUUM INTO reads one consistent snapshot).
+    // A backup never migrates nor writes the clinic's file, and works beside a running
+    // application (VACUUM INTO reads one consistent snapshot of the write-ahead-logged file). The
+    // connection may write all the same: as the last one to close it folds the log into the file
+    // and removes it, where a read-only one would leave the -wal and -shm files behind.
     const QString connection = QStringLiteral("command-line-backup");
     QString written;
     try {
-        const QSqlDatabase db = openConnection(connection, appDb.databasePath(), true);
+        const QSqlDatabase db = openConnection(connection, appDb.databasePath());
         written = QFileInfo(target).isDir() ? BackupFiles::writeInto(db, target) : BackupFiles::writeAs(db, target);
     } catch (const std::exception& error) {
         closeConnection(connection);
