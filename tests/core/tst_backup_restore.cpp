@@ -202,11 +202,9 @@ private Q_SLOTS:
         QVERIFY(daily.contains(written));
         // The oldest by its file time went, whatever its name said.
         QVERIFY(!daily.contains(QDir(folder).filePath(BackupFiles::fileNameFor(BackupKind::Daily, QDateTime(QDate(2099, 1, 1), QTime(0, 0))))));
-        for (const BackupKind kind : {BackupKind::PreMigration, BackupKind::PreRestore, BackupKind::Manual}) {
-            QCOMPARE(BackupFiles::list(folder, kind).size(), 12);   // untouched by the daily rotation
-            BackupFiles::rotate(folder, kind, BackupFiles::kKeptOfOtherKinds);
+        // Each of the other kinds keeps its newest ten, untouched by the daily rotation.
+        for (const BackupKind kind : {BackupKind::PreMigration, BackupKind::PreRestore, BackupKind::Manual})
             QCOMPARE(BackupFiles::list(folder, kind).size(), BackupFiles::kKeptOfOtherKinds);
-        }
         // Copies of other kinds taken today do not make the day's copy.
         QVERIFY(!BackupFiles::writeDaily(db, folder, now).isEmpty());
         QCOMPARE(BackupFiles::newest(folder), BackupFiles::list(folder, BackupKind::Daily).first());

@@ -199,10 +199,8 @@ QSqlDatabase AppDb::open()
         if (seedTables != seedTableNames().size())
             throw AppDbError(FailureKind::Corrupt, QStringLiteral("the database is empty or lacks the clinic's tables"));
         // A file just copied from the seed holds nothing to lose.
-        if (version < kSchemaVersion && !fresh) {
-            const QString kept = BackupFiles::writeInto(db, backupsFolder(), QDateTime::currentDateTime(), BackupKind::PreMigration);
-            BackupFiles::rotate(backupsFolder(), BackupKind::PreMigration, BackupFiles::kKeptOfOtherKinds, kept);
-        }
+        if (version < kSchemaVersion && !fresh)
+            BackupFiles::writeInto(db, backupsFolder(), QDateTime::currentDateTime(), BackupKind::PreMigration);
         runMigrations(db, version);
         // Readers (a backup) then never hold up a save; set once, it stays with the file.
         if (sql.scalar(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal"))
@@ -316,7 +314,6 @@ QString AppDb::keepCurrentFile()
         if (kept.isEmpty())
             kept = keepRawFile();
     }
-    BackupFiles::rotate(backupsFolder(), BackupKind::PreRestore, BackupFiles::kKeptOfOtherKinds, kept);
     return kept;
 }
 

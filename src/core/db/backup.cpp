@@ -105,7 +105,11 @@ QString BackupFiles::writeInto(const QSqlDatabase& db, const QString& folder, co
     if (!QDir().mkpath(folder))
         throw ClinicError(FailureKind::FolderUnwritable,
                           QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
-    return writeAs(db, freePathIn(folder, kind, when));
+    const QString written = writeAs(db, freePathIn(folder, kind, when));
+    // The day's copies are rotated by writeDaily, which decides how many; a damaged file never.
+    if (kind != BackupKind::Daily && kind != BackupKind::Damaged)
+        rotate(folder, kind, kKeptOfOtherKinds, written);
+    return written;
 }
 
 QString BackupFiles::writeAs(const QSqlDatabase& db, const QString& file)

@@ -8,7 +8,7 @@
 //   clinic-daily-20250307-090503.db         the day's copy; the newest 14 are kept
 //   clinic-pre-migration-20250307-090503.db before the schema was brought up to date; newest 10
 //   clinic-pre-restore-20250307-090503.db   the clinic as it was before a restore; newest 10
-//   clinic-manual-20250307-090503.db        a copy asked for by hand; newest 10
+//   clinic-manual-20250307-090503.db        a copy asked for by hand or by --backup; newest 10
 //   clinic-damaged-20250307-090503.db       a file too damaged to be read, kept byte for byte
 //                                           with its journal before a restore replaced it
 // A second copy of the same second takes "-2", "-3", ... Age is the file's modification time,
@@ -36,7 +36,8 @@ public:
     static QString freePathIn(const QString& folder, BackupKind kind, const QDateTime& when);
 
     // Writes a copy of `db` into `folder` (created when missing) under the name of its kind and
-    // `when`, with a suffix when a copy of that second is there, and returns its path. The copy
+    // `when`, with a suffix when a copy of that second is there, and returns its path; of the
+    // pre-migration, pre-restore and manual kinds the newest 10 in `folder` are kept. The copy
     // is written beside its final name and renamed into place once it and the attachments it
     // names are on the disk, so a copy that is there is complete. Throws DbError (disk full, ...)
     // or ClinicError (FolderUnwritable naming the folder).
