@@ -159,14 +159,16 @@ private Q_SLOTS:
         QVERIFY(!damaged.isOpen());
     }
 
-    // What an interrupted copy leaves (an empty, tableless or truncated file) is damaged: refused
-    // untouched, without a "backup" of it, so that start-up offers a real one.
+    // What an interrupted copy leaves (an empty, tableless or truncated file), or a foreign file
+    // put in place by hand, is damaged: refused untouched, without a "backup" of it, so that
+    // start-up offers a real one.
     void emptyOrTruncatedFileIsDamaged_data()
     {
         QTest::addColumn<QString>("state");
         QTest::newRow("empty") << "empty";
         QTest::newRow("tableless") << "tableless";
         QTest::newRow("truncated") << "truncated";
+        QTest::newRow("wrong columns") << "columns";
     }
     void emptyOrTruncatedFileIsDamaged()
     {
@@ -176,7 +178,11 @@ private Q_SLOTS:
             clinic.repo().createProcedure(QStringLiteral("إجراء %1").arg(i), i);
         const QString path = clinic.appDb().databasePath();
         clinic.appDb().close();
-        if (state == QLatin1String("tableless")) {
+        if (state == QLatin1String("columns")) {
+            const OtherProgram other(path);
+            other.sql().exec(QStringLiteral("DROP TABLE invoice_items"));
+            other.sql().exec(QStringLiteral("CREATE TABLE invoice_items (id INTEGER PRIMARY KEY)"));
+        } else if (state == QLatin1String("tableless")) {
             QVERIFY(QFile::remove(path));
             OtherProgram(path).sql().exec(QStringLiteral("PRAGMA user_version = 0"));
         } else {

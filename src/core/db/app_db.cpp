@@ -95,6 +95,20 @@ const Columns& requiredColumns(const QString& seedPath)
     return *known.insert(seedPath, columns);
 }
 
+// The columns the program reads that the file lacks ("invoices.patient_id, ..."); "" when none.
+QString missingColumns(const Sql& sql, const QString& seedPath)
+{
+    const Columns present = columnsOf(sql);
+    const Columns& required = requiredColumns(seedPath);
+    QStringList missing;
+    for (auto table = required.cbegin(); table != required.cend(); ++table) {
+        for (const QString& column : table.value() - present.value(table.key()))
+            missing << table.key() + QLatin1Char('.') + column;
+    }
+    missing.sort();
+    return missing.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 AppDb& AppDb::instance()
@@ -202,6 +216,10 @@ QSqlDatabase AppDb::open()
         if (version < kSchemaVersion && !fresh)
             BackupFiles::writeInto(db, backupsFolder(), QDateTime::currentDateTime(), BackupKind::PreMigration);
         runMigrations(db, version);
+        // A file the program cannot work on (a foreign copy put in place by hand) is damaged.
+        const QString lacking = missingColumns(sql, seedPath_);
+        if (!lacking.isEmpty())
+            throw AppDbError(FailureKind::Corrupt, QStringLiteral("the database lacks the columns %1").arg(lacking));
         // Readers (a backup) then never hold up a save; set once, it stays with the file.
         if (sql.scalar(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal"))
             sql.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -272,14 +290,9 @@ void AppDb::proveAsClinic(const QString& incoming)
         const QSqlDatabase db = openConnection(name, incoming);
         const Sql sql(db);
         runMigrations(db, sql.scalar(QStringLiteral("PRAGMA user_version")).toInt());
-        const Columns present = columnsOf(sql);
-        const Columns& required = requiredColumns(seedPath_);
-        for (auto table = required.cbegin(); table != required.cend(); ++table) {
-            const QSet<QString> missing = table.value() - present.value(table.key());
-            if (!missing.isEmpty())
-                throw AppDbError(FailureKind::MissingTables, QStringLiteral("the copy lacks the columns %1 of %2")
-                                                                 .arg(QStringList(missing.cbegin(), missing.cend()).join(QStringLiteral(", ")), table.key()));
-        }
+        const QString lacking = missingColumns(sql, seedPath_);
+        if (!lacking.isEmpty())
+            throw AppDbError(FailureKind::MissingTables, QStringLiteral("the copy lacks the columns %1").arg(lacking));
         const QString check = sql.scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (check != QLatin1String("ok"))
             throw AppDbError(FailureKind::Corrupt, QStringLiteral("quick check of the migrated copy failed: %1").arg(check));
