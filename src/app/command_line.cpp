@@ -48,15 +48,23 @@ int backup(const QString& target, const QString& folder, QTextStream& out, QText
         err << "تعذّر حفظ النسخة الاحتياطية: لا توجد قاعدة بيانات في " << QDir::toNativeSeparators(folder) << "\n";
         return 1;
     }
-    // A read-only connection: a backup never migrates nor writes the clinic's file, and works
-    // beside a running application (VACUUM INTO reads one consistent snapshot).
+    // A backup never migrates nor writes the clinic's file, and works beside a running
+    // application (VACUUM INTO reads one consistent snapshot of the write-ahead-logged file). The
+    // connection may write all the same: as the last one to close it folds the log into the file
+    // and removes it, where a read-only one would leave the -wal and -shm files behind.
     const QString connection = QStringLiteral("command-line-backup");
     QString written;
     try {
-        const QSqlDatabase db = openConnection(connection, appDb.databasePath(), true);
+        const QSqlDatabase db = openConnection(connection, appDb.databasePath());
         written = QFileInfo(target).isDir() ? BackupFiles::writeInto(db, target) : BackupFiles::writeAs(db, target);
     } catch (const std::exception& error) {
         closeConnection(connection);
+        if (failureKindOf(error) == FailureKind::FolderUnwritable) {
+            const QString into = QFileInfo(target).isDir() ? target : QFileInfo(target).absolutePath();
+            err << "تعذّر حفظ النسخة الاحتياطية: لا يمكن الكتابة في المجلد " << QDir::toNativeSeparators(into) << "\n"
+                << QString::fromUtf8(error.what()) << "\n";
+            return 1;
+        }
         reportFailure(err, QStringLiteral("تعذّر حفظ النسخة الاحتياطية"), error);
         return 1;
     }
@@ -80,8 +88,13 @@ int restore(const QString& source, const QString& folder, QTextStream& out, QTex
         if (!kept.isEmpty())
             out << "حُفظت البيانات السابقة في: " << QDir::toNativeSeparators(kept) << "\n";
         return 0;
+    } catch (const RestoreError& error) {
+        reportFailure(err, QStringLiteral("تعذّرت الاستعادة؛ بقيت بيانات العيادة كما كانت"), error);
+        if (!error.keptCopy().isEmpty())
+            err << "حُفظت البيانات السابقة في: " << QDir::toNativeSeparators(error.keptCopy()) << "\n";
+        return 1;
     } catch (const std::exception& error) {
-        reportFailure(err, QStringLiteral("تعذّرت الاستعادة"), error);
+        reportFailure(err, QStringLiteral("تعذّرت الاستعادة؛ لم يتغير شيء"), error);
         return 1;
     }
 }

@@ -112,7 +112,10 @@ void DataSafetyActions::backUp()
             const QString written = BackupFiles::writeInto(repo_.database(), folder);
             Snackbar::showMessage(anchor_, QStringLiteral("حُفظت النسخة الاحتياطية: %1").arg(isolatedPath(written)));
         } catch (const std::exception& error) {
-            Snackbar::showMessage(anchor_, QStringLiteral("تعذّر حفظ النسخة الاحتياطية: %1").arg(failureMessage(error)));
+            const QString reason = failureKindOf(error) == FailureKind::FolderUnwritable
+                                       ? QStringLiteral("لا يمكن الكتابة في المجلد %1").arg(isolatedPath(folder))
+                                       : failureMessage(error);
+            Snackbar::showMessage(anchor_, QStringLiteral("تعذّر حفظ النسخة الاحتياطية: %1").arg(reason));
         }
         setBusy(false);
     });
@@ -148,15 +151,23 @@ void DataSafetyActions::restoreFrom(const QString& path)
     Snackbar::showMessage(anchor_, QStringLiteral("جارٍ استعادة النسخة…"));
     runAfterNextPaint(anchor_, [this, path] {
         QWidget* window = anchor_->window();
+        QString kept;
         try {
-            appDbInUse->restoreFrom(path);
+            kept = appDbInUse->restoreFrom(path);
         } catch (const std::exception& error) {
             setBusy(false);
-            Snackbar::showMessage(anchor_, QStringLiteral("تعذّرت الاستعادة: %1").arg(failureMessage(error)));
+            const auto* restore = dynamic_cast<const RestoreError*>(&error);
+            const QString keptCopy = restore ? restore->keptCopy() : QString();
+            Snackbar::showMessage(anchor_, keptCopy.isEmpty()
+                                               ? QStringLiteral("تعذّرت الاستعادة: %1؛ لم يتغير شيء").arg(failureMessage(error))
+                                               : QStringLiteral("تعذّرت الاستعادة: %1؛ بقيت البيانات كما كانت، ونسختها في %2")
+                                                     .arg(failureMessage(error), isolatedPath(keptCopy)));
             return;
         }
         Q_EMIT databaseReplaced();   // the shell, and this object with it, goes
-        Snackbar::showMessage(window, QStringLiteral("تمت استعادة النسخة؛ سجّل الدخول من جديد"));
+        Snackbar::showMessage(window, kept.isEmpty() ? QStringLiteral("تمت استعادة النسخة؛ سجّل الدخول من جديد")
+                                                     : QStringLiteral("تمت استعادة النسخة؛ حُفظت البيانات السابقة في %1. سجّل الدخول من جديد")
+                                                           .arg(isolatedPath(kept)));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "app/window_placement.h"
 #include "core/db/app_db.h"
 #include "core/db/backup.h"
+#include "core/db/daily_backup.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/failure_message.h"
@@ -82,33 +83,94 @@ bool isDamaged(const std::exception& error)
     return kind == FailureKind::Corrupt || kind == FailureKind::NotADatabase;
 }
 
-// A damaged file: names the newest backup and offers to put it in place. True when it was
-// restored and the database is open.
+// Puts `backup` in place; tells where the replaced file was kept, whatever the outcome. True when
+// the database is open on it.
+bool restoreAtStart(AppDb& appDb, const QString& backup)
+{
+    try {
+        const QString kept = appDb.restoreFrom(backup);
+        if (!kept.isEmpty())
+            showMessage(QStringLiteral("info"), colors::primary,
+                        QStringLiteral("استُعيدت النسخة الاحتياطية.\n\nحُفظ الملف السابق في:\n%1").arg(isolatedPath(kept)));
+        return true;
+    } catch (const std::exception& error) {
+        const auto* restore = dynamic_cast<const RestoreError*>(&error);
+        const QString kept = restore && !restore->keptCopy().isEmpty()
+                                 ? QStringLiteral("\n\nحُفظ الملف السابق في:\n%1").arg(isolatedPath(restore->keptCopy()))
+                                 : QString();
+        showMessage(QStringLiteral("error"), colors::red,
+                    QStringLiteral("تعذّرت استعادة النسخة.\n%1.%2").arg(failureMessage(error), kept),
+                    QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+// A damaged file: names the newest backup that passes the checks and offers to put it in place.
+// True when it was restored and the database is open.
 bool offerRestoreOfNewestBackup(AppDb& appDb)
 {
-    const QString newest = BackupFiles::newest(appDb.backupsFolder());
+    const QString newest = BackupFiles::newestUsable(appDb.backupsFolder());
     if (newest.isEmpty()) {
         showMessage(QStringLiteral("error"), colors::red,
-                    QStringLiteral("ملف قاعدة بيانات العيادة تالف، ولا توجد نسخة احتياطية في:\n%1")
+                    QStringLiteral("ملف قاعدة بيانات العيادة تالف، ولا توجد نسخة احتياطية سليمة في:\n%1")
                         .arg(isolatedPath(appDb.backupsFolder())));
         return false;
     }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("عيادة الأسنان"),
-                    QStringLiteral("ملف قاعدة بيانات العيادة تالف.\n\nأحدث نسخة احتياطية:\n%1\n\n"
+                    QStringLiteral("ملف قاعدة بيانات العيادة تالف.\n\nأحدث نسخة احتياطية سليمة:\n%1\n\n"
                                    "هل تريد استعادتها الآن؟ يُحفظ الملف التالف في مجلد النسخ الاحتياطية.")
                         .arg(isolatedPath(newest)),
                     QMessageBox::NoButton);
     QPushButton* restore = box.addButton(QStringLiteral("استعادة النسخة"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("إغلاق"), QMessageBox::RejectRole);
     box.exec();
-    if (box.clickedButton() != restore)
-        return false;
+    return box.clickedButton() == restore && restoreAtStart(appDb, newest);
+}
+
+enum class MissingFileChoice { Restore, StartNew, Close };
+
+// No database file but copies in the backups folder: the file was lost, or the folder moved.
+// A new, empty clinic is started only when the user says so.
+MissingFileChoice askAboutMissingFile(const AppDb& appDb, const QString& newest)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("عيادة الأسنان"),
+                    QStringLiteral("لا يوجد ملف قاعدة بيانات العيادة في:\n%1\n\nلكن في مجلد النسخ الاحتياطية نسخ منها؛ "
+                                   "أحدث نسخة سليمة:\n%2\n\nهل تريد استعادتها، أم بدء عيادة جديدة فارغة؟")
+                        .arg(isolatedPath(appDb.folder()), isolatedPath(newest)),
+                    QMessageBox::NoButton);
+    QPushButton* restore = box.addButton(QStringLiteral("استعادة النسخة"), QMessageBox::AcceptRole);
+    QPushButton* startNew = box.addButton(QStringLiteral("بدء عيادة جديدة"), QMessageBox::DestructiveRole);
+    box.addButton(QStringLiteral("إغلاق"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == restore)
+        return MissingFileChoice::Restore;
+    return box.clickedButton() == startNew ? MissingFileChoice::StartNew : MissingFileChoice::Close;
+}
+
+// Opens the clinic's database, offering a backup when the file is damaged or missing. False
+// when the program should end.
+bool openDatabase(AppDb& appDb)
+{
+    if (!appDb.hasDatabaseFile()) {
+        const QString newest = BackupFiles::newestUsable(appDb.backupsFolder());
+        if (!newest.isEmpty()) {
+            switch (askAboutMissingFile(appDb, newest)) {
+            case MissingFileChoice::Restore: return restoreAtStart(appDb, newest);
+            case MissingFileChoice::Close: return false;
+            case MissingFileChoice::StartNew: break;
+            }
+        }
+    }
     try {
-        appDb.restoreFrom(newest);
+        appDb.open();
         return true;
     } catch (const std::exception& error) {
+        if (isDamaged(error))
+            return offerRestoreOfNewestBackup(appDb);
         showMessage(QStringLiteral("error"), colors::red,
-                    QStringLiteral("تعذّرت استعادة النسخة.\n%1.").arg(failureMessage(error)), QString::fromUtf8(error.what()));
+                    QStringLiteral("تعذّر فتح قاعدة بيانات العيادة.\n%1.\n\nالملف: %2")
+                        .arg(startupFailureText(error), isolatedPath(appDb.databasePath())),
+                    QString::fromUtf8(error.what()));
         return false;
     }
 }
@@ -135,29 +197,21 @@ int runClinicApp(QApplication& app)
 
     AppDb& appDb = AppDb::instance();
     appDb.setInitialAdminPassword(takeInitialAdminPassword());
-    try {
-        appDb.open();
-    } catch (const std::exception& error) {
-        if (!isDamaged(error) || !offerRestoreOfNewestBackup(appDb)) {
-            if (!isDamaged(error))
-                showMessage(QStringLiteral("error"), colors::red,
-                            QStringLiteral("تعذّر فتح قاعدة بيانات العيادة.\n%1.\n\nالملف: %2")
-                                .arg(startupFailureText(error), isolatedPath(appDb.databasePath())),
-                            QString::fromUtf8(error.what()));
-            return 1;
-        }
-    }
+    if (!openDatabase(appDb))
+        return 1;
     QSqlDatabase db = appDb.open();
 
-    // The day's first start keeps a copy; a failure is told but does not stop the clinic's work.
-    try {
-        BackupFiles::writeDaily(db, appDb.backupsFolder());
-    } catch (const std::exception& error) {
+    // A copy each day, at start and whenever the date changes while the program runs; a failure
+    // is told but does not stop the clinic's work.
+    DailyBackupTimer dailyBackup(db, appDb.backupsFolder());
+    QObject::connect(&dailyBackup, &DailyBackupTimer::failed, &dailyBackup, [&appDb](FailureKind kind, const QString& details) {
         showMessage(QStringLiteral("warning"), colors::red,
                     QStringLiteral("تعذّر حفظ النسخة الاحتياطية اليومية.\n%1.\n\nالمجلد: %2")
-                        .arg(failureMessage(error), isolatedPath(appDb.backupsFolder())),
-                    QString::fromUtf8(error.what()));
-    }
+                        .arg(failureMessage(ClinicError(kind, details)), isolatedPath(appDb.backupsFolder())),
+                    details);
+    });
+    dailyBackup.backUpIfDue();
+    dailyBackup.start();
 
     ClinicRepo repo(db);
     DataSafetyActions::setAppDb(&appDb);

@@ -4,6 +4,7 @@
 
 #include "core/auth/password_key.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
@@ -180,6 +181,50 @@ private Q_SLOTS:
         QVERIFY(!repo.adminNeedsPassword());
         QVERIFY_THROWS_EXCEPTION(StoreError, repo.setInitialAdminPassword(QStringLiteral("other")));
         QVERIFY(!repo.login(QStringLiteral("admin"), QStringLiteral("new-secret")).isEmpty());
+    }
+
+    // Files inside the clinic's attachments folder are recorded relative to the data folder, so
+    // that they move with it; a file recorded elsewhere keeps its full path.
+    void attachmentPathsBecomeRelative()
+    {
+        test::TestClinic clinic;
+        const QString inside = QDir(clinic.folder()).filePath(QStringLiteral("attachments/17_x.png"));
+        const QString outside = QDir(clinic.folder()).filePath(QStringLiteral("elsewhere/18_y.png"));
+        const Sql sql = clinic.sql();
+        sql.exec(QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-1', 'أ')"));
+        for (const QString& path : {inside, outside})
+            sql.exec(QStringLiteral("INSERT INTO patient_attachments (dt, patient_id, kind, file_name, stored_path) "
+                                    "VALUES ('2025-01-01', (SELECT id FROM patients), 'ملف', 'f', ?)"),
+                     {QDir::toNativeSeparators(path)});
+        sql.exec(QStringLiteral("PRAGMA user_version = 3"));
+        clinic.reopen();
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT group_concat(stored_path, '|') FROM (SELECT stored_path FROM patient_attachments ORDER BY id)")).toString(),
+                 QStringLiteral("attachments/17_x.png|") + QDir::toNativeSeparators(outside));
+        // Read back, each is a full path; a new one is recorded relative.
+        const qint64 patient = clinic.sql().scalar(QStringLiteral("SELECT id FROM patients")).toLongLong();
+        const QString added = QDir(clinic.folder()).filePath(QStringLiteral("attachments/19_z.png"));
+        clinic.repo().addAttachment(patient, 0, QStringLiteral("z.png"), QDir::toNativeSeparators(added));
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT stored_path FROM patient_attachments ORDER BY id DESC")).toString(),
+                 QStringLiteral("attachments/19_z.png"));
+        const Rows rows = clinic.repo().listAttachments(patient);
+        QCOMPARE(text(rows.at(0), QStringLiteral("stored_path")), QDir::toNativeSeparators(added));
+        QCOMPARE(text(rows.at(2), QStringLiteral("stored_path")), QDir::toNativeSeparators(inside));
+    }
+
+    // A legacy key is the password itself, encoded: the migration replaces it by a hash, so no
+    // file or backup keeps a readable password.
+    void legacyPasswordKeysAreHashedByTheMigration()
+    {
+        test::TestClinic clinic;
+        clinic.sql().exec(QStringLiteral("INSERT INTO app_users (username, password_key, full_name, role, is_active, created_at) "
+                                         "VALUES ('old', ?, 'قديم', 'user', 1, '2024-01-01')"),
+                          {legacyPasswordKey(QStringLiteral("old-password"))});
+        clinic.sql().exec(QStringLiteral("PRAGMA user_version = 4"));
+        clinic.reopen();
+        const QString key = clinic.sql().scalar(QStringLiteral("SELECT password_key FROM app_users WHERE username = 'old'")).toString();
+        QVERIFY(key.startsWith(QLatin1String("$argon2id$")));
+        QVERIFY(verifyPasswordKey(key, QStringLiteral("old-password")));
+        QVERIFY(!clinic.repo().login(QStringLiteral("old"), QStringLiteral("old-password")).isEmpty());
     }
 
     void seedRefusesDeletingReferencedRows()

@@ -1,12 +1,18 @@
-// Backups and restore: names and daily rotation, the checks that refuse a wrong file without
-// changing anything, and round trips on a generated clinic that give back the same rows.
+// Backups and restore: names and rotation by kind and age, the checks that refuse a wrong file
+// without changing anything, what a restore keeps (the journal a crash left, a log beside the
+// copy), the daily copy of a program left running, attachments that travel with the clinic, and
+// round trips between two data folders that give back the same rows and files.
 
 #include "support/test_clinic.h"
 
 #include "clinic_generator.h"
+#include "core/db/attachment_store.h"
 #include "core/db/backup.h"
+#include "core/db/daily_backup.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -46,6 +52,64 @@ void runOn(const QString& path, const QString& setup)
         connection.sql().exec(statement);
 }
 
+// The hash of every file under the data folder's attachments, by relative path.
+QMap<QString, QByteArray> attachmentHashes(const QString& dataFolder)
+{
+    QMap<QString, QByteArray> hashes;
+    const QDir root(dataFolder);
+    QDirIterator it(root.filePath(AttachmentStore::folderName()), QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        hashes.insert(root.relativeFilePath(path), fileHash(path));
+    }
+    return hashes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+qint64 countOf(const QString& path, const QString& table)
+{
+    const test::RawConnection connection(path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    return connection.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
+}
+
+// The clinic's file as a crash leaves it: the last `rows` procedures written into its log and
+// never folded into the file. The application's connection is closed.
+void leaveLogOfACrash(test::TestClinic& clinic, int rows)
+{
+    const QString path = clinic.appDb().databasePath();
+    clinic.appDb().close();
+    const QString before = path + QStringLiteral(".before");
+    QVERIFY(QFile::copy(path, before));
+    QByteArray log;
+    {
+        const test::RawConnection writer(path);
+        writer.sql().exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        for (int i = 0; i < rows; ++i)
+            writer.sql().exec(QStringLiteral("INSERT INTO procedures (name, default_price) VALUES (?, 1)"),
+                              {QStringLiteral("من السجل %1").arg(i)});
+        QFile wal(path + QStringLiteral("-wal"));
+        QVERIFY(wal.open(QIODevice::ReadOnly));
+        log = wal.readAll();
+    }
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::rename(before, path));
+    writeFile(path + QStringLiteral("-wal"), log);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FailureKind)
@@ -56,17 +120,41 @@ class TestBackupRestore : public QObject {
 private Q_SLOTS:
     void backupNamesFollowTheTime()
     {
-        QCOMPARE(BackupFiles::fileNameFor(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 3))),
-                 QStringLiteral("clinic-20250307-090503.db"));
+        const QDateTime when(QDate(2025, 3, 7), QTime(9, 5, 3));
+        QCOMPARE(BackupFiles::fileNameFor(BackupKind::Daily, when), QStringLiteral("clinic-daily-20250307-090503.db"));
         test::TestClinic clinic;
         const QString folder = clinic.folder() + QStringLiteral("/copies");
-        const QDateTime when(QDate(2025, 3, 7), QTime(9, 5, 3));
         const QString first = BackupFiles::writeInto(clinic.sql().database(), folder, when);
         const QString second = BackupFiles::writeInto(clinic.sql().database(), folder, when);
-        QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("clinic-20250307-090503.db"));
-        QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("clinic-20250307-090503-2.db"));
+        QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("clinic-manual-20250307-090503.db"));
+        QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("clinic-manual-20250307-090503-2.db"));
         QVERIFY_THROWS_EXCEPTION(ClinicError, BackupFiles::writeAs(clinic.sql().database(), first));
-        QVERIFY(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+        // One clean file: no log, no journal, no partial copy beside it, in rollback-journal mode.
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        const test::RawConnection copy(first, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QCOMPARE(copy.sql().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    }
+
+    // A folder that cannot take the copy is named, not "the database file".
+    void backupIntoAFolderThatCannotBeWrittenNamesIt()
+    {
+        test::TestClinic clinic;
+        // A path below a file stands for a folder that cannot be written, even for root.
+        const QString blocker = clinic.folder() + QStringLiteral("/blocker");
+        writeFile(blocker, "x");
+        const QString folder = blocker + QStringLiteral("/copies");
+        for (const auto& write : std::initializer_list<std::function<void()>>{
+                 [&] { BackupFiles::writeInto(clinic.sql().database(), folder); },
+                 [&] { BackupFiles::writeAs(clinic.sql().database(), folder + QStringLiteral("/copy.db")); }}) {
+            try {
+                write();
+                QFAIL("the copy was written");
+            } catch (const ClinicError& error) {
+                QCOMPARE(error.kind(), FailureKind::FolderUnwritable);
+                QVERIFY2(error.message().contains(QDir::toNativeSeparators(folder)), qPrintable(error.message()));
+            }
+        }
     }
 
     void dailyBackupOncePerDayKeepingTheNewest()
@@ -75,13 +163,69 @@ private Q_SLOTS:
         const QString folder = clinic.appDb().backupsFolder();
         const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
         for (int day = 0; day < 20; ++day) {
-            QVERIFY(!BackupFiles::writeDaily(clinic.sql().database(), folder, start.addDays(day)).isEmpty());
+            const QString written = BackupFiles::writeDaily(clinic.sql().database(), folder, start.addDays(day));
+            QVERIFY(!written.isEmpty());
+            setModified(written, start.addDays(day));
             QVERIFY(BackupFiles::writeDaily(clinic.sql().database(), folder, start.addDays(day).addSecs(3600)).isEmpty());
         }
-        const QStringList kept = BackupFiles::list(folder);
+        const QStringList kept = BackupFiles::list(folder, BackupKind::Daily);
         QCOMPARE(kept.size(), BackupFiles::kKeptDaily);
-        QCOMPARE(QFileInfo(kept.first()).fileName(), BackupFiles::fileNameFor(start.addDays(19)));
-        QCOMPARE(QFileInfo(kept.last()).fileName(), BackupFiles::fileNameFor(start.addDays(6)));
+        QCOMPARE(QFileInfo(kept.first()).fileName(), BackupFiles::fileNameFor(BackupKind::Daily, start.addDays(19)));
+        QCOMPARE(QFileInfo(kept.last()).fileName(), BackupFiles::fileNameFor(BackupKind::Daily, start.addDays(6)));
+    }
+
+    // Age is the file's time, not the clock's word in its name; kinds are rotated apart, and only
+    // a daily copy of the date counts as the day's.
+    void rotationNeverEatsTheNewestNorOtherKinds()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString folder = clinic.appDb().backupsFolder();
+        const QDateTime now = QDateTime::currentDateTime();
+        // Fourteen days of copies, one of them named in 2099 by a wrong clock but written long ago.
+        for (int day = 1; day <= 14; ++day) {
+            const QDateTime named = day == 14 ? QDateTime(QDate(2099, 1, 1), QTime(0, 0)) : now.addDays(-day);
+            setModified(BackupFiles::writeInto(db, folder, named, BackupKind::Daily), now.addDays(-20 - day));
+        }
+        for (const BackupKind kind : {BackupKind::PreMigration, BackupKind::PreRestore, BackupKind::Manual}) {
+            for (int i = 0; i < 12; ++i)
+                setModified(BackupFiles::writeInto(db, folder, now, kind), now.addSecs(-60 * (i + 1)));
+        }
+        // The clock went back a year (a dead battery): the day's copy is still written and kept.
+        const QDateTime behind = now.addYears(-1);
+        const QString written = BackupFiles::writeDaily(db, folder, behind);
+        QVERIFY(!written.isEmpty());
+        setModified(written, behind);
+        QVERIFY(QFileInfo::exists(written));
+        const QStringList daily = BackupFiles::list(folder, BackupKind::Daily);
+        QCOMPARE(daily.size(), BackupFiles::kKeptDaily);
+        QVERIFY(daily.contains(written));
+        // The oldest by its file time went, whatever its name said.
+        QVERIFY(!daily.contains(QDir(folder).filePath(BackupFiles::fileNameFor(BackupKind::Daily, QDateTime(QDate(2099, 1, 1), QTime(0, 0))))));
+        // Each of the other kinds keeps its newest ten, untouched by the daily rotation.
+        for (const BackupKind kind : {BackupKind::PreMigration, BackupKind::PreRestore, BackupKind::Manual})
+            QCOMPARE(BackupFiles::list(folder, kind).size(), BackupFiles::kKeptOfOtherKinds);
+        // Copies of other kinds taken today do not make the day's copy.
+        QVERIFY(!BackupFiles::writeDaily(db, folder, now).isEmpty());
+        QCOMPARE(BackupFiles::newest(folder), BackupFiles::list(folder, BackupKind::Daily).first());
+    }
+
+    // A program left running takes the next day's copy when the date changes.
+    void dailyCopyWhenTheDateChangesWhileRunning()
+    {
+        test::TestClinic clinic;
+        QDateTime now(QDate(2025, 5, 1), QTime(23, 58));
+        DailyBackupTimer timer(clinic.sql().database(), clinic.appDb().backupsFolder(), [&now] { return now; });
+        QStringList written;
+        connect(&timer, &DailyBackupTimer::written, this, [&written](const QString& path) { written << path; });
+        timer.backUpIfDue();
+        QCOMPARE(written.size(), 1);
+        timer.start(5);
+        QTest::qWait(30);
+        QCOMPARE(written.size(), 1);   // the same date
+        now = now.addSecs(5 * 60);     // past midnight
+        QTRY_COMPARE(written.size(), 2);
+        QCOMPARE(QFileInfo(written.last()).fileName(), BackupFiles::fileNameFor(BackupKind::Daily, now));
     }
 
     void wrongFilesAreRefusedAndNothingChanges_data()
@@ -93,6 +237,9 @@ private Q_SLOTS:
         QTest::newRow("damaged") << "damaged" << FailureKind::Corrupt;
         QTest::newRow("another program's") << "CREATE TABLE notes (id INTEGER)" << FailureKind::MissingTables;
         QTest::newRow("newer version") << "newer" << FailureKind::NewerVersion;
+        // Every table name is there, but a column the program reads is not.
+        QTest::newRow("wrong columns") << "DROP TABLE invoice_items; CREATE TABLE invoice_items (id INTEGER PRIMARY KEY)"
+                                       << FailureKind::MissingTables;
     }
     void wrongFilesAreRefusedAndNothingChanges()
     {
@@ -101,8 +248,11 @@ private Q_SLOTS:
         test::TestClinic clinic;
         clinic.repo().createProcedure(QStringLiteral("قبل"), 1);
         const QString candidate = clinic.folder() + QStringLiteral("/candidate.db");
-        if (setup == QLatin1String("junk") || setup == QLatin1String("damaged") || setup == QLatin1String("newer")) {
-            QVERIFY(QFile::copy(clinic.appDb().databasePath(), candidate));
+        if (setup.startsWith(QLatin1String("DROP"))) {
+            BackupFiles::writeAs(clinic.sql().database(), candidate);
+            runOn(candidate, setup);
+        } else if (setup == QLatin1String("junk") || setup == QLatin1String("damaged") || setup == QLatin1String("newer")) {
+            BackupFiles::writeAs(clinic.sql().database(), candidate);
             QFile file(candidate);
             QVERIFY(file.open(QIODevice::ReadWrite));
             if (setup == QLatin1String("junk")) {
@@ -118,44 +268,224 @@ private Q_SLOTS:
             runOn(candidate, setup);
         }
         const QStringList before = dump(clinic.sql());
-        try {
-            clinic.appDb().restoreFrom(candidate);
-            QFAIL("the file was accepted");
-        } catch (const ClinicError& error) {
-            QCOMPARE(error.kind(), kind);
+        const QStringList filesBefore = QDir(clinic.folder()).entryList(QDir::Files);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                clinic.appDb().restoreFrom(candidate);
+                QFAIL("the file was accepted");
+            } catch (const ClinicError& error) {
+                QCOMPARE(error.kind(), kind);
+            }
+            QVERIFY(clinic.appDb().isOpen());
+            QCOMPARE(dump(clinic.sql()), before);
+            QVERIFY(!QFileInfo::exists(clinic.appDb().backupsFolder()));
+            QCOMPARE(QDir(clinic.folder()).entryList(QDir::Files), filesBefore);
         }
-        QVERIFY(clinic.appDb().isOpen());
+        // The next start opens the same clinic.
+        clinic.reopen();
         QCOMPARE(dump(clinic.sql()), before);
-        QVERIFY(!QFileInfo::exists(clinic.appDb().backupsFolder()));
     }
 
-    // Twenty backups of a changing clinic, each put back and compared row for row.
-    void roundTripsGiveBackTheSameRows()
+    // A copy from a CD or a share is read-only; the restored clinic is not.
+    void readOnlyCopyRestoresAWritableClinic()
+    {
+        test::TestClinic clinic;
+        const QString copy = BackupFiles::writeInto(clinic.sql().database(), clinic.folder() + QStringLiteral("/cd"));
+        QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        clinic.appDb().restoreFrom(copy);
+        QVERIFY(QFileInfo(clinic.appDb().databasePath()).permissions().testFlag(QFile::WriteOwner));
+        clinic.reopen();
+        clinic.repo().createProcedure(QStringLiteral("بعد الاستعادة"), 1);
+    }
+
+    // The log a crash left beside the clinic's file is never played into the restored copy, and
+    // the copy's own log is read with it: what was checked is what is restored.
+    void logsBesideEitherFileAreHandled()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString good = BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/copies"));
+        const qint64 inGood = countOf(good, QStringLiteral("procedures"));
+
+        leaveLogOfACrash(clinic, 300);
+        AppDb other(clinic.folder());   // as --restore does: not opened before
+        const QString kept = other.restoreFrom(good);
+        const Sql sql(other.open());
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toLongLong(), inGood);
+        QCOMPARE(sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        // The crashed clinic was kept with what its log held.
+        QCOMPARE(countOf(kept, QStringLiteral("procedures")), inGood + 300);
+
+        // A copy with a log of its own, still held open by the program that wrote it.
+        const QString withLog = BackupFiles::writeInto(sql.database(), clinic.folder() + QStringLiteral("/copies"));
+        const test::RawConnection writer(withLog);
+        writer.sql().exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        writer.sql().exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        for (int i = 0; i < 50; ++i)
+            writer.sql().exec(QStringLiteral("INSERT INTO procedures (name, default_price) VALUES ('في السجل', 1)"));
+        other.restoreFrom(withLog);
+        QCOMPARE(Sql(other.open()).scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toLongLong(), inGood + 50);
+        QVERIFY(!QFileInfo::exists(other.databasePath() + QStringLiteral("-journal")));
+    }
+
+    // A crash in the middle of a write leaves a hot journal: the copy kept before a restore is the
+    // last committed state (the journal rolled back), never the half-written file.
+    void hotJournalIsRolledBackIntoTheKeptCopy()
+    {
+        test::TestClinic clinic;
+        for (int i = 0; i < 3000; ++i)
+            clinic.sql().exec(QStringLiteral("INSERT INTO procedures (name, default_price) VALUES (?, 1)"), {QStringLiteral("إجراء %1").arg(i)});
+        const QString good = BackupFiles::writeInto(clinic.sql().database(), clinic.folder() + QStringLiteral("/copies"));
+        const QString path = clinic.appDb().databasePath();
+        clinic.appDb().close();
+        runOn(path, QStringLiteral("PRAGMA journal_mode = DELETE"));
+        const QString torn = clinic.folder() + QStringLiteral("/torn.db");
+        {
+            // A small cache spills the uncommitted update into the file before the commit.
+            const test::RawConnection writer(path);
+            writer.sql().exec(QStringLiteral("PRAGMA cache_size = 5"));
+            writer.sql().exec(QStringLiteral("BEGIN"));
+            writer.sql().exec(QStringLiteral("UPDATE procedures SET default_price = 777, name = name || ' غير محفوظ'"));
+            QVERIFY(QFile::copy(path, torn));
+            QVERIFY(QFile::copy(path + QStringLiteral("-journal"), torn + QStringLiteral("-journal")));
+            writer.sql().exec(QStringLiteral("ROLLBACK"));
+        }
+        {
+            // Without its journal the file holds the uncommitted update: the journal is what repairs it.
+            const QString bare = clinic.folder() + QStringLiteral("/bare.db");
+            QVERIFY(QFile::copy(torn, bare));
+            QVERIFY(countOf(bare, QStringLiteral("procedures WHERE default_price = 777")) > 0);
+        }
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(torn, path));
+        QVERIFY(QFile::rename(torn + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+
+        AppDb other(clinic.folder());
+        const QString kept = other.restoreFrom(good);
+        const test::RawConnection copy(kept, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QCOMPARE(copy.sql().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(copy.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE default_price = 777")).toInt(), 0);
+        // Two restores in the same second keep two copies.
+        const QString again = other.restoreFrom(good);
+        QVERIFY(again != kept && QFileInfo::exists(again) && QFileInfo::exists(kept));
+    }
+
+    // A clinic too damaged to be read through SQLite is kept byte for byte before it is replaced.
+    void damagedClinicIsKeptAsItIs()
+    {
+        test::TestClinic clinic;
+        for (int i = 0; i < 300; ++i)
+            clinic.repo().createProcedure(QStringLiteral("إجراء %1").arg(i), i);
+        const QString good = BackupFiles::writeInto(clinic.sql().database(), clinic.folder() + QStringLiteral("/copies"));
+        const QString path = clinic.appDb().databasePath();
+        const int pageSize = clinic.sql().scalar(QStringLiteral("PRAGMA page_size")).toInt();
+        const int rootPage = clinic.sql().scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'procedures'")).toInt();
+        clinic.appDb().close();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(qint64(rootPage - 1) * pageSize);
+            file.write(QByteArray(pageSize, '\x5a'));
+        }
+        const QByteArray damaged = fileHash(path);
+        AppDb other(clinic.folder());
+        const QString kept = other.restoreFrom(good);
+        QVERIFY2(QFileInfo(kept).fileName().startsWith(QLatin1String("clinic-damaged-")), qPrintable(kept));
+        QCOMPARE(fileHash(kept), damaged);
+        QCOMPARE(Sql(other.open()).scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toLongLong(), countOf(good, QStringLiteral("procedures")));
+    }
+
+    // Start-up offers the newest copy that passes the checks, passing over a damaged one.
+    void newestUsableCopySkipsDamagedOnes()
+    {
+        test::TestClinic clinic;
+        const QString folder = clinic.appDb().backupsFolder();
+        const QString older = BackupFiles::writeInto(clinic.sql().database(), folder, QDateTime::currentDateTime(), BackupKind::Daily);
+        setModified(older, QDateTime::currentDateTime().addDays(-1));
+        const QString damaged = BackupFiles::writeInto(clinic.sql().database(), folder, QDateTime::currentDateTime(), BackupKind::Daily);
+        QVERIFY(QFile::resize(damaged, 0));
+        QCOMPARE(BackupFiles::newest(folder), damaged);
+        QCOMPARE(BackupFiles::newestUsable(folder), older);
+    }
+
+    // Twenty backups of a changing clinic, carried between two data folders (two computers) with
+    // the backups folder, each put back and compared row for row and file for file.
+    void roundTripsGiveBackTheSameRowsAndFiles()
     {
         QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("first/doriro_clinic"));
+        const QString second = dir.filePath(QStringLiteral("second/doriro_clinic"));
         bench::ClinicScale scale = bench::ClinicScale::demo().times(0.2);
-        bench::generateClinic(dir.path(), scale);
-        AppDb appDb(dir.path());
-        ClinicRepo repo(appDb.open());
-        const Sql sql(appDb.open());
-        const qint64 doctor = repo.createDoctor({{QStringLiteral("name"), QStringLiteral("د. جديد")}});
+        bench::generateClinic(first, scale);
+        auto appDb = std::make_unique<AppDb>(first);
+        auto repo = std::make_unique<ClinicRepo>(appDb->open());
+        QString here = first;
+        QString there = second;
         for (int round = 0; round < 20; ++round) {
-            const qint64 patient = repo.createPatient({{QStringLiteral("name"), QStringLiteral("مريض %1").arg(round)},
-                                                       {QStringLiteral("doctor_id"), doctor}});
-            repo.createReceipt(patient, 10 + round, QString(), QString());
+            Sql sql(appDb->open());
+            const qint64 patient = repo->createPatient({{QStringLiteral("name"), QStringLiteral("مريض %1").arg(round)},
+                                                        {QStringLiteral("doctor_id"), sql.scalar(QStringLiteral("SELECT MIN(id) FROM doctors"))}});
+            repo->createReceipt(patient, 10 + round, QString(), QString());
+            const QString picture = QDir(here).filePath(QStringLiteral("attachments/%1_صورة.png").arg(round));
+            writeFile(picture, QByteArray(1000 + round, char('a' + round)));
+            repo->addAttachment(patient, 0, QStringLiteral("صورة.png"), QDir::toNativeSeparators(picture));
             const QStringList saved = dump(sql);
-            const QString copy = BackupFiles::writeInto(sql.database(), dir.path() + QStringLiteral("/copies"));
+            const QMap<QString, QByteArray> files = attachmentHashes(here);
+            const QString copy = BackupFiles::writeDaily(sql.database(), appDb->backupsFolder(), QDateTime::currentDateTime().addDays(round));
+            QVERIFY(!copy.isEmpty());
             // Changes after the copy, which the restore must take away again.
-            repo.createReceipt(patient, 99, QString(), QStringLiteral("بعد النسخة"));
-            sql.exec(QStringLiteral("UPDATE patients SET name = 'غيّر' WHERE id = ?"), {patient});
+            repo->createReceipt(patient, 99, QString(), QStringLiteral("بعد النسخة"));
 
-            const QString kept = appDb.restoreFrom(copy);
-            QVERIFY(appDb.isOpen());
-            QCOMPARE(dump(sql), saved);   // the repository's handle works on the reopened file
-            QVERIFY(QFileInfo::exists(kept));
+            // The backups folder goes to the other computer, and the copy is restored there.
+            const QString carried = dir.filePath(QStringLiteral("usb-%1").arg(round));
+            for (const QString& path : {copy, QDir(appDb->backupsFolder()).filePath(AttachmentStore::folderName())}) {
+                QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
+                const QStringList single = QFileInfo(path).isFile() ? QStringList{path} : QStringList();
+                QStringList all = single;
+                while (it.hasNext())
+                    all << it.next();
+                for (const QString& file : all) {
+                    const QString target = QDir(carried).filePath(QDir(appDb->backupsFolder()).relativeFilePath(file));
+                    QDir().mkpath(QFileInfo(target).absolutePath());
+                    QVERIFY(QFile::copy(file, target));
+                }
+            }
+            repo.reset();
+            sql = Sql(QSqlDatabase());
+            appDb = std::make_unique<AppDb>(there);
+            appDb->restoreFrom(QDir(carried).filePath(QFileInfo(copy).fileName()));
+            repo = std::make_unique<ClinicRepo>(appDb->open());
+            QCOMPARE(dump(Sql(appDb->open())), saved);
+            QCOMPARE(attachmentHashes(there).keys(), files.keys());
+            QCOMPARE(attachmentHashes(there), files);
+            const Rows attached = repo->listAttachments(patient);
+            QCOMPARE(attached.size(), 1);
+            QVERIFY(QFileInfo(text(attached.first(), QStringLiteral("stored_path"))).isFile());
+            QVERIFY(text(attached.first(), QStringLiteral("stored_path")).startsWith(QDir::toNativeSeparators(there)));
+            std::swap(here, there);
         }
+        const Sql sql(appDb->open());
         QCOMPARE(sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(sql.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        // The ten daily and ten pre-restore copies of this folder name the attachments of rounds 0
+        // to 18, each stored once.
+        QCOMPARE(BackupFiles::list(appDb->backupsFolder()).size(), 20);
+        QCOMPARE(QDir(QDir(appDb->backupsFolder()).filePath(AttachmentStore::folderName())).entryList(QDir::Files).size(), 19);
+    }
+
+    // A plain database file from before attachments travelled is restored too.
+    void plainOldFileIsRestored()
+    {
+        test::TestClinic clinic;
+        const QString copy = BackupFiles::writeInto(clinic.sql().database(), clinic.folder() + QStringLiteral("/copies"));
+        runOn(copy, QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-9', 'قديم');"
+                                   "INSERT INTO patient_attachments (dt, patient_id, kind, file_name, stored_path) "
+                                   "VALUES ('2024-01-01', (SELECT id FROM patients WHERE code = 'P-9'), 'ملف', 'x.png', '/elsewhere/x.png');"
+                                   "PRAGMA user_version = 3"));
+        clinic.appDb().restoreFrom(copy);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT stored_path FROM patient_attachments")).toString(),
+                 QStringLiteral("/elsewhere/x.png"));
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("PRAGMA user_version")).toInt(), AppDb::kSchemaVersion);
     }
 
     // An older copy is migrated after it is put in place; the replaced file stays in backups/.
@@ -168,8 +498,10 @@ private Q_SLOTS:
         const QString kept = clinic.appDb().restoreFrom(copy);
         QCOMPARE(clinic.sql().scalar(QStringLiteral("PRAGMA user_version")).toInt(), AppDb::kSchemaVersion);
         QVERIFY(QFileInfo(kept).absolutePath() == QFileInfo(clinic.appDb().backupsFolder()).absoluteFilePath());
-        // The kept copy (and the one made before the migration) are in the backups folder.
-        QCOMPARE(BackupFiles::list(clinic.appDb().backupsFolder()).size(), 2);
+        // The copy was migrated before it replaced the clinic, so only the replaced file is kept;
+        // the chosen copy itself is left as it was.
+        QCOMPARE(BackupFiles::list(clinic.appDb().backupsFolder()), QStringList{kept});
+        QCOMPARE(countOf(copy, QStringLiteral("procedures")), countOf(kept, QStringLiteral("procedures")));
         QVERIFY(!current.isEmpty());
     }
 };

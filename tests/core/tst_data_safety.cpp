@@ -159,6 +159,65 @@ private Q_SLOTS:
         QVERIFY(!damaged.isOpen());
     }
 
+    // What an interrupted copy leaves (an empty, tableless or truncated file), or a foreign file
+    // put in place by hand, is damaged: refused untouched, without a "backup" of it, so that
+    // start-up offers a real one.
+    void emptyOrTruncatedFileIsDamaged_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("tableless") << "tableless";
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("wrong columns") << "columns";
+    }
+    void emptyOrTruncatedFileIsDamaged()
+    {
+        QFETCH(QString, state);
+        test::TestClinic clinic;
+        for (int i = 0; i < 300; ++i)
+            clinic.repo().createProcedure(QStringLiteral("إجراء %1").arg(i), i);
+        const QString path = clinic.appDb().databasePath();
+        clinic.appDb().close();
+        if (state == QLatin1String("columns")) {
+            const OtherProgram other(path);
+            other.sql().exec(QStringLiteral("DROP TABLE invoice_items"));
+            other.sql().exec(QStringLiteral("CREATE TABLE invoice_items (id INTEGER PRIMARY KEY)"));
+        } else if (state == QLatin1String("tableless")) {
+            QVERIFY(QFile::remove(path));
+            OtherProgram(path).sql().exec(QStringLiteral("PRAGMA user_version = 0"));
+        } else {
+            QVERIFY(QFile::resize(path, state == QLatin1String("empty") ? 0 : QFileInfo(path).size() / 2));
+        }
+        const QByteArray before = fileHash(path);
+        for (int start = 0; start < 2; ++start) {
+            AppDb next(clinic.folder());
+            QCOMPARE(kindOf([&] { next.open(); }), FailureKind::Corrupt);
+            QVERIFY(!next.isOpen());
+        }
+        QCOMPARE(fileHash(path), before);
+        QVERIFY(BackupFiles::list(clinic.appDb().backupsFolder()).isEmpty());
+    }
+
+    // A backup reads a snapshot for as long as it runs (seconds on a large clinic); saves made
+    // meanwhile must not fail as busy.
+    void saveSucceedsWhileABackupReads()
+    {
+        test::TestClinic clinic;
+        OtherProgram backup(clinic.appDb().databasePath(), QStringLiteral("QSQLITE_OPEN_READONLY"));
+        backup.sql().exec(QStringLiteral("BEGIN"));
+        backup.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM procedures"));
+        for (int i = 0; i < 3; ++i)
+            clinic.repo().createProcedure(QStringLiteral("أثناء النسخ %1").arg(i), 1);
+        backup.sql().exec(QStringLiteral("COMMIT"));
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE name LIKE 'أثناء النسخ%'")).toInt(), 3);
+    }
+
+    void clinicProfileIsAdministratorsOnly()
+    {
+        test::TestClinic clinic;
+        QCOMPARE(kindOf([&] { clinic.repo().saveClinicProfile(ClinicRepo::ClinicProfile{}); }), FailureKind::AdminOnly);
+    }
+
     void lockedFileFailsFastWithItsKind()
     {
         test::TestClinic clinic;

@@ -4,7 +4,9 @@
 #include "core/db/sql.h"
 #include "core/repo/clinic_repo.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -112,9 +114,12 @@ int runWriter(const QString& folder, quint32 seed)
 QStringList problemsAfterKill(const QString& folder, const QStringList& acknowledged)
 {
     QStringList problems;
+    const QString path = QDir(folder).filePath(QStringLiteral("clinic.db"));
     try {
-        AppDb appDb(folder);   // the first open plays back the journal the kill left
+        AppDb appDb(folder);   // the first open plays back the write-ahead log the kill left
         const Sql sql(appDb.open());
+        if (sql.scalar(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal"))
+            problems << QStringLiteral("the file is not in write-ahead-log mode");
         const QString integrity = sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
         if (integrity != QLatin1String("ok"))
             problems << QStringLiteral("integrity check: %1").arg(integrity);
@@ -149,6 +154,9 @@ QStringList problemsAfterKill(const QString& folder, const QStringList& acknowle
     } catch (const std::exception& error) {
         problems << QStringLiteral("cannot open after the kill: %1").arg(QString::fromUtf8(error.what()));
     }
+    // Closed by the program, the log is folded into the file: a copy of the file alone is whole.
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+        problems << QStringLiteral("the write-ahead log outlived the closing");
     return problems;
 }
 

@@ -132,6 +132,9 @@ private Q_SLOTS:
         QCOMPARE(runDataCommand({DataCommand::Action::Backup, copy}, folder, out, err), 0);
         QVERIFY2(QFile::exists(copy), qPrintable(errors));
         QVERIFY(output.contains(copy));
+        // Neither the copy nor the clinic's file is left with a write-ahead log beside it.
+        QVERIFY(!QFile::exists(copy + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/clinic.db-wal")));
         QCOMPARE(runDataCommand({DataCommand::Action::Backup, copy}, folder, out, err), 1);   // never overwrites
 
         {

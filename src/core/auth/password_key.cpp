@@ -50,6 +50,18 @@ QString legacyPasswordKey(const QString& password)
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));
 }
 
+QString passwordInLegacyKey(const QString& key)
+{
+    if (!isLegacyPasswordKey(key))
+        return QString();
+    const auto decoded = QByteArray::fromBase64Encoding(key.toLatin1(), QByteArray::Base64UrlEncoding
+                                                                             | QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray marker("qjxv:");
+    if (!decoded || !decoded.decoded.startsWith(marker))
+        return QString();
+    return QString::fromUtf8(decoded.decoded.mid(marker.size()));
+}
+
 bool isLegacyPasswordKey(const QString& key)
 {
     return !key.isEmpty() && !key.startsWith(QLatin1Char('$')) && !isUnusablePasswordKey(key);

@@ -22,6 +22,8 @@ bool isLegacyPasswordKey(const QString& key);
 bool passwordKeyNeedsRehash(const QString& key);
 // The legacy form of a password's key; used only to recognise old keys.
 QString legacyPasswordKey(const QString& password);
+// The password a legacy key holds (the legacy form is not a hash); "" for any other key.
+QString passwordInLegacyKey(const QString& key);
 // A key that no password verifies against: an account holding it waits for its first password.
 QString unusablePasswordKey();
 bool isUnusablePasswordKey(const QString& key);

@@ -2,6 +2,7 @@
 
 #include "core/auth/password_key.h"
 #include "core/db/backup.h"
+#include "core/db/durable_file.h"
 #include "core/db/sql.h"
 #include "core/format/format.h"
 
@@ -10,9 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <filesystem>
 
@@ -27,6 +31,82 @@ QString newConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("clinic-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+const QStringList kSideFiles = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+void removeWithSideFiles(const QString& path)
+{
+    QFile::remove(path);
+    for (const QString& side : kSideFiles)
+        QFile::remove(path + side);
+}
+
+// Every table's columns.
+using Columns = QHash<QString, QSet<QString>>;
+
+Columns columnsOf(const Sql& sql)
+{
+    Columns columns;
+    for (const Row& t : sql.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))) {
+        const QString table = text(t, QStringLiteral("name"));
+        QSet<QString>& names = columns[table];
+        // The name comes from the file's own catalogue and is quoted as an identifier.
+        const QString quoted = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        for (const Row& c : sql.rows(QStringLiteral("PRAGMA table_info(%1)").arg(quoted)))
+            names.insert(text(c, QStringLiteral("name")));
+    }
+    return columns;
+}
+
+void runSteps(const Sql& sql, int fromVersion)
+{
+    for (const MigrationStep& step : kMigrationSteps) {
+        if (step.version > fromVersion)
+            step.apply(sql);
+    }
+}
+
+// The columns the program reads: those of a new clinic's file, the seed brought up to date.
+const Columns& requiredColumns(const QString& seedPath)
+{
+    static QHash<QString, Columns> known;
+    const auto found = known.constFind(seedPath);
+    if (found != known.cend())
+        return *found;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reference.db"));
+    if (!dir.isValid() || !QFile::copy(seedPath, path)
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+        throw AppDbError(FailureKind::SeedUnreadable, QStringLiteral("cannot copy the seed database %1").arg(seedPath));
+    const QString name = newConnectionName() + QStringLiteral("-reference");
+    Columns columns;
+    try {
+        const QSqlDatabase db = openConnection(name, path);
+        const Sql sql(db);
+        Transaction tx(db);
+        runSteps(sql, sql.scalar(QStringLiteral("PRAGMA user_version")).toInt());
+        columns = columnsOf(sql);
+    } catch (...) {
+        closeConnection(name);
+        throw;
+    }
+    closeConnection(name);
+    return *known.insert(seedPath, columns);
+}
+
+// The columns the program reads that the file lacks ("invoices.patient_id, ..."); "" when none.
+QString missingColumns(const Sql& sql, const QString& seedPath)
+{
+    const Columns present = columnsOf(sql);
+    const Columns& required = requiredColumns(seedPath);
+    QStringList missing;
+    for (auto table = required.cbegin(); table != required.cend(); ++table) {
+        for (const QString& column : table.value() - present.value(table.key()))
+            missing << table.key() + QLatin1Char('.') + column;
+    }
+    missing.sort();
+    return missing.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -51,7 +131,26 @@ AppDb::AppDb(QString folder)
 
 AppDb::~AppDb()
 {
-    closeConnection(connectionName_);
+    close();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void AppDb::close()
+{
+    if (!QSqlDatabase::contains(connectionName_))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (db.isOpen()) {
+        // Leaves one self-contained file; a failure leaves the log, which the next open plays back.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.close();
+    }
+    open_ = false;
+}
+
+bool AppDb::hasDatabaseFile() const
+{
+    return QFileInfo::exists(databasePath());
 }
 
 QString AppDb::databasePath() const
@@ -107,10 +206,23 @@ QSqlDatabase AppDb::open()
         const QString check = sql.scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (check != QLatin1String("ok"))
             throw AppDbError(FailureKind::Corrupt, QStringLiteral("quick check failed: %1").arg(check));
+        // An empty or tableless file is what an interrupted copy leaves: damaged, not a new clinic.
+        const int seedTables = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('%1')")
+                                              .arg(seedTableNames().join(QStringLiteral("', '"))))
+                                   .toInt();
+        if (seedTables != seedTableNames().size())
+            throw AppDbError(FailureKind::Corrupt, QStringLiteral("the database is empty or lacks the clinic's tables"));
         // A file just copied from the seed holds nothing to lose.
         if (version < kSchemaVersion && !fresh)
-            BackupFiles::writeInto(db, backupsFolder());
+            BackupFiles::writeInto(db, backupsFolder(), QDateTime::currentDateTime(), BackupKind::PreMigration);
         runMigrations(db, version);
+        // A file the program cannot work on (a foreign copy put in place by hand) is damaged.
+        const QString lacking = missingColumns(sql, seedPath_);
+        if (!lacking.isEmpty())
+            throw AppDbError(FailureKind::Corrupt, QStringLiteral("the database lacks the columns %1").arg(lacking));
+        // Readers (a backup) then never hold up a save; set once, it stays with the file.
+        if (sql.scalar(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal"))
+            sql.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     } catch (...) {
         db.close();
         throw;
@@ -119,39 +231,77 @@ QSqlDatabase AppDb::open()
     return db;
 }
 
-void AppDb::runMigrations(QSqlDatabase& db, int fromVersion) const
+void AppDb::runMigrations(const QSqlDatabase& db, int fromVersion)
 {
     const Sql sql(db);
     // BEGIN IMMEDIATE is also the first write: a read-only file fails here with its kind.
     Transaction tx(db);
-    int reached = fromVersion;
-    for (const MigrationStep& step : kMigrationSteps) {
-        if (step.version <= reached)
-            continue;
-        step.apply(sql);
-        reached = step.version;
-    }
+    runSteps(sql, fromVersion);
     ensureAdminAccount(db);
-    if (reached != fromVersion)
-        sql.exec(QStringLiteral("PRAGMA user_version = %1").arg(reached));
+    if (fromVersion < kSchemaVersion)
+        sql.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     tx.commit();
+    // The account exists: the installation's password is needed no more.
+    initialAdminPassword_.fill(QChar(0));
+    initialAdminPassword_.clear();
 }
 
-void AppDb::ensureAdminAccount(const QSqlDatabase& db) const
+void AppDb::ensureAdminAccount(const QSqlDatabase& db)
 {
     const Sql sql(db);
     // The key is derived only when the account is really missing: hashing costs time and
     // memory on every start otherwise, and INSERT OR IGNORE would discard it anyway.
     const bool hasAdmin = sql.scalar(QStringLiteral("SELECT 1 FROM app_users WHERE username = 'admin'")).isValid();
-    if (hasAdmin)
-        return;
-    // A password too short to be accepted later is not taken either: the first start asks.
-    const QString key = isLongEnoughPassword(initialAdminPassword_) ? passwordKey(initialAdminPassword_)
-                                                                   : unusablePasswordKey();
-    sql.exec(QStringLiteral("INSERT OR IGNORE INTO app_users "
-                            "(username, password_key, full_name, role, is_active, created_at) "
-                            "VALUES ('admin', ?, 'مدير النظام', 'admin', 1, ?)"),
-             {key, nowIso()});
+    if (!hasAdmin) {
+        // A password too short to be accepted later is not taken either: the first start asks.
+        const QString key = isLongEnoughPassword(initialAdminPassword_) ? passwordKey(initialAdminPassword_)
+                                                                       : unusablePasswordKey();
+        sql.exec(QStringLiteral("INSERT OR IGNORE INTO app_users "
+                                "(username, password_key, full_name, role, is_active, created_at) "
+                                "VALUES ('admin', ?, 'مدير النظام', 'admin', 1, ?)"),
+                 {key, nowIso()});
+    }
+}
+
+void AppDb::copyIntoDataFolder(const QString& source, const QString& incoming) const
+{
+    // The copy is read through the connection that checked it, so what was checked is what is
+    // copied: a log beside the source is read with it, a hot journal makes the check fail.
+    if (!QFileInfo(source).isFile())
+        throw ClinicError(FailureKind::FileMissing, QStringLiteral("no file at %1").arg(source));
+    const QString name = connectionName_ + QStringLiteral("-source");
+    removeWithSideFiles(incoming);
+    try {
+        const QSqlDatabase db = openConnection(name, source, true);
+        BackupFiles::check(Sql(db), source);
+        BackupFiles::writeAs(db, incoming);
+    } catch (...) {
+        closeConnection(name);
+        removeWithSideFiles(incoming);
+        throw;
+    }
+    closeConnection(name);
+}
+
+void AppDb::proveAsClinic(const QString& incoming)
+{
+    const QString name = connectionName_ + QStringLiteral("-incoming");
+    try {
+        const QSqlDatabase db = openConnection(name, incoming);
+        const Sql sql(db);
+        runMigrations(db, sql.scalar(QStringLiteral("PRAGMA user_version")).toInt());
+        const QString lacking = missingColumns(sql, seedPath_);
+        if (!lacking.isEmpty())
+            throw AppDbError(FailureKind::MissingTables, QStringLiteral("the copy lacks the columns %1").arg(lacking));
+        const QString check = sql.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QLatin1String("ok"))
+            throw AppDbError(FailureKind::Corrupt, QStringLiteral("quick check of the migrated copy failed: %1").arg(check));
+    } catch (...) {
+        closeConnection(name);
+        throw;
+    }
+    closeConnection(name);
+    syncFile(incoming);
 }
 
 QString AppDb::keepCurrentFile()
@@ -159,54 +309,107 @@ QString AppDb::keepCurrentFile()
     const QString path = databasePath();
     if (!QFileInfo::exists(path))
         return QString();
-    if (open_)
-        return BackupFiles::writeInto(QSqlDatabase::database(connectionName_, false), backupsFolder());
-    // Not open here: the application holds the instance lock, so nothing else writes the file.
-    // A file too damaged to be read through SQLite is kept as it is.
-    const QString name = connectionName_ + QStringLiteral("-keep");
-    try {
-        const QString kept = BackupFiles::writeInto(openConnection(name, path, true), backupsFolder());
+    QString kept;
+    if (open_) {
+        kept = BackupFiles::writeInto(QSqlDatabase::database(connectionName_, false), backupsFolder(),
+                                      QDateTime::currentDateTime(), BackupKind::PreRestore);
+    } else {
+        // A read-write connection under the instance lock: its first read rolls back what a crash
+        // left half written, so the copy holds the last committed state.
+        const QString name = connectionName_ + QStringLiteral("-keep");
+        try {
+            kept = BackupFiles::writeInto(openConnection(name, path), backupsFolder(), QDateTime::currentDateTime(),
+                                          BackupKind::PreRestore);
+        } catch (const ClinicError&) {
+            // Too damaged to be read through SQLite: kept as it is, with its journal.
+        }
         closeConnection(name);
-        return kept;
-    } catch (const ClinicError&) {
-        closeConnection(name);
+        if (kept.isEmpty())
+            kept = keepRawFile();
     }
-    QDir().mkpath(backupsFolder());
-    const QString kept = QDir(backupsFolder()).filePath(BackupFiles::fileNameFor(QDateTime::currentDateTime()));
-    if (!QFile::copy(path, kept))
-        throw AppDbError(FailureKind::Io, QStringLiteral("cannot keep a copy of %1").arg(path));
     return kept;
+}
+
+QString AppDb::keepRawFile() const
+{
+    QDir().mkpath(backupsFolder());
+    const QString kept = BackupFiles::freePathIn(backupsFolder(), BackupKind::Damaged, QDateTime::currentDateTime());
+    // The journal and log go with the file under its new name, where SQLite finds them again.
+    for (const QString& side : kSideFiles) {
+        if (side != QLatin1String("-shm") && QFileInfo::exists(databasePath() + side))
+            copyDurably(databasePath() + side, kept + side);
+    }
+    copyDurably(databasePath(), kept);
+    return kept;
+}
+
+void AppDb::putBack(const QString& kept)
+{
+    const QString path = databasePath();
+    const QString incoming = path + QStringLiteral(".restore");
+    removeWithSideFiles(incoming);
+    copyDurably(kept, incoming);
+    for (const QString& side : kSideFiles)
+        QFile::remove(path + side);
+    for (const QString& side : kSideFiles) {
+        if (side != QLatin1String("-shm") && QFileInfo::exists(kept + side))
+            copyDurably(kept + side, path + side);
+    }
+    renameOver(incoming, path);
+    syncFolder(folder_);
 }
 
 QString AppDb::restoreFrom(const QString& source)
 {
-    BackupFiles::check(source);
-    const QString kept = keepCurrentFile();
-
-    // The chosen copy is written beside the database and renamed over it: the file is always
-    // either the old one or the whole new one.
     const QString path = databasePath();
     const QString incoming = path + QStringLiteral(".restore");
-    QFile::remove(incoming);
-    if (!QFile::copy(source, incoming))
-        throw AppDbError(FailureKind::Io, QStringLiteral("cannot copy %1").arg(source));
-    if (open_) {
-        QSqlDatabase::database(connectionName_, false).close();
-        open_ = false;
+
+    if (!QDir().mkpath(folder_))
+        throw AppDbError(FailureKind::FolderUnwritable,
+                         QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder_)));
+    // Proven before anything changes: a refused or failing copy leaves the clinic as it is.
+    copyIntoDataFolder(source, incoming);
+    QString kept;
+    try {
+        proveAsClinic(incoming);
+        kept = keepCurrentFile();
+    } catch (...) {
+        removeWithSideFiles(incoming);
+        throw;
     }
-    // A journal left by the old file must never be played back into the new one.
-    QFile::remove(path + QStringLiteral("-journal"));
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(incoming.toStdWString()), std::filesystem::path(path.toStdWString()), error);
-    if (error) {
-        QFile::remove(incoming);
-        // The old file is still in place: work goes on with it.
-        const AppDbError failure(FailureKind::Io, QStringLiteral("cannot put the copy in place: %1")
-                                                      .arg(QString::fromStdString(error.message())));
+
+    try {
+        close();
+        // The old file's journal and log were played back by the copy above and must never meet
+        // the new file.
+        for (const QString& side : kSideFiles)
+            QFile::remove(path + side);
+        renameOver(incoming, path);
+        syncFolder(folder_);
+    } catch (const ClinicError& error) {
+        removeWithSideFiles(incoming);
+        try {
+            open();
+        } catch (const ClinicError&) {
+            // The clinic's own file was not touched; the next start reports what is wrong with it.
+        }
+        throw RestoreError(error, kept);
+    }
+
+    try {
         open();
-        throw failure;
+    } catch (const ClinicError& error) {
+        close();
+        if (!kept.isEmpty()) {
+            try {
+                putBack(kept);
+                open();
+            } catch (const ClinicError&) {
+                // The copy stays in the backups folder; the message names it.
+            }
+        }
+        throw RestoreError(error, kept);
     }
-    open();
     return kept;
 }
 

@@ -1,6 +1,10 @@
 #include "core/db/migrations.h"
 
+#include "core/auth/password_key.h"
+#include "core/db/attachment_store.h"
 #include "core/db/sql.h"
+
+#include <QFileInfo>
 
 namespace clinic {
 
@@ -243,6 +247,40 @@ void addClinicProfile(const Sql& sql)
                             "footer TEXT NOT NULL DEFAULT '', "
                             "updated_at TEXT, "
                             "updated_by INTEGER)"));
+}
+
+void makeAttachmentPathsRelative(const Sql& sql)
+{
+    // The folder of the file being migrated: a copy being restored sits in its data folder too.
+    const QString dataFolder = QFileInfo(sql.database().databaseName()).absolutePath();
+    bool hasStoredPath = false;
+    for (const Row& c : sql.rows(QStringLiteral("PRAGMA table_info(patient_attachments)")))
+        hasStoredPath = hasStoredPath || text(c, QStringLiteral("name")) == QLatin1String("stored_path");
+    if (!hasStoredPath)
+        return;
+    for (const Row& r : sql.rows(QStringLiteral("SELECT id, stored_path FROM patient_attachments "
+                                                "WHERE stored_path IS NOT NULL AND stored_path <> ''"))) {
+        const QString relative = AttachmentStore::relativePath(dataFolder, text(r, QStringLiteral("stored_path")));
+        if (!relative.isEmpty())
+            sql.exec(QStringLiteral("UPDATE patient_attachments SET stored_path = ? WHERE id = ?"),
+                     {relative, r.value(QStringLiteral("id"))});
+    }
+}
+
+void hashLegacyPasswordKeys(const Sql& sql)
+{
+    for (const Row& r : sql.rows(QStringLiteral("SELECT id, password_key FROM app_users"))) {
+        const QString key = text(r, QStringLiteral("password_key"));
+        if (!isLegacyPasswordKey(key))
+            continue;
+        QString password = passwordInLegacyKey(key);
+        // A key that holds no readable password verifies against nothing: it is left as it is.
+        if (password.isEmpty())
+            continue;
+        const QString hashed = passwordKey(password);
+        password.fill(QChar(0));
+        sql.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"), {hashed, r.value(QStringLiteral("id"))});
+    }
 }
 
 } // namespace clinic

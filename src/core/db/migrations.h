@@ -23,9 +23,16 @@ void createClinicSchema(const Sql& sql);
 // Version 3: the clinic's profile printed on its papers (one row at most).
 void addClinicProfile(const Sql& sql);
 
+// Version 4: attachments recorded relative to the data folder, so that they move with it.
+void makeAttachmentPathsRelative(const Sql& sql);
+// Version 5: the legacy password keys (the password itself, encoded) replaced by Argon2id keys.
+void hashLegacyPasswordKeys(const Sql& sql);
+
 inline constexpr MigrationStep kMigrationSteps[] = {
     {2, createClinicSchema},
     {3, addClinicProfile},
+    {4, makeAttachmentPathsRelative},
+    {5, hashLegacyPasswordKeys},
 };
 
 inline constexpr int kSchemaVersion = kMigrationSteps[std::size(kMigrationSteps) - 1].version;

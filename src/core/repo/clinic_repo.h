@@ -215,9 +215,11 @@ public:
     Rows patientStatement(qint64 patientId, std::optional<qint64> caseId = std::nullopt) const;
 
     // ---- Attachments ---------------------------------------------------------------------
-    // Records a file already copied into the attachments folder. Returns the new id.
+    // Records a file already copied into the attachments folder (by its place relative to the
+    // data folder; a file elsewhere by its full path). Returns the new id.
     qint64 addAttachment(qint64 patientId, qint64 caseId, const QString& fileName, const QString& storedPath);
-    // The patient's attachments, newest first, with case_title and the case doctor's doctor_name.
+    // The patient's attachments, newest first, with case_title and the case doctor's doctor_name;
+    // stored_path is the file's full path.
     Rows listAttachments(qint64 patientId) const;
     // Removes the record only; the stored copy is the caller's.
     void deleteAttachment(qint64 attachmentId);

@@ -1,0 +1,85 @@
+#include "core/db/attachment_store.h"
+
+#include "core/db/durable_file.h"
+#include "core/db/failure.h"
+#include "core/db/sql.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace clinic {
+
+QString AttachmentStore::folderName()
+{
+    return QStringLiteral("attachments");
+}
+
+QString AttachmentStore::relativePath(const QString& dataFolder, const QString& absolutePath)
+{
+    const QFileInfo file(QDir::fromNativeSeparators(absolutePath));
+    if (!file.isAbsolute())
+        return QString();
+    const QString folder = QDir::cleanPath(QDir(dataFolder).absoluteFilePath(folderName()));
+    const Qt::CaseSensitivity sensitivity =
+#ifdef Q_OS_WIN
+        Qt::CaseInsensitive;
+#else
+        Qt::CaseSensitive;
+#endif
+    if (QDir::cleanPath(file.absolutePath()).compare(folder, sensitivity) != 0 || file.fileName().isEmpty())
+        return QString();
+    return folderName() + QLatin1Char('/') + file.fileName();
+}
+
+QString AttachmentStore::resolve(const QString& dataFolder, const QString& storedPath)
+{
+    if (storedPath.isEmpty() || QDir::isAbsolutePath(storedPath))
+        return storedPath;
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(dataFolder).absoluteFilePath(storedPath)));
+}
+
+QStringList AttachmentStore::namedBy(const Sql& sql)
+{
+    QStringList paths;
+    QSet<QString> seen;
+    const QString prefix = folderName() + QLatin1Char('/');
+    for (const Row& r : sql.rows(QStringLiteral("SELECT DISTINCT stored_path FROM patient_attachments "
+                                                "WHERE stored_path LIKE 'attachments/%'"))) {
+        const QString path = text(r, QStringLiteral("stored_path"));
+        // Only a plain file name under the folder: a record never leads a copy elsewhere.
+        const QString name = path.mid(prefix.size());
+        if (!path.startsWith(prefix) || name.isEmpty() || name.contains(QLatin1Char('/'))
+            || name.contains(QLatin1Char('\\')) || name == QLatin1String("..") || seen.contains(path))
+            continue;
+        seen.insert(path);
+        paths << path;
+    }
+    return paths;
+}
+
+int AttachmentStore::copyMissing(const QStringList& relativePaths, const QString& fromFolder, const QString& toFolder)
+{
+    if (relativePaths.isEmpty())
+        return 0;
+    const QDir from(fromFolder);
+    const QDir to(toFolder);
+    if (!QDir().mkpath(to.filePath(folderName())))
+        throw ClinicError(FailureKind::FolderUnwritable,
+                          QStringLiteral("cannot create the folder %1").arg(to.filePath(folderName())));
+    int missing = 0;
+    for (const QString& path : relativePaths) {
+        const QString target = to.filePath(path);
+        if (QFileInfo::exists(target))
+            continue;
+        const QString source = from.filePath(path);
+        if (!QFileInfo(source).isFile()) {
+            ++missing;
+            continue;
+        }
+        copyDurably(source, target);
+    }
+    return missing;
+}
+
+} // namespace clinic
