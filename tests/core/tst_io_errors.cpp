@@ -1,13 +1,17 @@
 // I/O errors through the fault VFS: while a visit, an invoice, a receipt or a plan is recorded,
-// the n-th read, write or sync fails with SQLITE_IOERR, for every n the write makes. Each time
-// the write reports a disk failure (FailureKind::Io, told in Arabic as "تعذّرت القراءة أو الكتابة
-// على القرص"), leaves no row behind, and the next write works.
+// or a backup is written, the n-th read, write or sync fails with SQLITE_IOERR, for every n the
+// operation makes. Each time the operation reports a disk failure (FailureKind::Io, told in
+// Arabic as "تعذّرت القراءة أو الكتابة على القرص"), leaves nothing behind, and the next write
+// works.
 
 #include "support/crash_harness.h"
 #include "support/fault_vfs.h"
 #include "support/io_error_sweep.h"
 
 #include "core/db/app_db.h"
+#include "core/db/backup.h"
+
+#include <QDir>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -94,6 +98,45 @@ private Q_SLOTS:
         // What the program saw is what the disk holds.
         const QStringList afterwards = crash::problemsAfterKill(dir.path(), acknowledged);
         QVERIFY2(afterwards.isEmpty(), qPrintable(afterwards.join(QLatin1Char('\n'))));
+    }
+
+    // A backup: a failed copy leaves nothing in the backups folder, a copy that is there passes
+    // the restore's checks, and the clinic goes on working.
+    void aFailedBackupLeavesNoCopy()
+    {
+        QTemporaryDir dir;
+        crash::prepareClinic(dir.path());
+        AppDb appDb(dir.path());
+        const QSqlDatabase db = appDb.open();
+        crash::Writer writer(db, 21);
+        const QString folder = dir.filePath(QStringLiteral("copies"));
+        const auto copies = [&] { return QDir(folder).entryList(QDir::Files); };
+
+        QStringList before;
+        QString written;
+        IoErrorSweep sweep;
+        sweep.before = [&] { before = copies(); };
+        sweep.attempt = [&] { written = BackupFiles::writeInto(db, folder); };
+        sweep.problems = [&](bool succeeded) {
+            QStringList problems = crash::documentProblems(Sql(db));
+            const QStringList after = copies();
+            if (!succeeded && after != before)
+                problems << QStringLiteral("the failed backup left %1").arg(after.join(QLatin1Char(' ')));
+            if (succeeded) {
+                try {
+                    BackupFiles::check(written);
+                } catch (const std::exception& error) {
+                    problems << QStringLiteral("the backup %1 is refused: %2").arg(written, QString::fromUtf8(error.what()));
+                }
+            }
+            return problems;
+        };
+        sweep.next = [&] { writer.write(Document::Receipt); };
+        const IoErrorSweepReport report = sweepIoErrors(sweep);
+        qInfo("%d tries (reads %d, writes %d, syncs %d): %d failed cleanly, %d carried through by SQLite", report.tries,
+              report.swept.reads, report.swept.writes, report.swept.syncs, report.failedTries, report.carriedThrough);
+        QVERIFY2(report.problems.isEmpty(), qPrintable(report.problems.join(QLatin1Char('\n'))));
+        QVERIFY(report.failedTries > 10);
     }
 };
 

@@ -25,9 +25,17 @@ private Q_SLOTS:
         FaultVfs::install();
     }
 
+    void aCutLosesOnlyWhatNoSyncMadeDurable_data()
+    {
+        QTest::addColumn<QString>("journalMode");
+        QTest::newRow("rollback journal") << QStringLiteral("DELETE");
+        QTest::newRow("write-ahead log") << QStringLiteral("WAL");
+    }
+
     // The model itself: a commit without syncs is at the mercy of the cut, a synced one is not.
     void aCutLosesOnlyWhatNoSyncMadeDurable()
     {
+        QFETCH(QString, journalMode);
         FaultVfs& vfs = FaultVfs::install();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("scratch.db"));
@@ -35,10 +43,12 @@ private Q_SLOTS:
         int lostWithoutSync = 0;
         for (const bool synced : {false, true}) {
             for (quint32 seed = 1; seed <= 12; ++seed) {
-                QFile::remove(path);
+                for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+                    QFile::remove(file);
                 {
                     QSqlDatabase db = openConnection(QStringLiteral("scratch"), path);
                     const Sql sql(db);
+                    sql.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(journalMode));
                     sql.exec(QStringLiteral("PRAGMA synchronous = %1").arg(synced ? QStringLiteral("FULL") : QStringLiteral("OFF")));
                     sql.exec(QStringLiteral("CREATE TABLE t (x)"));
                     vfs.restorePower();   // forgets the unsynced writes so far: the table counts as on disk
