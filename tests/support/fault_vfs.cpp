@@ -122,10 +122,9 @@ private:
 };
 
 struct State {
-    std::recursive_mutex mutex;
+    std::mutex mutex;
     sqlite3_vfs* wrapped = nullptr;   // the unix VFS
     int filesOpened = 0;
-    FaultVfs::Counts counts;
     // The armed failure.
     int failCall = -1;
     int failAt = 0;
@@ -154,11 +153,6 @@ bool refused(FaultVfs::Call call)
     std::lock_guard lock(s.mutex);
     if (s.powerOff)
         return true;
-    switch (call) {
-    case FaultVfs::Call::Read: ++s.counts.reads; break;
-    case FaultVfs::Call::Write: ++s.counts.writes; break;
-    case FaultVfs::Call::Sync: ++s.counts.syncs; break;
-    }
     if (s.failCall == int(call) && ++s.failSeen == s.failAt) {
         s.failCall = -1;
         s.failed = true;
@@ -487,18 +481,6 @@ int FaultVfs::filesOpened() const
 {
     std::lock_guard lock(state().mutex);
     return state().filesOpened;
-}
-
-FaultVfs::Counts FaultVfs::counts() const
-{
-    std::lock_guard lock(state().mutex);
-    return state().counts;
-}
-
-void FaultVfs::resetCounts()
-{
-    std::lock_guard lock(state().mutex);
-    state().counts = {};
 }
 
 void FaultVfs::failNth(Call call, int n)

@@ -20,6 +20,7 @@ class FaultVfs {
 public:
     enum class Call { Read, Write, Sync };   // a truncation counts as a write
 
+    // Calls of each kind (the failures a sweep made, for one).
     struct Counts {
         int reads = 0;
         int writes = 0;
@@ -40,10 +41,6 @@ public:
 
     // Files opened through this VFS since it was installed: proof that QtSql's SQLite uses it.
     int filesOpened() const;
-
-    // Reads, writes and syncs seen since the last resetCounts().
-    Counts counts() const;
-    void resetCounts();
 
     // The n-th call of `call`'s kind from now on (n >= 1) fails with SQLITE_IOERR; only that one.
     void failNth(Call call, int n);
