@@ -57,9 +57,14 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const QString path = QDir(out).filePath(QString::fromLatin1(name) + QStringLiteral(".pdf"));
-        const bool ok = writeDocumentPdf(*doc, path, size);
+        QString outcome = path;
+        try {
+            writeDocumentPdf(*doc, path, size);
+        } catch (const std::exception& error) {
+            outcome = QStringLiteral("FAILED: ") + QString::fromUtf8(error.what());
+        }
         std::printf("%-22s %5lld rows %8.1f ms %s\n", name, static_cast<long long>(doc->rows.size()),
-                    timer.nsecsElapsed() / 1e6, ok ? qPrintable(path) : "FAILED");
+                    timer.nsecsElapsed() / 1e6, qPrintable(outcome));
     };
     write("invoice", invoiceDocument(repo, invoice), QPageSize::A4);
     write("receipt-a4", receiptDocument(repo, receipt), QPageSize::A4);

@@ -192,6 +192,14 @@ private Q_SLOTS:
         QTest::newRow("formula") << QStringLiteral("=1+2") << QStringLiteral("'=1+2");
         QTest::newRow("at formula") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
         QTest::newRow("minus formula") << QStringLiteral("-2+cmd|x") << QStringLiteral("'-2+cmd|x");
+        QTest::newRow("tab formula") << QStringLiteral("\t=1") << QStringLiteral("'\t=1");
+        QTest::newRow("carriage return") << QStringLiteral("\r=1") << QStringLiteral("\"'\r'=1\"");
+        // A spreadsheet that splits on ";" starts a cell after every ";" and line break, quotes or not.
+        QTest::newRow("semicolon") << QStringLiteral("أ;ب") << QStringLiteral("\"أ;ب\"");
+        QTest::newRow("formula after a semicolon") << QStringLiteral("ملاحظة;=cmd|x") << QStringLiteral("\"ملاحظة;'=cmd|x\"");
+        QTest::newRow("formula behind a quote") << QStringLiteral("a; \"=1+2") << QStringLiteral("\"a;' \"\"=1+2\"");
+        QTest::newRow("formula on a new line") << QStringLiteral("سطر\n@SUM(A1)") << QStringLiteral("\"سطر\n'@SUM(A1)\"");
+        QTest::newRow("number after a semicolon") << QStringLiteral("الرصيد;-50") << QStringLiteral("\"الرصيد;-50\"");
     }
     void fieldsAreQuotedAndGuarded()
     {

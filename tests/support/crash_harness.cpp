@@ -19,46 +19,6 @@ namespace {
 
 constexpr int kPatients = 4;
 
-struct Party {
-    qint64 doctor = 0;
-    qint64 lab = 0;
-    QList<qint64> patients;
-    QList<qint64> cases;
-};
-
-Party partyOf(const Sql& sql)
-{
-    Party p;
-    p.doctor = sql.scalar(QStringLiteral("SELECT MIN(id) FROM doctors")).toLongLong();
-    p.lab = sql.scalar(QStringLiteral("SELECT MIN(id) FROM labs")).toLongLong();
-    for (const Row& r : sql.rows(QStringLiteral("SELECT id, (SELECT MIN(id) FROM clinic_cases c WHERE c.patient_id = p.id) AS case_id "
-                                                "FROM patients p ORDER BY id"))) {
-        p.patients << integer(r, QStringLiteral("id"));
-        p.cases << integer(r, QStringLiteral("case_id"));
-    }
-    return p;
-}
-
-ClinicRepo::LineItems someLines(QRandomGenerator& random, qint64 lab, bool withLabOrder)
-{
-    ClinicRepo::LineItems lines;
-    const int count = 1 + int(random.bounded(3));
-    for (int i = 0; i < count; ++i) {
-        ClinicRepo::LineItem line{QStringLiteral("إجراء %1").arg(random.bounded(12)), 1.0 + random.bounded(3),
-                                  double(10 + random.bounded(500)), std::nullopt};
-        if (withLabOrder && i == 0)
-            line.labOrder = ClinicRepo::LabOrderRequest{lab, QStringLiteral("تاج"), 40, QString(), std::nullopt};
-        lines << line;
-    }
-    return lines;
-}
-
-void acknowledge(const char* table, qint64 id)
-{
-    std::printf("%s %lld\n", table, static_cast<long long>(id));
-    std::fflush(stdout);
-}
-
 } // namespace
 
 void prepareClinic(const QString& folder)
@@ -75,40 +35,104 @@ void prepareClinic(const QString& folder)
     }
 }
 
+Writer::Writer(const QSqlDatabase& db, quint32 seed) : repo_(db), random_(seed)
+{
+    const Sql sql(db);
+    doctor_ = sql.scalar(QStringLiteral("SELECT MIN(id) FROM doctors")).toLongLong();
+    lab_ = sql.scalar(QStringLiteral("SELECT MIN(id) FROM labs")).toLongLong();
+    for (const Row& r : sql.rows(QStringLiteral("SELECT id, (SELECT MIN(id) FROM clinic_cases c WHERE c.patient_id = p.id) AS case_id "
+                                                "FROM patients p ORDER BY id"))) {
+        patients_ << integer(r, QStringLiteral("id"));
+        cases_ << integer(r, QStringLiteral("case_id"));
+    }
+}
+
+ClinicRepo::LineItems Writer::someLines()
+{
+    const bool withLabOrder = random_.bounded(3) == 0;
+    ClinicRepo::LineItems lines;
+    const int count = 1 + int(random_.bounded(3));
+    for (int i = 0; i < count; ++i) {
+        ClinicRepo::LineItem line{QStringLiteral("إجراء %1").arg(random_.bounded(12)), 1.0 + random_.bounded(3),
+                                  double(10 + random_.bounded(500)), std::nullopt};
+        if (withLabOrder && i == 0)
+            line.labOrder = ClinicRepo::LabOrderRequest{lab_, QStringLiteral("تاج"), 40, QString(), std::nullopt};
+        lines << line;
+    }
+    return lines;
+}
+
+QString Writer::write(Document document)
+{
+    const int who = int(random_.bounded(patients_.size()));
+    const qint64 patient = patients_.at(who);
+    const qint64 caseId = cases_.at(who);
+    const auto recorded = [](const char* table, qint64 id) { return QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(id); };
+    switch (document) {
+    case Document::Visit:
+        return recorded("visits", repo_.createVisit(patient, caseId, QString(), QString(), someLines(), true));
+    case Document::Invoice:
+        return recorded("invoices", repo_.createInvoice(patient, caseId, QString(), QString(), someLines(), 0, 5));
+    case Document::Receipt:
+        return recorded("receipts", repo_.createReceipt(patient, double(1 + random_.bounded(300)), QString(), QString(), caseId));
+    case Document::Plan:
+        break;
+    }
+    Rows items;
+    for (int i = 0; i < 1 + int(random_.bounded(4)); ++i)
+        items << Row{{QStringLiteral("procedure_name"), QStringLiteral("بند %1").arg(i)}, {QStringLiteral("qty"), 1},
+                     {QStringLiteral("price"), 50}};
+    return recorded("clinic_cases",
+                    repo_.saveTreatmentPlan(patient, std::nullopt, doctor_, QStringLiteral("خطة"), QString(), QString(), items));
+}
+
+QString Writer::writeAny()
+{
+    return write(Document(random_.bounded(4)));
+}
+
 int runWriter(const QString& folder, quint32 seed)
 {
     AppDb appDb(folder);
-    ClinicRepo repo(appDb.open());
-    const Party party = partyOf(Sql(appDb.open()));
+    Writer writer(appDb.open(), seed);
     std::printf("ready\n");
     std::fflush(stdout);
-    QRandomGenerator random(seed);
     for (;;) {
-        const int who = int(random.bounded(party.patients.size()));
-        const qint64 patient = party.patients.at(who);
-        const qint64 caseId = party.cases.at(who);
-        switch (random.bounded(4)) {
-        case 0:
-            acknowledge("visits", repo.createVisit(patient, caseId, QString(), QString(),
-                                                   someLines(random, party.lab, random.bounded(3) == 0), true));
-            break;
-        case 1:
-            acknowledge("invoices", repo.createInvoice(patient, caseId, QString(), QString(),
-                                                       someLines(random, party.lab, random.bounded(3) == 0), 0, 5));
-            break;
-        case 2:
-            acknowledge("receipts", repo.createReceipt(patient, double(1 + random.bounded(300)), QString(), QString(), caseId));
-            break;
-        default: {
-            Rows items;
-            for (int i = 0; i < 1 + int(random.bounded(4)); ++i)
-                items << Row{{QStringLiteral("procedure_name"), QStringLiteral("بند %1").arg(i)}, {QStringLiteral("qty"), 1},
-                             {QStringLiteral("price"), 50}};
-            acknowledge("clinic_cases", repo.saveTreatmentPlan(patient, std::nullopt, party.doctor, QStringLiteral("خطة"),
-                                                               QString(), QString(), items));
-        }
-        }
+        const QByteArray line = writer.writeAny().toUtf8() + '\n';
+        std::fputs(line.constData(), stdout);
+        std::fflush(stdout);
     }
+}
+
+QStringList documentProblems(const Sql& sql)
+{
+    QStringList problems;
+    const QString integrity = sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (integrity != QLatin1String("ok"))
+        problems << QStringLiteral("integrity check: %1").arg(integrity);
+    if (!sql.rows(QStringLiteral("PRAGMA foreign_key_check")).isEmpty())
+        problems << QStringLiteral("foreign key check is not empty");
+    const struct {
+        const char* what;
+        const char* count;
+    } invariants[] = {
+        {"invoice without lines", "SELECT COUNT(*) FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"},
+        {"visit without lines", "SELECT COUNT(*) FROM visits WHERE id NOT IN (SELECT visit_id FROM visit_items)"},
+        {"visit without its invoice", "SELECT COUNT(*) FROM visits WHERE invoice_id IS NULL OR invoice_id NOT IN (SELECT id FROM invoices)"},
+        {"plan without items", "SELECT COUNT(*) FROM clinic_cases WHERE id NOT IN (SELECT plan_id FROM treatment_plan_items)"},
+        {"visit without its log entry", "SELECT COUNT(*) FROM visits WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'visits')"},
+        {"invoice without its log entry", "SELECT COUNT(*) FROM invoices WHERE id NOT IN (SELECT invoice_id FROM visits WHERE invoice_id IS NOT NULL) "
+                                          "AND id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'invoices')"},
+        {"receipt without its log entry", "SELECT COUNT(*) FROM receipts WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'receipts')"},
+        {"plan without its log entry", "SELECT COUNT(*) FROM clinic_cases WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'clinic_cases')"},
+        {"lab order without its invoice", "SELECT COUNT(*) FROM lab_orders WHERE invoice_id IS NULL OR invoice_id NOT IN (SELECT id FROM invoices)"},
+    };
+    for (const auto& invariant : invariants) {
+        const int n = sql.scalar(QString::fromLatin1(invariant.count)).toInt();
+        if (n != 0)
+            problems << QStringLiteral("%1: %2").arg(QLatin1String(invariant.what)).arg(n);
+    }
+    return problems;
 }
 
 QStringList problemsAfterKill(const QString& folder, const QStringList& acknowledged)
@@ -120,31 +144,7 @@ QStringList problemsAfterKill(const QString& folder, const QStringList& acknowle
         const Sql sql(appDb.open());
         if (sql.scalar(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal"))
             problems << QStringLiteral("the file is not in write-ahead-log mode");
-        const QString integrity = sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-        if (integrity != QLatin1String("ok"))
-            problems << QStringLiteral("integrity check: %1").arg(integrity);
-        if (!sql.rows(QStringLiteral("PRAGMA foreign_key_check")).isEmpty())
-            problems << QStringLiteral("foreign key check is not empty");
-        const struct {
-            const char* what;
-            const char* count;
-        } invariants[] = {
-            {"invoice without lines", "SELECT COUNT(*) FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"},
-            {"visit without lines", "SELECT COUNT(*) FROM visits WHERE id NOT IN (SELECT visit_id FROM visit_items)"},
-            {"visit without its invoice", "SELECT COUNT(*) FROM visits WHERE invoice_id IS NULL OR invoice_id NOT IN (SELECT id FROM invoices)"},
-            {"plan without items", "SELECT COUNT(*) FROM clinic_cases WHERE id NOT IN (SELECT plan_id FROM treatment_plan_items)"},
-            {"visit without its log entry", "SELECT COUNT(*) FROM visits WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'visits')"},
-            {"invoice without its log entry", "SELECT COUNT(*) FROM invoices WHERE id NOT IN (SELECT invoice_id FROM visits WHERE invoice_id IS NOT NULL) "
-                                              "AND id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'invoices')"},
-            {"receipt without its log entry", "SELECT COUNT(*) FROM receipts WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'receipts')"},
-            {"plan without its log entry", "SELECT COUNT(*) FROM clinic_cases WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'clinic_cases')"},
-            {"lab order without its invoice", "SELECT COUNT(*) FROM lab_orders WHERE invoice_id IS NULL OR invoice_id NOT IN (SELECT id FROM invoices)"},
-        };
-        for (const auto& invariant : invariants) {
-            const int n = sql.scalar(QString::fromLatin1(invariant.count)).toInt();
-            if (n != 0)
-                problems << QStringLiteral("%1: %2").arg(QLatin1String(invariant.what)).arg(n);
-        }
+        problems << documentProblems(sql);
         for (const QString& write : acknowledged) {
             const QStringList parts = write.split(QLatin1Char(' '));
             // The table name comes from the writer's own fixed list.
@@ -152,7 +152,7 @@ QStringList problemsAfterKill(const QString& folder, const QStringList& acknowle
                 problems << QStringLiteral("acknowledged write lost: %1").arg(write);
         }
     } catch (const std::exception& error) {
-        problems << QStringLiteral("cannot open after the kill: %1").arg(QString::fromUtf8(error.what()));
+        problems << QStringLiteral("cannot open the clinic: %1").arg(QString::fromUtf8(error.what()));
     }
     // Closed by the program, the log is folded into the file: a copy of the file alone is whole.
     if (QFileInfo(path + QStringLiteral("-wal")).size() > 0)

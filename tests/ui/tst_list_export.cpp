@@ -53,7 +53,7 @@ private Q_SLOTS:
         const QString nowhere = dir.filePath(QStringLiteral("missing/folder/out.csv"));
         QVERIFY(!exportListToFile(&window, f.repo(), ClinicRepo::ExportList::Patients, nowhere));
         QVERIFY(!QFile::exists(nowhere));
-        QCOMPARE(Snackbar::currentMessage(&window), QStringLiteral("تعذر حفظ الملف في هذا المكان"));
+        QCOMPARE(Snackbar::currentMessage(&window), QStringLiteral("تعذّر حفظ الملف: تعذّر إنشاء المجلد أو الكتابة فيه"));
     }
 
     void patientsTitleBarOffersTheExport()

@@ -88,7 +88,7 @@ private Q_SLOTS:
         const std::optional<PrintedDocument> doc = invoiceDocument(f.repo(), invoiceId);
         QVERIFY(doc);
         const QString path = samplePath(QStringLiteral("invoice.pdf"));
-        QVERIFY(writeDocumentPdf(*doc, path));
+        writeDocumentPdf(*doc, path);
         const QStringList pages = pdfPages(path);
         QCOMPARE(pages.size(), 1);
         const QString& text = pages.first();
@@ -112,7 +112,7 @@ private Q_SLOTS:
         for (const auto& [size, name] : {std::pair{QPageSize::A4, QStringLiteral("receipt-a4.pdf")},
                                          std::pair{QPageSize::A5, QStringLiteral("receipt-a5.pdf")}}) {
             const QString path = samplePath(name);
-            QVERIFY(writeDocumentPdf(*doc, path, size));
+            writeDocumentPdf(*doc, path, size);
             const QStringList pages = pdfPages(path);
             QCOMPARE(pages.size(), 1);
             QVERIFY(pages.first().contains(QStringLiteral("RCPT-000001")));
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(doc);
         QCOMPARE(doc->rows.size(), 120);
         const QString path = samplePath(QStringLiteral("statement-120.pdf"));
-        QVERIFY(writeDocumentPdf(*doc, path));
+        writeDocumentPdf(*doc, path);
 
         // 120 rows of one line each, about 30 to an A4 page, with the header and the totals.
         const QStringList pages = pdfPages(path);

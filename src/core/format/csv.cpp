@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace clinic {
 
 namespace {
@@ -11,10 +13,37 @@ namespace {
 constexpr int kBatchRows = 2000;
 
 // A plain signed number or phone number ("-5", "+966 55 123 4567") is data, not a formula.
-bool isPlainNumber(const QString& text)
+bool isPlainNumber(QStringView text)
 {
     static const QRegularExpression plain(QStringLiteral("^[+-][0-9 .()-]*$"));
     return plain.match(text).hasMatch();
+}
+
+// A character after which a spreadsheet may start a new cell: its list separator or a line break.
+bool startsCellAfter(QChar c)
+{
+    return c == QLatin1Char(';') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// Whether a spreadsheet would run a cell that starts with `rest` as a formula. Leading spaces
+// and quotes are looked through, since a reader may drop them; a signed number ends at the
+// next place a cell may start.
+bool startsFormula(QStringView rest)
+{
+    qsizetype at = 0;
+    while (at < rest.size() && (rest[at] == QLatin1Char(' ') || rest[at] == QLatin1Char('"')))
+        ++at;
+    if (at == rest.size())
+        return false;
+    const QChar first = rest[at];
+    if (first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))
+        return true;
+    if (first != QLatin1Char('+') && first != QLatin1Char('-'))
+        return false;
+    qsizetype end = at;
+    while (end < rest.size() && !startsCellAfter(rest[end]))
+        ++end;
+    return !isPlainNumber(rest.sliced(at, end - at));
 }
 
 } // namespace
@@ -26,21 +55,28 @@ CsvWriter::CsvWriter(QIODevice& out) : out_(out)
 
 QString CsvWriter::field(const QString& text)
 {
-    QString value = text;
-    if (!value.isEmpty()) {
-        const QChar first = value.front();
-        const bool formulaStart = first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t')
-                                  || first == QLatin1Char('\r')
-                                  || ((first == QLatin1Char('+') || first == QLatin1Char('-')) && !isPlainNumber(value));
-        if (formulaStart)
-            value.prepend(QLatin1Char('\''));
+    // Where a spreadsheet may start a cell inside this field: at its start; and, for one that
+    // takes ";" as its list separator, after every ";" and line break in it. Such a reader splits
+    // each line at every ";" and treats a quote that does not open a field as a plain character,
+    // so the quotes written for the comma do not protect the text there. Every segment that
+    // starts a cell this way and would run as a formula gets an apostrophe in front of it, which
+    // makes the spreadsheet show it as text.
+    QString value;
+    value.reserve(text.size() + 2);
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if ((i == 0 || startsCellAfter(text[i - 1])) && startsFormula(QStringView(text).sliced(i)))
+            value += QLatin1Char('\'');
+        if (i < text.size())
+            value += text[i];
     }
-    if (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))
-        || value.contains(QLatin1Char('\r'))) {
-        value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + value + QLatin1Char('"');
-    }
-    return value;
+    // Quoted when it holds either list separator, a quote or a line break.
+    const bool needsQuotes = std::any_of(value.cbegin(), value.cend(), [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('"') || startsCellAfter(c);
+    });
+    if (!needsQuotes)
+        return value;
+    value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
 void CsvWriter::writeRow(const QStringList& fields)

@@ -20,9 +20,11 @@ public:
     // False once a write to the device failed.
     bool ok() const { return ok_; }
 
-    // A field quoted when it holds a comma, a quote or a line break. Text that a spreadsheet
-    // would run as a formula ("=", "+", "-", "@" followed by more than a plain number) gets a
-    // leading apostrophe, so that an exported name or note can never run as a formula.
+    // A field quoted when it holds a comma, a semicolon, a quote or a line break. Text that a
+    // spreadsheet would run as a formula ("=", "@", a tab, a carriage return, or "+" or "-"
+    // followed by more than a plain number) gets a leading apostrophe wherever a spreadsheet may
+    // start a cell: at the field's start, and after a ";" or a line break inside it (for one
+    // that splits on ";"). An exported name or note can never run as a formula.
     static QString field(const QString& text);
 
 private:

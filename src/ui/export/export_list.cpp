@@ -2,6 +2,7 @@
 
 #include "core/format/csv.h"
 #include "core/format/format.h"
+#include "core/format/whole_file.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/snackbar.h"
 
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QToolButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace clinic {
@@ -71,48 +71,41 @@ bool exportList(QWidget* from, ClinicRepo& repo, ClinicRepo::ExportList list)
 
 bool exportListToFile(QWidget* from, ClinicRepo& repo, ClinicRepo::ExportList list, const QString& path)
 {
-    // Written beside the target and renamed into place: a cancel or a failure leaves no file,
-    // and never half of one over an earlier export.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Snackbar::showMessage(from, QStringLiteral("تعذر حفظ الملف في هذا المكان"));
-        return false;
-    }
-
+    // A cancel or a failure leaves no file, and never half of one over an earlier export.
     QPointer<QProgressDialog> progress;
     bool cancelled = false;
     qint64 written = 0;
-    bool complete = false;
     try {
-        const qint64 total = repo.exportRowCount(list);
-        progress = new QProgressDialog(QStringLiteral("جاري تصدير ") + listName(list) + QStringLiteral("…"),
-                                       QStringLiteral("إلغاء"), 0, int(qMin<qint64>(total, INT_MAX)), from);
-        progress->setObjectName(QStringLiteral("exportProgress"));
-        progress->setWindowTitle(QStringLiteral("تصدير"));
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(kProgressAfterMs);
-        progress->setAutoClose(false);
-        progress->setValue(0);
-        complete = exportListCsv(repo, list, file, [&](qint64 rows) {
-            written = rows;
-            if (!progress)
-                return false;
-            // A modal progress dialog lets the window repaint and the cancel button work.
-            progress->setValue(int(qMin<qint64>(rows, INT_MAX)));
-            cancelled = progress->wasCanceled();
-            return !cancelled;
+        const bool saved = writeWholeFile(path, [&](QIODevice& out) {
+            const qint64 total = repo.exportRowCount(list);
+            progress = new QProgressDialog(QStringLiteral("جاري تصدير ") + listName(list) + QStringLiteral("…"),
+                                           QStringLiteral("إلغاء"), 0, int(qMin<qint64>(total, INT_MAX)), from);
+            progress->setObjectName(QStringLiteral("exportProgress"));
+            progress->setWindowTitle(QStringLiteral("تصدير"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(kProgressAfterMs);
+            progress->setAutoClose(false);
+            progress->setValue(0);
+            // A failed write stops the export early; the file then refuses to be saved and says why.
+            exportListCsv(repo, list, out, [&](qint64 rows) {
+                written = rows;
+                if (!progress)
+                    return false;
+                // A modal progress dialog lets the window repaint and the cancel button work.
+                progress->setValue(int(qMin<qint64>(rows, INT_MAX)));
+                cancelled = progress->wasCanceled();
+                return !cancelled;
+            });
+            return !cancelled && progress;
         });
+        delete progress;
+        if (!saved) {
+            Snackbar::showMessage(from, QStringLiteral("أُلغي التصدير"));
+            return false;
+        }
     } catch (const std::exception& error) {
         delete progress;
-        file.cancelWriting();
-        Snackbar::showFailure(from, error);
-        return false;
-    }
-    delete progress;
-
-    if (cancelled || !complete || !file.commit()) {
-        file.cancelWriting();
-        Snackbar::showMessage(from, cancelled ? QStringLiteral("أُلغي التصدير") : QStringLiteral("تعذر حفظ الملف في هذا المكان"));
+        Snackbar::showFailure(from, error, fileNotSavedWording());
         return false;
     }
     Snackbar::showMessage(from, QStringLiteral("تم التصدير إلى %1 (عدد الصفوف: %2)").arg(QDir::toNativeSeparators(path)).arg(written));

@@ -1,5 +1,7 @@
 #include "ui/print/document_renderer.h"
 
+#include "core/db/failure.h"
+#include "core/format/whole_file.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <QColor>
-#include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -286,19 +287,19 @@ int renderDocument(const PrintedDocument& document, QPagedPaintDevice& device)
     return pages;
 }
 
-bool writeDocumentPdf(const PrintedDocument& document, const QString& path, QPageSize::PageSizeId size)
+void writeDocumentPdf(const PrintedDocument& document, const QString& path, QPageSize::PageSizeId size)
 {
-    {
-        QPdfWriter writer(path);
+    writeWholeFile(path, [&](QIODevice& out) {
+        QPdfWriter writer(&out);
         writer.setResolution(300);
         writer.setPageSize(QPageSize(size));
         writer.setPageMargins(pageMarginsMm(size), QPageLayout::Millimeter);
         writer.setTitle(document.title + QLatin1Char(' ') + document.fileName);
         writer.setCreator(kApplicationName);
         if (renderDocument(document, writer) == 0)
-            return false;
-    }
-    return QFileInfo(path).size() > 0;
+            throw ClinicError(FailureKind::Io, QStringLiteral("cannot draw the PDF %1").arg(path));
+        return true;
+    });
 }
 
 } // namespace clinic::print

@@ -21,9 +21,9 @@ int renderDocument(const PrintedDocument& document, QPagedPaintDevice& device);
 // Page margins that suit the sheet: wider on A4 than on A5.
 QMarginsF pageMarginsMm(QPageSize::PageSizeId size);
 
-// Writes the document to a PDF file (fonts embedded) without any dialog. False when the file
-// could not be written.
-bool writeDocumentPdf(const PrintedDocument& document, const QString& path,
+// Writes the document to a PDF file (fonts embedded) without any dialog, whole or not at all
+// (see writeWholeFile): a failure throws ClinicError and leaves an earlier file as it was.
+void writeDocumentPdf(const PrintedDocument& document, const QString& path,
                       QPageSize::PageSizeId size = QPageSize::A4);
 
 } // namespace clinic::print

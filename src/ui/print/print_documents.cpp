@@ -51,10 +51,13 @@ void savePdf(QWidget* dialog, const PrintedDocument& document, QPageSize::PageSi
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    if (writeDocumentPdf(document, path, size))
-        Snackbar::showMessage(dialog, QStringLiteral("تم حفظ الملف: ") + QDir::toNativeSeparators(path));
-    else
-        Snackbar::showMessage(dialog, QStringLiteral("تعذر حفظ الملف في هذا المكان"));
+    try {
+        writeDocumentPdf(document, path, size);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(dialog, error, fileNotSavedWording());
+        return;
+    }
+    Snackbar::showMessage(dialog, QStringLiteral("تم حفظ الملف: ") + QDir::toNativeSeparators(path));
 }
 
 } // namespace

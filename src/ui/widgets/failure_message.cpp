@@ -111,6 +111,13 @@ QString failureMessage(const std::exception& error, const FailureWording& wordin
     return wording.lead.isEmpty() ? reason : wording.lead + QStringLiteral(": ") + reason;
 }
 
+FailureWording fileNotSavedWording()
+{
+    FailureWording wording;
+    wording.lead = QStringLiteral("تعذّر حفظ الملف");
+    return wording;
+}
+
 QString isolatedPath(const QString& path)
 {
     return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);

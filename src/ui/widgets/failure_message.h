@@ -17,6 +17,8 @@ struct FailureWording {
 };
 
 QString failureMessage(const std::exception& error, const FailureWording& wording = {});
+// The wording of a file the user named (a PDF, an exported list) that could not be saved.
+FailureWording fileNotSavedWording();
 // "كلمة المرور 8 أحرف على الأقل": what a screen says before the store would refuse it.
 QString passwordTooShortMessage();
 
