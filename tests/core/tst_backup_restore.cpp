@@ -208,6 +208,11 @@ private Q_SLOTS:
         // Copies of other kinds taken today do not make the day's copy.
         QVERIFY(!BackupFiles::writeDaily(db, folder, now).isEmpty());
         QCOMPARE(BackupFiles::newest(folder), BackupFiles::list(folder, BackupKind::Daily).first());
+        // A folder the administrator chose keeps every copy written there.
+        QTemporaryDir chosen;
+        for (int i = 0; i < 12; ++i)
+            BackupFiles::writeInto(db, chosen.path(), now.addSecs(i), BackupKind::Manual);
+        QCOMPARE(BackupFiles::list(chosen.path(), BackupKind::Manual).size(), 12);
     }
 
     // A program left running takes the next day's copy when the date changes.

@@ -107,7 +107,11 @@ QString BackupFiles::writeInto(const QSqlDatabase& db, const QString& folder, co
                           QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
     const QString written = writeAs(db, freePathIn(folder, kind, when));
     // The day's copies are rotated by writeDaily, which decides how many; a damaged file never.
-    if (kind != BackupKind::Daily && kind != BackupKind::Damaged)
+    // Only the clinic's own backups folder is rotated: a folder the administrator chose (a USB
+    // stick a nightly --backup fills) keeps every copy written there.
+    const QString ownFolder = QFileInfo(QFileInfo(db.databaseName()).absolutePath() + QStringLiteral("/backups"))
+                                  .canonicalFilePath();
+    if (kind != BackupKind::Daily && kind != BackupKind::Damaged && QFileInfo(folder).canonicalFilePath() == ownFolder)
         rotate(folder, kind, kKeptOfOtherKinds, written);
     return written;
 }
