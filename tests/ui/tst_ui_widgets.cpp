@@ -138,7 +138,8 @@ private Q_SLOTS:
         QSignalSpy activated(&list, &CardListView::rowActivated);
         const QRect second = list.view()->visualRect(list.model()->index(1));
         QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, second.center());
-        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.count(), 0);   // delivered once the click has returned
+        QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(activated.first().at(0).toMap().value(QStringLiteral("id")).toInt(), 2);
     }
 
