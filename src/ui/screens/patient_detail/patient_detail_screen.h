@@ -14,6 +14,7 @@ class QToolButton;
 namespace clinic {
 
 class ClinicRepo;
+class PatientHeader;
 
 class PatientDetailScreen : public PageFrame {
     Q_OBJECT
@@ -47,7 +48,7 @@ private:
     int generation_ = 0;
     int currentTab_ = 0;   // the tab shown survives a reload
     QTabWidget* tabs_ = nullptr;
-    QWidget* header_ = nullptr;
+    PatientHeader* header_ = nullptr;
 };
 
 } // namespace clinic
