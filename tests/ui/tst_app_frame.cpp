@@ -4,6 +4,8 @@
 
 #include "support/test_clinic.h"
 
+#include "widget_driver.h"
+
 #include "app/app_shell.h"
 #include "app/data_safety_actions.h"
 #include "app/doriro_clinic_app.h"
@@ -134,8 +136,8 @@ private Q_SLOTS:
         auto* passwordField = child<QLineEdit>(login, QStringLiteral("passwordField"));
         QCOMPARE(userField->text(), QStringLiteral("admin"));
         QCOMPARE(passwordField->echoMode(), QLineEdit::Password);
-        userField->setText(username);
-        passwordField->setText(password);
+        test::typeInto(userField, username);
+        test::typeInto(passwordField, password);
         if (trigger == QLatin1String("signInButton"))
             QTest::mouseClick(child<QPushButton>(login, trigger), Qt::LeftButton);
         else
@@ -193,15 +195,15 @@ private Q_SLOTS:
             {"first-secret", "first-secre", QStringLiteral("كلمتا المرور غير متطابقتين")},
         };
         for (const auto& refusal : refusals) {
-            password->setText(QString::fromUtf8(refusal.password));
-            confirmation->setText(QString::fromUtf8(refusal.confirmation));
+            test::typeInto(password, QString::fromUtf8(refusal.password));
+            test::typeInto(confirmation, QString::fromUtf8(refusal.confirmation));
             QTest::mouseClick(save, Qt::LeftButton);
             QCOMPARE(Snackbar::currentMessage(dialog), refusal.message);
             QVERIFY(dialog->isVisible());
             QVERIFY(clinic.repo().adminNeedsPassword());
         }
 
-        confirmation->setText(QStringLiteral("first-secret"));
+        test::typeInto(confirmation, QStringLiteral("first-secret"));
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<LoginScreen*>(app.navigation()->top()));
         QVERIFY(!clinic.repo().adminNeedsPassword());

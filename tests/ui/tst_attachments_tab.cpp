@@ -26,6 +26,8 @@ using namespace clinic;
 using clinic::test::ModalDriver;
 using clinic::test::child;
 using clinic::test::click;
+using clinic::test::clickCard;
+using clinic::test::clickCardAction;
 using clinic::test::screenshot;
 
 namespace {
@@ -89,13 +91,7 @@ struct AttachmentsFixture {
         QTRY_VERIFY(driver.dialogSeen());
         QVERIFY(!driver.timedOut());
     }
-    void triggerAction(int row, int action)
-    {
-        QListView* view = list()->view();
-        const QRect item = view->visualRect(list()->model()->index(row));
-        const QPoint at = CardDelegate::actionRect(item, view->layoutDirection(), action, 2).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    }
+    void triggerAction(int row, int action) { clickCardAction(list(), row, action, 2); }
 
     test::TestClinic clinic;
     QTemporaryDir outside;   // where the user's own files are
@@ -226,8 +222,7 @@ private Q_SLOTS:
         const QString pdf = text(records[0], QStringLiteral("stored_path"));
         const QString png = text(records[1], QStringLiteral("stored_path"));
 
-        QListView* view = f.list()->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(f.list()->model()->index(1)).center());
+        clickCard(f.list(), 1);
         QCOMPARE(desktop.opened, QStringList{png});
 
         // The bin asks first: "إلغاء" keeps the record and its copy.

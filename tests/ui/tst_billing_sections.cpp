@@ -141,12 +141,12 @@ private Q_SLOTS:
         ModalDriver receipt;
         receipt.whenOpens(QStringLiteral("receiptDialog"), [&](QDialog* dialog) {
             for (const QString& refused : {QStringLiteral("0"), QStringLiteral("-5")}) {
-                child<QLineEdit>(dialog, QStringLiteral("receiptAmountField"))->setText(refused);
+                test::typeInto(child<QLineEdit>(dialog, QStringLiteral("receiptAmountField")), refused);
                 click(dialog, QStringLiteral("saveButton"));
                 QVERIFY(dialog->isVisible());
             }
             QCOMPARE(c.clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM receipts")).toInt(), 0);
-            child<QLineEdit>(dialog, QStringLiteral("receiptAmountField"))->setText(QStringLiteral("40"));
+            test::typeInto(child<QLineEdit>(dialog, QStringLiteral("receiptAmountField")), QStringLiteral("40"));
             click(dialog, QStringLiteral("saveButton"));
         });
         click(&screen, QStringLiteral("newReceiptAction"));

@@ -2,6 +2,8 @@
 
 #include "support/test_clinic.h"
 
+#include "widget_driver.h"
+
 #include "app/startup.h"
 #include "ui/modal_driver.h"
 #include "ui/screens/clinic_profile_dialog.h"
@@ -44,11 +46,11 @@ private Q_SLOTS:
         window.show();
         test::ModalDriver driver;
         driver.whenOpens(QStringLiteral("clinicProfileDialog"), [](QDialog* dialog) {
-            field(dialog, "profileNameField")->setText(QStringLiteral("عيادة النور"));
-            field(dialog, "profilePhoneField")->setText(QStringLiteral("0112345678"));
-            field(dialog, "profileCurrencyField")->setText(QStringLiteral("ريال"));
-            field(dialog, "profileHundredthField")->setText(QStringLiteral("هللة"));
-            field(dialog, "profileFooterField")->setText(QStringLiteral("شكراً لزيارتكم"));
+            test::typeInto(field(dialog, "profileNameField"), QStringLiteral("عيادة النور"));
+            test::typeInto(field(dialog, "profilePhoneField"), QStringLiteral("0112345678"));
+            test::typeInto(field(dialog, "profileCurrencyField"), QStringLiteral("ريال"));
+            test::typeInto(field(dialog, "profileHundredthField"), QStringLiteral("هللة"));
+            test::typeInto(field(dialog, "profileFooterField"), QStringLiteral("شكراً لزيارتكم"));
             dialog->grab().save(QDir::temp().filePath(QStringLiteral("clinic-profile-dialog.png")));
             dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
         });

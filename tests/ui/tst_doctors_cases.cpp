@@ -161,15 +161,15 @@ private Q_SLOTS:
         QPointer<QDialog> dialog = section.openDoctorDialog();
         QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("doctorPercentField"))->text(), QStringLiteral("0"));
         auto* save = child<QPushButton>(dialog, QStringLiteral("saveButton"));
-        child<QLineEdit>(dialog, QStringLiteral("doctorNameField"))->setText(QStringLiteral("   "));
+        test::typeInto(child<QLineEdit>(dialog, QStringLiteral("doctorNameField")), QStringLiteral("   "));
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(dialog->isVisible());
         QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM doctors")).toInt(), 0);
 
-        child<QLineEdit>(dialog, QStringLiteral("doctorNameField"))->setText(QStringLiteral(" د. ليلى "));
-        child<QLineEdit>(dialog, QStringLiteral("doctorPhoneField"))->setText(QStringLiteral("0551234567"));
-        child<QLineEdit>(dialog, QStringLiteral("doctorPercentField"))->setText(percentText);
-        child<QPlainTextEdit>(dialog, QStringLiteral("doctorNotesField"))->setPlainText(QStringLiteral("تقويم"));
+        test::typeInto(child<QLineEdit>(dialog, QStringLiteral("doctorNameField")), QStringLiteral(" د. ليلى "));
+        test::typeInto(child<QLineEdit>(dialog, QStringLiteral("doctorPhoneField")), QStringLiteral("0551234567"));
+        test::typeInto(child<QLineEdit>(dialog, QStringLiteral("doctorPercentField")), percentText);
+        test::typeInto(child<QPlainTextEdit>(dialog, QStringLiteral("doctorNotesField")), QStringLiteral("تقويم"));
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(dialog.isNull());
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         Section section(clinic.repo());
         QDialog* dialog = section.openDoctorDialog();
-        child<QLineEdit>(dialog, QStringLiteral("doctorNameField"))->setText(QStringLiteral("د. ليلى"));
+        test::typeInto(child<QLineEdit>(dialog, QStringLiteral("doctorNameField")), QStringLiteral("د. ليلى"));
         auto* save = child<QPushButton>(dialog, QStringLiteral("saveButton"));
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(dialog->isVisible());
@@ -246,8 +246,7 @@ private Q_SLOTS:
         QCOMPARE(section.card(QStringLiteral("casesTab"), 2).trailing, QStringLiteral("الرصيد: 0.00"));
 
         // A plan opens its patient's file; closing the file reads the lists again.
-        const QRect cardRect = list->view()->visualRect(list->model()->index(1));
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, cardRect.center());
+        test::clickCard(list, 1);
         auto* file = qobject_cast<PatientDetailScreen*>(section.stack.top());
         QVERIFY(file);
         QCOMPARE(file->patientId(), first);

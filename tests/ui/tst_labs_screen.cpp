@@ -150,8 +150,7 @@ private Q_SLOTS:
             QCOMPARE(Snackbar::currentMessage(dialog), QStringLiteral("لا يمكن حذف المعمل لوجود طلبات أو سندات صرف مرتبطة به"));
             dialog->reject();
         });
-        const QListView* view = labs.labs()->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+        clickCard(labs.labs(), 1);
         QVERIFY(driver.dialogSeen());
         QCOMPARE(count(c.clinic, QStringLiteral("labs")), 2);
     }
@@ -166,8 +165,7 @@ private Q_SLOTS:
         QVERIFY(cardAt(labs.orders(), 0).subtitle.endsWith(QStringLiteral("  •  تاج  •  الحالة: مرسل")));
         ModalDriver sheet;
         sheet.whenOpens(QStringLiteral("bottomSheet"), [](QDialog* dialog) { click(dialog, QStringLiteral("sheetChoice2")); });
-        const QListView* view = labs.orders()->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+        clickCard(labs.orders(), 0);
         QVERIFY(sheet.dialogSeen() && !sheet.timedOut());
         QCOMPARE(text(c.clinic.sql().row(QStringLiteral("SELECT status FROM lab_orders")), QStringLiteral("status")), QStringLiteral("ملغى"));
         QTRY_VERIFY(cardAt(labs.orders(), 0).subtitle.endsWith(QStringLiteral("الحالة: ملغى")));
@@ -193,8 +191,7 @@ private Q_SLOTS:
             typeInto(choice->field(), QStringLiteral("هدى"));   // found by the doctor's name
             QTRY_COMPARE(choice->matches().size(), 1);
             QTRY_VERIFY(choice->matchesView()->isVisible());
-            QListView* matches = choice->matchesView();
-            QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, matches->visualRect(matches->model()->index(0, 0)).center());
+            clickRow(choice->matchesView(), 0);
             QVERIFY(save->isEnabled());
             typeInto(child<QLineEdit>(dialog, QStringLiteral("costField")), QStringLiteral("abc"));
             click(dialog, QStringLiteral("saveButton"));

@@ -90,7 +90,9 @@ struct OpenFile : PageHost {
     {
         return list()->model()->index(row).data(CardListModel::CardRole).value<CardText>();
     }
-    void activate(int row) const { Q_EMIT list()->rowActivated(list()->model()->rowAt(row), row); }
+    // Clicks the card at `row` of the tab in view.
+    void clickCard(int row) const { test::clickCard(list(), row); }
+    QString balance() const { return child<QLabel>(screen, QStringLiteral("patientBalance"))->text(); }
     // The file has been built anew (after a change) and shows its patient again.
     bool reloadedSince(int generation) const
     {
@@ -205,7 +207,7 @@ private Q_SLOTS:
         }
         type(&dialog, QStringLiteral("workTypeField"), QStringLiteral(" زركونيوم "));
         type(&dialog, QStringLiteral("costField"), QStringLiteral("400"));
-        child<QPlainTextEdit>(&dialog, QStringLiteral("noteField"))->setPlainText(QStringLiteral(" لون A2 "));
+        test::typeInto(child<QPlainTextEdit>(&dialog, QStringLiteral("noteField")), QStringLiteral(" لون A2 "));
         click(&dialog, QStringLiteral("addButton"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const ClinicRepo::LineItem item = *dialog.item();
@@ -323,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(autoInvoice->isChecked());
         QTest::mouseClick(autoInvoice, Qt::LeftButton);
         QVERIFY(!autoInvoice->isChecked());
-        child<QPlainTextEdit>(page, QStringLiteral("noteField"))->setPlainText(QStringLiteral(" متابعة "));
+        test::typeInto(child<QPlainTextEdit>(page, QStringLiteral("noteField")), QStringLiteral(" متابعة "));
         auto* save = child<QPushButton>(page, QStringLiteral("saveButton"));
         QTest::mouseClick(save, Qt::LeftButton);
         QTest::mouseClick(save, Qt::LeftButton);   // a double press records one visit
@@ -356,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(clinic.count(QStringLiteral("visits")), 0);
     }
 
-    // A tab reads its list only once shown; the shown tab stays across a reload.
+    // A tab reads its list only once shown; a reload keeps the tabs and the one shown.
     void tabsReadWhenShown()
     {
         BillingFixture clinic;
@@ -373,9 +375,14 @@ private Q_SLOTS:
         const int generation = file.screen->generation();
         file.screen->reload();
         QVERIFY(file.reloadedSince(generation));
-        QCOMPARE(file.screen->tabs()->tabText(file.screen->tabs()->currentIndex()), QStringLiteral("كشف حساب"));
-        QTRY_COMPARE(file.tab()->reads(), 1);
-        QCOMPARE(file.screen->tabs()->findChild<PatientFileTab*>(QStringLiteral("visitsTab"))->reads(), 0);
+        // The same tabs read again: the one in view at once, the others when next shown.
+        QCOMPARE(file.screen->tabs(), tabs);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("كشف حساب"));
+        QTRY_COMPARE(reads(QStringLiteral("statementTab")), 2);
+        QCOMPARE(reads(QStringLiteral("visitsTab")), 1);
+        QCOMPARE(reads(QStringLiteral("invoicesTab")), 0);
+        file.showTab(QStringLiteral("جلسات"));
+        QTRY_COMPARE(reads(QStringLiteral("visitsTab")), 2);
     }
 
     // "إضافة سند قبض" is enabled only while more than 0.0001 remains; an overpaid invoice shows 0.00.
@@ -450,11 +457,60 @@ private Q_SLOTS:
             QTRY_VERIFY(orders->lines().size() == 1 && !orders->lines().at(0).actionEnabled);
             click(view, QStringLiteral("closeButton"));
         });
-        file.activate(0);
+        file.clickCard(0);
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
         QCOMPARE(clinic.count(QStringLiteral("receipts"), QStringLiteral("invoice_id = ? AND amount = 200"), {invoiceId}), 1);
         QCOMPARE(text(clinic.sql().row(QStringLiteral("SELECT status FROM lab_orders")), QStringLiteral("status")), words::kOrderReceived);
         QCOMPARE(clinic.repo().patientBalance(clinic.patientId), 0.0);
+        // The file outlived the view it opened and shows what was recorded there.
+        QVERIFY(file.screen && file.list());
+        QTRY_COMPARE(file.balance(), QStringLiteral("0.00"));
+        file.showTab(QStringLiteral("قبض"));
+        QCOMPARE(file.list()->model()->rowCount(), 2);
+    }
+
+    // From a visit card, clicked: an order received with "استلام" and another placed with "طلب
+    // معمل من الجلسة" while the view is open, then "إغلاق". The file outlives the view and lists
+    // the visit with its grown invoice.
+    void visitsTabReceiveAndOrder()
+    {
+        BillingFixture clinic;
+        ClinicRepo::LineItem crown = line(QStringLiteral("طلب معمل: تاج - معمل النور"), 1, 300);
+        crown.labOrder = labRequest(clinic.labId, QStringLiteral("تاج"), 300);
+        clinic.repo().createVisit(clinic.patientId, clinic.caseId, QString(), QString(), {crown}, true);
+        OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("جلسات"));
+        QCOMPARE(file.card(0).trailing, QStringLiteral("300.00"));
+
+        ModalDriver driver;
+        driver.whenOpens(QStringLiteral("visitViewDialog"), [&](QDialog* view) {
+            auto* orders = child<DocumentLineList>(view, QStringLiteral("labOrderLines"));
+            QTRY_COMPARE(orders->lines().size(), 1);
+            click(orders, QStringLiteral("lineAction0"));   // "استلام"
+            QTRY_VERIFY(orders->lines().size() == 1 && !orders->lines().at(0).actionEnabled);
+            ModalDriver order;
+            order.whenOpens(QStringLiteral("labOrderItemDialog"), [](QDialog* dialog) {
+                auto* labs = child<QComboBox>(dialog, QStringLiteral("labCombo"));
+                QTRY_VERIFY(labs->count() > 0);
+                labs->setFocus();
+                QTest::keyClick(labs, Qt::Key_Down);   // the one laboratory, chosen or not before
+                type(dialog, QStringLiteral("workTypeField"), QStringLiteral("جسر"));
+                type(dialog, QStringLiteral("costField"), QStringLiteral("500"));
+                click(dialog, QStringLiteral("addButton"));
+            });
+            click(view, QStringLiteral("orderFromVisitButton"));
+            QVERIFY(order.dialogSeen() && !order.timedOut());
+            QTRY_COMPARE(orders->lines().size(), 2);
+            click(view, QStringLiteral("closeButton"));
+        });
+        file.clickCard(0);
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QCOMPARE(clinic.count(QStringLiteral("lab_orders")), 2);
+        QCOMPARE(clinic.count(QStringLiteral("lab_orders"), QStringLiteral("status = ?"), {words::kOrderReceived}), 1);
+        const double invoiced = number(clinic.sql().row(QStringLiteral("SELECT total FROM invoices")), QStringLiteral("total"));
+        QVERIFY(invoiced > 300);
+        QVERIFY(file.screen && file.list());
+        QTRY_COMPARE(file.card(0).trailing, moneyText(invoiced));
+        QTRY_COMPARE(file.balance(), moneyText(clinic.repo().patientBalance(clinic.patientId)));
     }
 
     // "جلسة جديدة" on a plan whose items are all cancelled opens the editor with "حفظ" disabled;
@@ -552,7 +608,7 @@ private Q_SLOTS:
                 QCOMPARE(child<QLabel>(sheet, QStringLiteral("sheetHeading"))->text(), QStringLiteral("تغيير حالة LABO-000001"));
                 click(sheet, QStringLiteral("sheetChoice%1").arg(choice));
             });
-            file.activate(1);
+            file.clickCard(1);
             QVERIFY(driver.dialogSeen() && !driver.timedOut());
         };
         const int logBefore = clinic.count(QStringLiteral("activity_log"));

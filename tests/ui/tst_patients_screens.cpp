@@ -37,6 +37,7 @@ using namespace clinic;
 using clinic::test::ModalDriver;
 using clinic::test::child;
 using clinic::test::click;
+using clinic::test::clickCard;
 using clinic::test::type;
 
 namespace {
@@ -139,7 +140,7 @@ private Q_SLOTS:
 
         child<QComboBox>(&dialog, QStringLiteral("genderCombo"))->setCurrentIndex(2);
         type(&dialog, QStringLiteral("phoneField"), QStringLiteral(" 0551 "));
-        child<QPlainTextEdit>(&dialog, QStringLiteral("notesField"))->setPlainText(QStringLiteral(" حساسية \n"));
+        test::typeInto(child<QPlainTextEdit>(&dialog, QStringLiteral("notesField")), QStringLiteral(" حساسية \n"));
         click(&dialog, QStringLiteral("saveButton"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const Row patient = patientRow(clinic, *dialog.savedPatientId());
@@ -325,8 +326,7 @@ private Q_SLOTS:
         QCOMPARE(card(0).title, QStringLiteral("P-0004 • جديد"));
 
         // A card opens the patient's file as a page of its own.
-        const QRect last = list->view()->visualRect(list->model()->index(3));
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, last.center());
+        clickCard(list, 3);
         auto* file = qobject_cast<PatientDetailScreen*>(stack.top());
         QVERIFY(file);
         QCOMPARE(file->patientId(), first);
@@ -470,8 +470,8 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(header, QStringLiteral("patientAvatar"))->text(), QStringLiteral("؟"));
     }
 
-    // The file: seven tabs in order; a missing patient reads "غير موجود"; a reload builds the
-    // body anew and keeps the tab that was showing.
+    // The file: seven tabs in order; a missing patient reads "غير موجود"; a reload reads the
+    // header and tabs again in place and keeps the tab that was showing.
     void fileFrameAndReload()
     {
         test::TestClinic clinic;
@@ -495,7 +495,8 @@ private Q_SLOTS:
         file.screen->reload();
         QCOMPARE(file.screen->generation(), generation + 1);
         QTRY_VERIFY(file.ready());
-        QTRY_VERIFY(oldBody.isNull());
+        QCOMPARE(file.screen->body(), oldBody.data());   // read again in place, never rebuilt
+        QCOMPARE(file.screen->tabs(), tabs);
         QCOMPARE(file.screen->tabs()->currentIndex(), 3);
         QCOMPARE(child<QLabel>(file.screen, QStringLiteral("patientName"))->text(), QStringLiteral("سامي علي"));
 
@@ -627,8 +628,7 @@ private Q_SLOTS:
             QCOMPARE(second.title, QStringLiteral("تنظيف"));
             QCOMPARE(second.subtitle, QStringLiteral("الطبيب: د. هدى • الحالة: مكتملة"));
             QCOMPARE(second.trailing, QStringLiteral("80.00"));
-            QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
-                              list->view()->visualRect(list->model()->index(1)).center());
+            clickCard(list, 1);
         });
         const std::optional<Row> chosen = ensureTreatmentPlan(&screen, repo, patient);
         QVERIFY(driver.dialogSeen() && !driver.timedOut());

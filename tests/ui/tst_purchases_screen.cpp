@@ -161,7 +161,7 @@ private Q_SLOTS:
             setLine(dialog->lines().first(), QStringLiteral("4"), QStringLiteral("2.5"));
             type(dialog, QStringLiteral("paidField"), QStringLiteral("6"));
             child<QComboBox>(dialog, QStringLiteral("methodCombo"))->setCurrentText(QStringLiteral("محفظة"));
-            child<QPlainTextEdit>(dialog, QStringLiteral("noteField"))->setPlainText(QStringLiteral("دفعة أولى"));
+            test::typeInto(child<QPlainTextEdit>(dialog, QStringLiteral("noteField")), QStringLiteral("دفعة أولى"));
             click(dialog, QStringLiteral("saveButton"));
             QVERIFY(dialog->isVisible());
             QCOMPARE(Snackbar::currentMessage(dialog), QStringLiteral("تم حفظ الفاتورة"));

@@ -4,6 +4,8 @@
 #include "support/test_clinic.h"
 #include "modal_driver.h"
 
+#include "widget_driver.h"
+
 #include "app/startup.h"
 #include "core/format/format.h"
 #include "ui/screens/lab_order_status.h"
@@ -55,10 +57,10 @@ ModalDriver::Steps fillReceipt(const QString& amount, const QString& method = QS
 {
     return [=](QDialog* dialog) {
         if (!amount.isNull())
-            child<QLineEdit>(dialog, QStringLiteral("receiptAmountField"))->setText(amount);
+            test::typeInto(child<QLineEdit>(dialog, QStringLiteral("receiptAmountField")), amount);
         if (!method.isEmpty())
             child<QComboBox>(dialog, QStringLiteral("receiptMethodField"))->setCurrentText(method);
-        child<QPlainTextEdit>(dialog, QStringLiteral("receiptNoteField"))->setPlainText(QStringLiteral("  دفعة  "));
+        test::typeInto(child<QPlainTextEdit>(dialog, QStringLiteral("receiptNoteField")), QStringLiteral("  دفعة  "));
         auto* save = child<QPushButton>(dialog, QStringLiteral("saveButton"));
         for (int i = 0; i < presses; ++i)
             QTest::mouseClick(save, Qt::LeftButton);

@@ -78,7 +78,7 @@ private Q_SLOTS:
 
         type(&dialog, QStringLiteral("nameField"), QStringLiteral(" مؤسسة النور "));
         type(&dialog, QStringLiteral("ibanField"), QStringLiteral("SA03 8000"));
-        child<QPlainTextEdit>(&dialog, QStringLiteral("notesField"))->setPlainText(QStringLiteral(" توريد شهري\n"));
+        test::typeInto(child<QPlainTextEdit>(&dialog, QStringLiteral("notesField")), QStringLiteral(" توريد شهري\n"));
         click(&dialog, QStringLiteral("saveButton"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const Row saved = clinic.sql().row(QStringLiteral("SELECT * FROM suppliers ORDER BY id DESC LIMIT 1"));
@@ -122,7 +122,7 @@ private Q_SLOTS:
             type(dialog, QStringLiteral("nameField"), QStringLiteral("مؤسسة النور الجديدة"));
             click(dialog, QStringLiteral("saveButton"));
         });
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->visualRect(list->model()->index(0)).center());
+        clickCard(list, 0);
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
         QTRY_COMPARE(titles(list), QStringList{QStringLiteral("SUP-0001 • مؤسسة النور الجديدة")});
 

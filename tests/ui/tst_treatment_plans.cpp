@@ -43,6 +43,7 @@ using namespace clinic;
 using clinic::test::ModalDriver;
 using clinic::test::child;
 using clinic::test::click;
+using clinic::test::clickCardAction;
 using clinic::test::screenshot;
 using clinic::test::type;
 
@@ -135,14 +136,6 @@ QStringList draftNames(QWidget* editor)
 QString statText(TreatmentPlanCard* card, int index)
 {
     return card->findChildren<PlanStat*>().at(index)->amountText();
-}
-
-void triggerCardAction(CardListView* list, int row, int action, int count)
-{
-    QListView* view = list->view();
-    const QRect item = view->visualRect(list->model()->index(row));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      CardDelegate::actionRect(item, view->layoutDirection(), action, count).center());
 }
 
 } // namespace
@@ -381,12 +374,12 @@ private Q_SLOTS:
             type(itemDialog, QStringLiteral("toothField"), QStringLiteral("14"));
             click(itemDialog, QStringLiteral("submitItemButton"));
         });
-        triggerCardAction(list, 0, 0, 2);
+        clickCardAction(list, 0, 0, 2);
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
         QCOMPARE(text(dialog.items()[0], QStringLiteral("status")), QStringLiteral("منفذ / مفوتر"));
         QCOMPARE(text(dialog.items()[0], QStringLiteral("tooth_no")), QStringLiteral("14"));
         QVERIFY(!dialog.items()[0].contains(QStringLiteral("id")));   // replaced whole
-        triggerCardAction(list, 1, 1, 2);
+        clickCardAction(list, 1, 1, 2);
         QCOMPARE(dialog.items().size(), 1);
 
         f.clinic.sql().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON treatment_plan_items "
@@ -424,7 +417,7 @@ private Q_SLOTS:
             QTRY_COMPARE(plans->items().size(), 3);
             auto* list = child<CardListView>(dialog, QStringLiteral("planItemsList"));
             for (int i = 0; i < 3; ++i)
-                triggerCardAction(list, 0, 1, 2);
+                clickCardAction(list, 0, 1, 2);
             QVERIFY(child<QLabel>(dialog, QStringLiteral("planItemsEmpty"))->isVisible());
             click(dialog, QStringLiteral("saveButton"));
         });
@@ -460,13 +453,15 @@ private Q_SLOTS:
 
         QComboBox* procedures = child<QComboBox>(&dialog, QStringLiteral("procedureCombo"));
         const int index = procedures->findData(procedure);
-        procedures->setCurrentIndex(index);
-        Q_EMIT procedures->activated(index);
+        procedures->setFocus();
+        while (procedures->currentIndex() < index)
+            QTest::keyClick(procedures, Qt::Key_Down);   // chosen with the keys as a person does
+        QCOMPARE(procedures->currentIndex(), index);
         QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("priceField"))->text(), QStringLiteral("2500.00"));
         type(&dialog, QStringLiteral("procedureNameField"), QStringLiteral("تقويم علوي "));
         type(&dialog, QStringLiteral("qtyField"), QStringLiteral("كمية"));
         type(&dialog, QStringLiteral("priceField"), QStringLiteral("سعر"));
-        child<QPlainTextEdit>(&dialog, QStringLiteral("noteField"))->setPlainText(QStringLiteral(" ملاحظة "));
+        test::typeInto(child<QPlainTextEdit>(&dialog, QStringLiteral("noteField")), QStringLiteral(" ملاحظة "));
         click(&dialog, QStringLiteral("submitItemButton"));
         const Row result = dialog.result().value();
         QCOMPARE(integer(result, QStringLiteral("procedure_id")), procedure);

@@ -3,6 +3,8 @@
 
 #include "support/test_clinic.h"
 
+#include "widget_driver.h"
+
 #include "app/startup.h"
 #include "core/format/format.h"
 #include "ui/theme/app_theme.h"
@@ -138,7 +140,8 @@ private Q_SLOTS:
         QSignalSpy activated(&list, &CardListView::rowActivated);
         const QRect second = list.view()->visualRect(list.model()->index(1));
         QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, second.center());
-        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.count(), 0);   // delivered once the click has returned
+        QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(activated.first().at(0).toMap().value(QStringLiteral("id")).toInt(), 2);
     }
 
@@ -229,12 +232,12 @@ private Q_SLOTS:
         combo.selectId(12);
         QCOMPARE(combo.currentText(), QStringLiteral("SUP-0002 • شركة الأمل"));
         QCOMPARE(changed.count(), 1);
-        combo.lineEdit()->setText(QStringLiteral("شركة"));
-        Q_EMIT combo.lineEdit()->editingFinished();
+        test::typeInto(combo.lineEdit(), QStringLiteral("شركة"));
+        QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
         QCOMPARE(combo.selectedId(), std::optional<qint64>(12));
         QCOMPARE(combo.lineEdit()->text(), QStringLiteral("SUP-0002 • شركة الأمل"));
-        combo.lineEdit()->setText(QStringLiteral(" itm-0003 • latex gloves "));
-        Q_EMIT combo.lineEdit()->editingFinished();
+        test::typeInto(combo.lineEdit(), QStringLiteral(" itm-0003 • latex gloves "));
+        QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
         QCOMPARE(combo.selectedId(), std::optional<qint64>(13));
 
         combo.setChoices({{QStringLiteral("SUP-0001 • مؤسسة النور"), 11}, {QStringLiteral("ITM-0003 • Latex Gloves"), 13}});

@@ -1,6 +1,7 @@
 #pragma once
 // Finding, clicking and typing into the widgets of a screen by object name, for offscreen tests.
 
+#include "ui/widgets/card_delegate.h"
 #include "ui/widgets/card_list_view.h"
 
 #include <QAbstractButton>
@@ -24,24 +25,71 @@ inline void click(const QObject* parent, const QString& name)
     QTest::mouseClick(child<QAbstractButton>(parent, name), Qt::LeftButton);
 }
 
+// Key presses into `widget`, one per character of any script (QTest::keyClicks sends Latin-1 only).
+inline void keyClicksInto(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(widget, Qt::Key_Return);
+        else if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Types as the user does, over what the field (a line or a text box) held: the field takes the
+// focus, Ctrl+A selects its text and the keys replace it (an empty text deletes it).
+inline void typeInto(QWidget* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        keyClicksInto(field, text);
+}
+
 inline void type(const QObject* parent, const QString& name, const QString& text)
 {
-    auto* field = child<QLineEdit>(parent, name);
-    field->setFocus();
-    field->setText(text);
+    typeInto(child<QLineEdit>(parent, name), text);
 }
 
-// Types as the user does (the field's edit signal fires), over what the field held.
-inline void typeInto(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    field->insert(text);
-}
-
+// Clicks the card at `row` as the user does. A card list delivers the activation on the next turn
+// of the event loop; that turn runs here, so a dialog it opens has run (and closed) on return.
 inline void clickRow(QListView* view, int row)
 {
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+inline void clickCard(const CardListView* list, int row)
+{
+    clickRow(list->view(), row);
+}
+
+// Clicks the action button `action` (of the `count` the card paints) on the card at `row`.
+inline void clickCardAction(const CardListView* list, int row, int action, int count)
+{
+    QListView* view = list->view();
+    const QRect item = view->visualRect(list->model()->index(row));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      CardDelegate::actionRect(item, view->layoutDirection(), action, count).center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+// Enter on the card at `row`, reached with the arrow keys from the list's first card.
+inline void pressEnterOn(const CardListView* list, int row)
+{
+    QListView* view = list->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 inline CardText cardAt(const CardListView* list, int row)

@@ -43,12 +43,15 @@ CardListView::CardListView(CardTextOf cardOf, QWidget* parent)
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     connect(view_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        Q_EMIT rowActivated(model_->rowAt(index.row()), index.row());
+        emitLater([this, row = model_->rowAt(index.row()), at = index.row()] { Q_EMIT rowActivated(row, at); });
     });
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex index = view_->indexAt(pos);
-        if (index.isValid())
-            Q_EMIT rowMenuRequested(model_->rowAt(index.row()), index.row(), view_->viewport()->mapToGlobal(pos));
+        if (!index.isValid())
+            return;
+        emitLater([this, row = model_->rowAt(index.row()), at = index.row(), global = view_->viewport()->mapToGlobal(pos)] {
+            Q_EMIT rowMenuRequested(row, at, global);
+        });
     });
 
     ring_->setObjectName(QStringLiteral("cardListLoading"));
@@ -94,6 +97,12 @@ void CardListView::appendRows(const Rows& rows)
         showState(State::List);
 }
 
+void CardListView::emitLater(std::function<void()> emitSignal)
+{
+    // The row is taken when the card is clicked: a read that lands before delivery changes nothing.
+    QMetaObject::invokeMethod(this, std::move(emitSignal), Qt::QueuedConnection);
+}
+
 void CardListView::showState(State state)
 {
     state_ = state;
@@ -126,8 +135,11 @@ bool CardListView::eventFilter(QObject* watched, QEvent* event)
             const int action = mouse->button() == Qt::LeftButton ? actionAt(mouse->position().toPoint(), &index) : -1;
             if (type == QEvent::MouseButtonRelease) {
                 const int pressed = std::exchange(pressedAction_, -1);
-                if (action >= 0 && action == pressed)
-                    Q_EMIT actionTriggered(model_->rowAt(index.row()), index.row(), action);
+                if (action >= 0 && action == pressed) {
+                    emitLater([this, row = model_->rowAt(index.row()), at = index.row(), action] {
+                        Q_EMIT actionTriggered(row, at, action);
+                    });
+                }
                 if (pressed >= 0)
                     return true;
             } else if (action >= 0) {
@@ -149,7 +161,7 @@ bool CardListView::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         const QModelIndex current = view_->currentIndex();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid()) {
-            Q_EMIT rowActivated(model_->rowAt(current.row()), current.row());
+            emitLater([this, row = model_->rowAt(current.row()), at = current.row()] { Q_EMIT rowActivated(row, at); });
             return true;
         }
     }

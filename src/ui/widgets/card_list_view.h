@@ -2,10 +2,16 @@
 // A list of cards with its three states: loading (a progress indicator), empty (the screen's
 // text) and the list itself. A screen gives the function from a row to its card text, calls
 // setLoading() before a read and setRows() with the result (an empty list after a failed read).
+//
+// The three signals arrive after the input event that caused them has returned, on the next turn
+// of the event loop: a handler may run a dialog, and what the dialog saves may rebuild the screen
+// around this list; the view's own event handling must not be on the stack when that happens.
 
 #include "ui/widgets/card_list_model.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QListView;
@@ -36,7 +42,7 @@ public:
     QListView* view() const { return view_; }
 
 Q_SIGNALS:
-    // A card was clicked, or Enter was pressed on the current one.
+    // A card was clicked, or Enter was pressed on the current one (queued, see above).
     void rowActivated(const clinic::Row& row, int index);
     // A click on one of the card's action buttons (CardText::actions), by its position.
     void actionTriggered(const clinic::Row& row, int index, int action);
@@ -48,6 +54,8 @@ protected:
 
 private:
     void showState(State state);
+    // Emits through `emitSignal` once the current event has returned, unless this list is gone.
+    void emitLater(std::function<void()> emitSignal);
     // The action button under `pos` (viewport coordinates), or -1; `index` receives its card.
     int actionAt(const QPoint& pos, QModelIndex* index) const;
 

@@ -58,8 +58,8 @@ void InvoicesTab::openInvoice(const Row& invoice)
         Snackbar::showFailure(this, error);
         return;
     }
-    // The view records payments and receives lab orders; the file is read again at once after
-    // each, which rebuilds this tab while the view stays open over the window.
+    // The view records payments and receives lab orders; the file reads again at once after
+    // each, this tab with it, while the view stays open over the window.
     InvoiceViewDialog::open(window(), repo(), invoice, items, fileReload());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/patient_edit_dialog.h"
+#include "ui/screens/patient_detail/patient_file_tab.h"
 #include "ui/screens/patient_detail/patient_header.h"
 #include "ui/screens/patient_detail/patient_tabs.h"
 #include "ui/theme/app_theme.h"
@@ -48,7 +49,10 @@ bool PatientDetailScreen::open(QWidget* from, ClinicRepo& repo, qint64 patientId
 void PatientDetailScreen::reload()
 {
     ++generation_;
-    tabs_ = nullptr;
+    if (tabs_) {
+        refreshPatient();
+        return;
+    }
     auto* ring = new ProgressRing;
     ring->setObjectName(QStringLiteral("patientLoading"));
     setBody(centredPage(ring));
@@ -68,11 +72,7 @@ void PatientDetailScreen::showPatient(int generation)
         // A failed read shows like a missing patient.
     }
     if (patient.isEmpty()) {
-        auto* missing = new QLabel(QStringLiteral("غير موجود"));
-        missing->setObjectName(QStringLiteral("patientMissing"));
-        missing->setFont(AppTheme::font(16));
-        missing->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
-        setBody(centredPage(missing));
+        showMissing();
         return;
     }
 
@@ -80,7 +80,8 @@ void PatientDetailScreen::showPatient(int generation)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new PatientHeader(repo_, patientId_, patient, body));
+    header_ = new PatientHeader(repo_, patientId_, patient, body);
+    column->addWidget(header_);
 
     tabs_ = new QTabWidget(body);
     tabs_->setObjectName(QStringLiteral("patientTabs"));
@@ -99,6 +100,43 @@ void PatientDetailScreen::showPatient(int generation)
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { currentTab_ = index; });
     column->addWidget(tabs_, 1);
     setBody(body);
+}
+
+void PatientDetailScreen::refreshPatient()
+{
+    // Every tab stays and reads again (the one in view now, the others when next shown): a view
+    // opened from one of them may be open and saving, and returns into it when closed.
+    for (int i = 0; i < tabs_->count(); ++i) {
+        if (auto* tab = qobject_cast<PatientFileTab*>(tabs_->widget(i)))
+            tab->refresh();
+    }
+    Row patient;
+    try {
+        patient = repo_.getPatient(patientId_);
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);   // the header stays as it was
+        return;
+    }
+    if (patient.isEmpty()) {
+        showMissing();
+        return;
+    }
+    // The header opens no dialog: a new one, drawn from the patient read now, takes its place.
+    auto* header = new PatientHeader(repo_, patientId_, patient);
+    delete body()->layout()->replaceWidget(header_, header);
+    delete header_;
+    header_ = header;
+}
+
+void PatientDetailScreen::showMissing()
+{
+    tabs_ = nullptr;
+    header_ = nullptr;
+    auto* missing = new QLabel(QStringLiteral("غير موجود"));
+    missing->setObjectName(QStringLiteral("patientMissing"));
+    missing->setFont(AppTheme::font(16));
+    missing->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
+    setBody(centredPage(missing));
 }
 
 void PatientDetailScreen::editPatient()

@@ -1,7 +1,8 @@
 #pragma once
 // A patient's file, "ملف المريض": a full page over the shell with the patient's header and seven
-// tabs. Everything below the title bar belongs to one reload generation; reload() throws it away
-// and builds it again, so the header balance and every tab are read afresh after a change.
+// tabs. reload() starts a new generation after a change: the header and every tab read their data
+// again in the widgets already on screen. They are never rebuilt under a dialog opened from one of
+// them, which returns into the widget that opened it once the user closes it.
 
 #include "ui/widgets/page_frame.h"
 
@@ -13,6 +14,7 @@ class QToolButton;
 namespace clinic {
 
 class ClinicRepo;
+class PatientHeader;
 
 class PatientDetailScreen : public PageFrame {
     Q_OBJECT
@@ -29,11 +31,15 @@ public:
     QTabWidget* tabs() const { return tabs_; }
 
 public Q_SLOTS:
-    // Raises the generation: the header and all tabs are built anew and read their data again.
+    // Raises the generation: the header and all tabs read their data again.
     void reload();
 
 private:
+    // The first build: the header and the tabs, or "غير موجود".
     void showPatient(int generation);
+    // A later generation: a new header with the patient read again, and every tab reads again.
+    void refreshPatient();
+    void showMissing();
     void editPatient();
     void deletePatient();
 
@@ -42,6 +48,7 @@ private:
     int generation_ = 0;
     int currentTab_ = 0;   // the tab shown survives a reload
     QTabWidget* tabs_ = nullptr;
+    PatientHeader* header_ = nullptr;
 };
 
 } // namespace clinic

@@ -47,7 +47,7 @@ void PatientFileTab::reloadFile() const
 void PatientFileTab::afterChange(bool changed)
 {
     if (changed)
-        reloadFile();   // this tab is built anew with the rest
+        reloadFile();   // this tab reads again with the rest
     else
         refresh();
 }

@@ -27,9 +27,9 @@ public:
 protected:
     ClinicRepo& repo() const { return file_.repo; }
     qint64 patientId() const { return file_.patientId; }
-    // After a change this tab made: the header and every tab are built and read again.
+    // After a change this tab made: the header and every tab read again.
     void reloadFile() const;
-    // The file's reload callback itself, for a view that outlives this tab's generation.
+    // The file's reload callback itself, for a view that saves while it is open over the window.
     const std::function<void()>& fileReload() const { return file_.reload; }
     // After a dialog or page opened from the tab: the whole file after a change, else this tab.
     void afterChange(bool changed);
