@@ -41,6 +41,21 @@ inline QString orDefault(const QString& value, const QString& fallback)
 // Conditions joined with " AND " after " WHERE "; no clause at all when there is none.
 class Filters {
 public:
+    // A patient's documents, of one plan when `caseId` is given; `alias` names the document table.
+    static Filters ofPatient(const QString& alias, std::optional<qint64> patientId, std::optional<qint64> caseId)
+    {
+        Filters filters;
+        filters.addIf(alias + QStringLiteral(".patient_id=?"), patientId).addIf(alias + QStringLiteral(".case_id=?"), caseId);
+        return filters;
+    }
+    // One keyset page: the documents below `beforeId` (all of them without one).
+    static Filters before(const QString& alias, std::optional<qint64> beforeId)
+    {
+        Filters filters;
+        filters.addIf(alias + QStringLiteral(".id<?"), beforeId);
+        return filters;
+    }
+
     Filters& add(const QString& condition, const QVariant& value)
     {
         conditions_ << condition;

@@ -447,6 +447,17 @@ private:
     qint64 insertRow(const QString& table, const Row& values) const;
     void updateRow(const QString& table, qint64 id, const Row& values) const;
 
+    // ---- Coded records (patients, laboratories, suppliers): one row and its log entry, in one
+    // transaction. How the log names the record on creation.
+    enum class LoggedAs { Name, CodeAndName };
+    // Inserts the record with the caller's code (trimmed) or else the next one, drawn inside the
+    // transaction, and its creation time and author.
+    qint64 createCodedRecord(const QString& table, Row values, QString (ClinicRepo::*nextCode)() const,
+                             LoggedAs loggedAs = LoggedAs::Name);
+    // A record keeps its id, code and creation time whatever the caller passes.
+    void updateCodedRecord(const QString& table, qint64 id, Row values);
+    void deleteRecord(const QString& table, qint64 id);
+
     QSqlDatabase db_;
     Sql sql_;
     std::optional<qint64> currentUserId_;

@@ -116,16 +116,12 @@ qint64 ClinicRepo::createInvoice(qint64 patientId, qint64 caseId, const QString&
 
 Rows ClinicRepo::listInvoices(std::optional<qint64> patientId, std::optional<qint64> caseId) const
 {
-    Filters filters;
-    filters.addIf(QStringLiteral("i.patient_id=?"), patientId).addIf(QStringLiteral("i.case_id=?"), caseId);
-    return selectInvoices(sql_, filters, -1);
+    return selectInvoices(sql_, Filters::ofPatient(QStringLiteral("i"), patientId, caseId), -1);
 }
 
 Rows ClinicRepo::listInvoicesPage(std::optional<qint64> beforeId, int limit) const
 {
-    Filters filters;
-    filters.addIf(QStringLiteral("i.id<?"), beforeId);
-    return selectInvoices(sql_, filters, limit);
+    return selectInvoices(sql_, Filters::before(QStringLiteral("i"), beforeId), limit);
 }
 
 Row ClinicRepo::getInvoice(qint64 invoiceId) const
@@ -216,16 +212,12 @@ qint64 ClinicRepo::createReceipt(qint64 patientId, double amount, const QString&
 
 Rows ClinicRepo::listReceipts(std::optional<qint64> patientId, std::optional<qint64> caseId) const
 {
-    Filters filters;
-    filters.addIf(QStringLiteral("r.patient_id=?"), patientId).addIf(QStringLiteral("r.case_id=?"), caseId);
-    return selectReceipts(sql_, filters, -1);
+    return selectReceipts(sql_, Filters::ofPatient(QStringLiteral("r"), patientId, caseId), -1);
 }
 
 Rows ClinicRepo::listReceiptsPage(std::optional<qint64> beforeId, int limit) const
 {
-    Filters filters;
-    filters.addIf(QStringLiteral("r.id<?"), beforeId);
-    return selectReceipts(sql_, filters, limit);
+    return selectReceipts(sql_, Filters::before(QStringLiteral("r"), beforeId), limit);
 }
 
 Row ClinicRepo::getReceipt(qint64 receiptId) const

@@ -227,6 +227,44 @@ qint64 ClinicRepo::insertRow(const QString& table, const Row& values) const
                        bound);
 }
 
+qint64 ClinicRepo::createCodedRecord(const QString& table, Row values, QString (ClinicRepo::*nextCode)() const,
+                                     LoggedAs loggedAs)
+{
+    Transaction tx(db_);
+    QString code = storedText(text(values, QStringLiteral("code")));
+    if (code.isEmpty())
+        code = (this->*nextCode)();
+    values.insert(QStringLiteral("code"), code);
+    values.insert(QStringLiteral("created_at"), nowIso());
+    values.insert(QStringLiteral("created_by"), userIdValue());
+    const qint64 id = insertRow(table, values);
+    const QString name = text(values, QStringLiteral("name"));
+    log(QStringLiteral("create"), table, id, loggedAs == LoggedAs::CodeAndName ? code + QLatin1Char(' ') + name : name);
+    tx.commit();
+    return id;
+}
+
+void ClinicRepo::updateCodedRecord(const QString& table, qint64 id, Row values)
+{
+    const QString name = text(values, QStringLiteral("name"));
+    values.remove(QStringLiteral("id"));
+    values.remove(QStringLiteral("code"));
+    values.remove(QStringLiteral("created_at"));
+    values.insert(QStringLiteral("updated_by"), userIdValue());
+    Transaction tx(db_);
+    updateRow(table, id, values);
+    log(QStringLiteral("update"), table, id, name);
+    tx.commit();
+}
+
+void ClinicRepo::deleteRecord(const QString& table, qint64 id)
+{
+    Transaction tx(db_);
+    sql_.deleteRow(table, id);
+    log(QStringLiteral("delete"), table, id);
+    tx.commit();
+}
+
 void ClinicRepo::updateRow(const QString& table, qint64 id, const Row& values) const
 {
     requireKnownColumns(table, values);

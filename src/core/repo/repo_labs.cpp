@@ -63,54 +63,27 @@ Rows ClinicRepo::listLabs(const QString& q) const
 
 qint64 ClinicRepo::createLab(const Row& values)
 {
-    Transaction tx(db_);
-    Row lab = values;
-    QString code = text(values, QStringLiteral("code")).trimmed();
-    if (code.isEmpty())
-        code = nextLabCode();
-    lab.insert(QStringLiteral("code"), code);
-    lab.insert(QStringLiteral("created_at"), nowIso());
-    lab.insert(QStringLiteral("created_by"), userIdValue());
-    const qint64 id = insertRow(QStringLiteral("labs"), lab);
-    log(QStringLiteral("create"), QStringLiteral("labs"), id, text(values, QStringLiteral("name")));
-    tx.commit();
-    return id;
+    return createCodedRecord(QStringLiteral("labs"), values, &ClinicRepo::nextLabCode);
 }
 
 void ClinicRepo::updateLab(qint64 labId, const Row& values)
 {
-    Row lab = values;
-    // A laboratory keeps its id, code and creation time whatever the caller passes.
-    lab.remove(QStringLiteral("id"));
-    lab.remove(QStringLiteral("code"));
-    lab.remove(QStringLiteral("created_at"));
-    lab.insert(QStringLiteral("updated_by"), userIdValue());
-    Transaction tx(db_);
-    updateRow(QStringLiteral("labs"), labId, lab);
-    log(QStringLiteral("update"), QStringLiteral("labs"), labId, text(values, QStringLiteral("name")));
-    tx.commit();
+    updateCodedRecord(QStringLiteral("labs"), labId, values);
 }
 
 void ClinicRepo::deleteLab(qint64 labId)
 {
-    Transaction tx(db_);
-    sql_.deleteRow(QStringLiteral("labs"), labId);
-    log(QStringLiteral("delete"), QStringLiteral("labs"), labId);
-    tx.commit();
+    deleteRecord(QStringLiteral("labs"), labId);
 }
 
 Rows ClinicRepo::listLabOrders(std::optional<qint64> patientId, std::optional<qint64> caseId) const
 {
-    Filters filters;
-    filters.addIf(QStringLiteral("o.patient_id=?"), patientId).addIf(QStringLiteral("o.case_id=?"), caseId);
-    return selectLabOrders(sql_, filters, -1);
+    return selectLabOrders(sql_, Filters::ofPatient(QStringLiteral("o"), patientId, caseId), -1);
 }
 
 Rows ClinicRepo::listLabOrdersPage(std::optional<qint64> beforeId, int limit) const
 {
-    Filters filters;
-    filters.addIf(QStringLiteral("o.id<?"), beforeId);
-    return selectLabOrders(sql_, filters, limit);
+    return selectLabOrders(sql_, Filters::before(QStringLiteral("o"), beforeId), limit);
 }
 
 Row ClinicRepo::labOrdersOverview() const

@@ -99,47 +99,23 @@ double ClinicRepo::patientBalance(qint64 id) const
 
 qint64 ClinicRepo::createPatient(const Row& values)
 {
-    const qint64 doctorId = requiredDoctorId(values);
-    Transaction tx(db_);
-    QString code = trimmedText(values, QStringLiteral("code"));
-    if (code.isEmpty())
-        code = nextPatientCode();
-    Row row = values;
-    row.insert(QStringLiteral("code"), code);
-    row.insert(QStringLiteral("doctor_id"), doctorId);
-    row.insert(QStringLiteral("created_at"), nowIso());
-    row.insert(QStringLiteral("created_by"), userIdValue());
-    const qint64 id = insertRow(QStringLiteral("patients"), row);
-    log(QStringLiteral("create"), QStringLiteral("patients"), id,
-        code + QLatin1Char(' ') + text(values, QStringLiteral("name")));
-    tx.commit();
-    return id;
+    Row patient = values;
+    patient.insert(QStringLiteral("doctor_id"), requiredDoctorId(values));
+    return createCodedRecord(QStringLiteral("patients"), patient, &ClinicRepo::nextPatientCode, LoggedAs::CodeAndName);
 }
 
 void ClinicRepo::updatePatient(qint64 id, const Row& values)
 {
-    const qint64 doctorId = requiredDoctorId(values);
-    Row row = values;
-    // A patient's key, file number and creation time never change.
-    row.remove(QStringLiteral("id"));
-    row.remove(QStringLiteral("code"));
-    row.remove(QStringLiteral("created_at"));
-    row.insert(QStringLiteral("doctor_id"), doctorId);
-    row.insert(QStringLiteral("updated_by"), userIdValue());
-    Transaction tx(db_);
-    updateRow(QStringLiteral("patients"), id, row);
-    log(QStringLiteral("update"), QStringLiteral("patients"), id, text(values, QStringLiteral("name")));
-    tx.commit();
+    Row patient = values;
+    patient.insert(QStringLiteral("doctor_id"), requiredDoctorId(values));
+    updateCodedRecord(QStringLiteral("patients"), id, patient);
 }
 
 void ClinicRepo::deletePatient(qint64 id)
 {
     // The database removes the patient's plans and their items with it, and refuses the delete
     // while invoices, receipts, visits, lab orders or attachments refer to the patient.
-    Transaction tx(db_);
-    sql_.deleteRow(QStringLiteral("patients"), id);
-    log(QStringLiteral("delete"), QStringLiteral("patients"), id);
-    tx.commit();
+    deleteRecord(QStringLiteral("patients"), id);
 }
 
 qint64 ClinicRepo::createDoctor(const Row& values)

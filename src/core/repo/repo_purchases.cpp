@@ -23,38 +23,17 @@ Rows ClinicRepo::listSuppliers(const QString& q) const
 
 qint64 ClinicRepo::createSupplier(const Row& values)
 {
-    Transaction tx(db_);
-    Row supplier = values;
-    const QString code = text(values, QStringLiteral("code")).trimmed();
-    supplier.insert(QStringLiteral("code"), code.isEmpty() ? nextSupplierCode() : code);
-    supplier.insert(QStringLiteral("created_at"), nowIso());
-    supplier.insert(QStringLiteral("created_by"), userIdValue());
-    const qint64 id = insertRow(QStringLiteral("suppliers"), supplier);
-    log(QStringLiteral("create"), QStringLiteral("suppliers"), id, text(values, QStringLiteral("name")));
-    tx.commit();
-    return id;
+    return createCodedRecord(QStringLiteral("suppliers"), values, &ClinicRepo::nextSupplierCode);
 }
 
 void ClinicRepo::updateSupplier(qint64 id, const Row& values)
 {
-    Row changes = values;
-    // A supplier keeps its id, code and creation time whatever the caller passes.
-    changes.remove(QStringLiteral("id"));
-    changes.remove(QStringLiteral("code"));
-    changes.remove(QStringLiteral("created_at"));
-    changes.insert(QStringLiteral("updated_by"), userIdValue());
-    Transaction tx(db_);
-    updateRow(QStringLiteral("suppliers"), id, changes);
-    log(QStringLiteral("update"), QStringLiteral("suppliers"), id, text(values, QStringLiteral("name")));
-    tx.commit();
+    updateCodedRecord(QStringLiteral("suppliers"), id, values);
 }
 
 void ClinicRepo::deleteSupplier(qint64 id)
 {
-    Transaction tx(db_);
-    sql_.deleteRow(QStringLiteral("suppliers"), id);
-    log(QStringLiteral("delete"), QStringLiteral("suppliers"), id);
-    tx.commit();
+    deleteRecord(QStringLiteral("suppliers"), id);
 }
 
 qint64 ClinicRepo::createPurchaseInvoice(const Rows& lines, const QString& note, const QString& method,

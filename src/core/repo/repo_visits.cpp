@@ -89,8 +89,7 @@ qint64 ClinicRepo::createVisit(qint64 patientId, qint64 caseId, const QString& d
 
 Rows ClinicRepo::listVisits(qint64 patientId, std::optional<qint64> caseId) const
 {
-    Filters filters;
-    filters.add(QStringLiteral("v.patient_id=?"), patientId).addIf(QStringLiteral("v.case_id=?"), caseId);
+    const Filters filters = Filters::ofPatient(QStringLiteral("v"), patientId, caseId);
     return sql_.rows(kVisitSelect + filters.where() + QStringLiteral(" ORDER BY v.id DESC"), filters.values());
 }
 
