@@ -97,12 +97,12 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    bench::addClinicOptions(parser);
+    generator::addClinicOptions(parser);
     parser.addOption({QStringLiteral("copies"), QStringLiteral("Copies written in each mode."), QStringLiteral("N"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("times"), QStringLiteral("Scale of the generated clinic."), QStringLiteral("X"), QStringLiteral("1")});
     parser.process(app);
     QTemporaryDir scratch;
-    const QString folder = bench::clinicFolder(parser, scratch.path(), parser.value(QStringLiteral("times")).toDouble());
+    const QString folder = generator::clinicFolder(parser, scratch.path(), parser.value(QStringLiteral("times")).toDouble());
     const QString path = QDir(folder).filePath(QStringLiteral("clinic.db"));
     const int copies = std::max(1, parser.value(QStringLiteral("copies")).toInt());
     QTextStream out(stdout);

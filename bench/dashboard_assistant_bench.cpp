@@ -10,11 +10,11 @@
 
 #include "clinic_generator.h"
 
-#include "ai/screens/ai_assistant_screen.h"
 #include "ai/services/ai_service.h"
 #include "app/startup.h"
 #include "core/db/app_db.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/screens/ai_assistant_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/navigation_stack.h"
@@ -35,7 +35,7 @@
 #include <vector>
 
 using namespace clinic;
-using namespace clinic::bench;
+using namespace clinic::generator;
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 using namespace clinic;
-using namespace clinic::bench;
+using namespace clinic::generator;
 using List = ClinicRepo::ExportList;
 
 int main(int argc, char** argv)

@@ -56,7 +56,7 @@
 #include <vector>
 
 using namespace clinic;
-using namespace clinic::bench;
+using namespace clinic::generator;
 
 namespace {
 

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    bench::addClinicOptions(parser, QStringLiteral("demo"));
+    generator::addClinicOptions(parser, QStringLiteral("demo"));
     parser.addOption({QStringLiteral("out"), QStringLiteral("folder for the PDFs"), QStringLiteral("out")});
     parser.process(app);
     const QString out = parser.value(QStringLiteral("out"));
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir scratch;
-    AppDb appDb(bench::clinicFolder(parser, scratch.path()));
+    AppDb appDb(generator::clinicFolder(parser, scratch.path()));
     ClinicRepo repo(appDb.open());
     const Sql sql(repo.database());
     const qint64 patient = sql.scalar(QStringLiteral("SELECT patient_id FROM invoices GROUP BY patient_id "

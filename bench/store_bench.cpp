@@ -22,7 +22,7 @@
 #include <vector>
 
 using namespace clinic;
-using namespace clinic::bench;
+using namespace clinic::generator;
 
 namespace {
 

@@ -5,11 +5,12 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 "$here/install-deps.sh"
-dir="$("$here/build.sh" Release | tail -n 1)"
+"$here/build.sh" Release -DBUILD_TESTING=OFF
+dir="$root/build/release"
 home="$root/demo-home"
 data="$home/Documents/doriro_clinic"
 if [ ! -f "$data/clinic.db" ]; then
   mkdir -p "$data"
-  "$dir/bench/clinic-generate" --preset demo --out "$data"
+  "$dir/tools/clinic-generate" --preset demo --out "$data"
 fi
 HOME="$home" exec "$dir/src/doriro-clinic" "$@"

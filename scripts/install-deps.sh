@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in debian-packages.txt that are not installed yet.
+# Installs the Debian packages listed in debian-packages.txt that are not installed yet; when
+# every one is installed it calls no apt-get at all.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mapfile -t wanted < <(grep -v '^\s*#' "$here/debian-packages.txt" | sed '/^\s*$/d')
-missing=()
-for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+
+# The listed packages that dpkg does not report installed, read in one query (a name dpkg has
+# never seen is simply absent from its answer).
+missing_packages() {
+  local installed
+  installed="$(dpkg-query -W -f='${Package}\t${db:Status-Status}\n' "${wanted[@]}" 2>/dev/null |
+    awk -F'\t' '$2 == "installed" { print $1 }' || true)"
+  local p
+  for p in "${wanted[@]}"; do
+    grep -qxF "$p" <<<"$installed" || echo "$p"
+  done
+}
+
+mapfile -t missing < <(missing_packages)
+((${#missing[@]})) || exit 0
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+$sudo_cmd apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# A listed name that apt-get satisfies with another package (a virtual or renamed package) would
+# never show as installed and would send every later run to apt-get: the list must name the real
+# package.
+mapfile -t missing < <(missing_packages)
 if ((${#missing[@]})); then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "install-deps.sh: still not installed after apt-get: ${missing[*]}" >&2
+  echo "name the real package in scripts/debian-packages.txt" >&2
+  exit 1
 fi

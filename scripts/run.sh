@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a Release and starts the application.
+# Installs what is missing, builds the application (no tests) in build/release and starts it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/install-deps.sh"
-dir="$("$here/build.sh" Release | tail -n 1)"
-exec "$dir/src/doriro-clinic" "$@"
+"$here/build.sh" Release -DBUILD_TESTING=OFF
+exec "$here/../build/release/src/doriro-clinic" "$@"

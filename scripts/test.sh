@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test through ctest on the offscreen platform.
+# Installs what is missing, builds a Release in build/release and runs every test through ctest
+# on the offscreen platform.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/install-deps.sh"
-dir="$("$here/build.sh" Release | tail -n 1)"
-cd "$dir"
+"$here/build.sh" Release -DBUILD_TESTING=ON
+cd "$here/../build/release"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"

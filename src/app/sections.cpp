@@ -1,6 +1,6 @@
 #include "app/sections.h"
 
-#include "ai/screens/ai_assistant_screen.h"
+#include "ui/screens/ai_assistant_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/doctors_cases_screen.h"
 #include "ui/screens/inventory/inventory_screen.h"
@@ -12,17 +12,10 @@
 #include "ui/screens/statement_screen.h"
 #include "ui/screens/suppliers_screen.h"
 #include "ui/screens/users/users_screen.h"
-#include "ui/widgets/page_frame.h"
 
 namespace clinic {
 
 namespace {
-
-// A section whose screen is not built yet: its title over an empty page.
-ScreenFactory emptyPage(const QString& title)
-{
-    return [title](ClinicRepo&) -> QWidget* { return new PageFrame(title); };
-}
 
 // A section's real screen: `screen<PatientsScreen>` builds `new PatientsScreen(repo)`.
 template <typename Screen>

@@ -420,8 +420,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString first = dir.filePath(QStringLiteral("first/doriro_clinic"));
         const QString second = dir.filePath(QStringLiteral("second/doriro_clinic"));
-        bench::ClinicScale scale = bench::ClinicScale::demo().times(0.2);
-        bench::generateClinic(first, scale);
+        generator::ClinicScale scale = generator::ClinicScale::demo().times(0.2);
+        generator::generateClinic(first, scale);
         auto appDb = std::make_unique<AppDb>(first);
         auto repo = std::make_unique<ClinicRepo>(appDb->open());
         QString here = first;

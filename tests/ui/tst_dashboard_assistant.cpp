@@ -4,9 +4,9 @@
 #include "support/test_clinic.h"
 #include "widget_driver.h"
 
-#include "ai/screens/ai_assistant_screen.h"
 #include "app/startup.h"
 #include "core/format/format.h"
+#include "ui/screens/ai_assistant_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/patient_detail/patient_header.h"
 #include "ui/theme/app_theme.h"

@@ -1,9 +1,9 @@
 #include "ui/screens/dashboard_screen.h"
 
-#include "ai/screens/ai_assistant_screen.h"
 #include "ai/services/ai_service.h"
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/screens/ai_assistant_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"

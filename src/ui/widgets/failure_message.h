@@ -9,11 +9,12 @@
 
 namespace clinic {
 
-// What a screen knows better than the general wording, for one action.
+// What a screen knows better than the general wording, for one action. Callers name only the
+// fields they need ({.duplicate = …}); the empty defaults keep the rest the general wording.
 struct FailureWording {
-    QString refusedDelete;   // a delete refused because other records point to the row
-    QString duplicate;       // a number, code or name that another row already has
-    QString lead;            // the action's own failure message, said before the reason ("فشل الحفظ")
+    QString refusedDelete{};   // a delete refused because other records point to the row
+    QString duplicate{};       // a number, code or name that another row already has
+    QString lead{};            // the action's own failure message, said before the reason ("فشل الحفظ")
 };
 
 QString failureMessage(const std::exception& error, const FailureWording& wording = {});

@@ -1,8 +1,8 @@
 #include "ui/screens/patient_detail/patient_header.h"
 
-#include "ai/screens/ai_assistant_screen.h"
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/screens/ai_assistant_screen.h"
 #include "ui/theme/app_theme.h"
 
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <exception>
 
-using namespace clinic::bench;
+using namespace clinic::generator;
 
 int main(int argc, char** argv)
 {

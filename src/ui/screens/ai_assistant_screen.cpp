@@ -1,4 +1,4 @@
-#include "ai/screens/ai_assistant_screen.h"
+#include "ui/screens/ai_assistant_screen.h"
 
 #include "ai/services/ai_service.h"
 #include "ui/theme/app_theme.h"

@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace clinic::bench {
+namespace clinic::generator {
 
 ClinicScale ClinicScale::large()
 {
@@ -492,4 +492,4 @@ QString clinicFolder(const QCommandLineParser& parser, const QString& scratch, d
     return scratch;
 }
 
-} // namespace clinic::bench
+} // namespace clinic::generator

@@ -6,7 +6,7 @@
 
 class QCommandLineParser;
 
-namespace clinic::bench {
+namespace clinic::generator {
 
 struct ClinicScale {
     int doctors = 12;
@@ -64,4 +64,4 @@ void addClinicOptions(QCommandLineParser& parser, const QString& defaultPreset =
 // generated into `scratch` and reported on the standard output.
 QString clinicFolder(const QCommandLineParser& parser, const QString& scratch, double times = 1);
 
-} // namespace clinic::bench
+} // namespace clinic::generator
