@@ -9,7 +9,8 @@
 //
 // Reports: the time from showing the section to its first painted frame and to its first
 // painted list, the store read alone, the peak resident memory, and the time per scroll step
-// through the whole list with the view's scrollbar (page steps, wheel steps and thumb jumps).
+// through the whole list with the view's scrollbar (page steps, each next page read as the bar
+// reaches its end; wheel steps and thumb jumps over what has been read).
 // --section and --tab measure the card list of another section (by its index in the shell) or
 // of one of its tabs instead; the store read alone is then not timed. --purchase-editor times the
 // purchase editor instead: from show() to its first frame and to its choices read and painted.
@@ -249,8 +250,14 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab, qint64 p
     // stretch, and jumps of the scrollbar's thumb to random places.
     QScrollBar* bar = list.view->verticalScrollBar();
     std::vector<double> pageSteps, wheelSteps, jumps;
-    for (int value = bar->minimum() + bar->pageStep(); value <= bar->maximum(); value += bar->pageStep())
-        pageSteps.push_back(scrollStep(bar, value, watch));
+    // Each stretch ends on the bar's end, where the view reads the next page; the pass ends when
+    // that reads nothing more.
+    for (int value = bar->minimum() + bar->pageStep();; value += bar->pageStep()) {
+        const int end = bar->maximum();
+        pageSteps.push_back(scrollStep(bar, qMin(value, end), watch));
+        if (value >= end && bar->maximum() == end)
+            break;
+    }
     bar->setValue(0);
     QCoreApplication::processEvents();
     const int wheel = 3 * bar->singleStep();

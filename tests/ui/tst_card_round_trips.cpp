@@ -1,10 +1,11 @@
 // Every list whose card opens something that saves, driven as a person does: a real click (or
 // Enter) on the card, a save inside what it opened, then closing it. The database holds the save,
-// the section is still there and its list shows the new figures. Also the pager past its first
-// page and Enter on the patient choice's first match.
+// the section is still there and its list shows the new figures. Also the pages that follow the
+// scroll and Enter on the patient choice's first match.
 
 #include "support/billing_fixture.h"
 #include "modal_driver.h"
+#include "screenshot.h"
 #include "widget_driver.h"
 
 #include "app/startup.h"
@@ -22,8 +23,7 @@
 #include "ui/screens/users/users_tab.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
-#include "ui/widgets/card_list_pager.h"
-#include "ui/widgets/card_list_tab.h"
+#include "ui/widgets/card_list_host.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/text_field.h"
 
@@ -240,22 +240,37 @@ private Q_SLOTS:
         QTRY_COMPARE(cardAt(plans, 0).trailing, QStringLiteral("الرصيد: 70.00"));
     }
 
-    // The pager reads past its first page, and a card from a later page opens its own patient.
-    void pagerPastFirstPage()
+    // The list reads its first page; End in the focused list reaches its last card, and the
+    // view asks for the next page, whose cards open their own patient. Coming back from the
+    // file keeps the pages read and the current card.
+    void pagesFollowTheScroll()
     {
         BillingFixture clinic;
-        const int total = CardListPager::kFirstPage + 60;
+        const int total = CardListModel::kPageRows + 60;
         for (int i = 1; i < total; ++i)
             clinic.addPatient(QStringLiteral("مريض %1").arg(i));
         Section<PatientsScreen> section(clinic.repo());
         CardListView* list = section.list(QStringLiteral("patientsList"));
+        QVERIFY(list);
+        QCOMPARE(list->model()->rowCount(), CardListModel::kPageRows);
+        QTest::qWait(50);
+        QCOMPARE(list->model()->rowCount(), CardListModel::kPageRows);   // nothing more until asked
+
+        QListView* view = list->view();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End);
         QTRY_COMPARE(list->model()->rowCount(), total);
-        const int row = total - 5;   // on a later page
+        screenshot(&section.stack, QStringLiteral("patients-later-page"));
+        QTest::keyClick(view, Qt::Key_End);
+        const int row = total - 5;   // on the second page
         const qint64 wanted = integer(list->model()->rowAt(row), QStringLiteral("id"));
         clickCard(list, row);
         PatientDetailScreen* file = section.file();
         QVERIFY(file);
         QCOMPARE(file->patientId(), wanted);
+        section.back();
+        QTRY_COMPARE(list->model()->rowCount(), total);
+        QCOMPARE(view->currentIndex().row(), row);
     }
 
     // Enter in the patient choice takes the first match once the matches of the text are shown.

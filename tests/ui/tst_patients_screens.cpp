@@ -337,8 +337,9 @@ private Q_SLOTS:
         QTRY_COMPARE(card(3).subtitle, QStringLiteral("0599  •  الطبيب: Dr. Omar  •  رصيد: 200.00"));
     }
 
-    // A long list shows its first cards at once and fills up page by page, in the store's order
-    // and without gaps or repeats; a search made while it fills ends the older read.
+    // A long list shows its first page at once and reads the next one each time the focused
+    // list is taken to its last card (End), in the store's order without gaps or repeats; a
+    // search reads again from its own first page.
     void longListReadInPages()
     {
         test::TestClinic clinic;
@@ -357,31 +358,29 @@ private Q_SLOTS:
         PatientsScreen screen(clinic.repo());
         CardListView* list = screen.list();
         QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QSignalSpy appended(list->model(), &QAbstractItemModel::rowsInserted);
         screen.resize(1000, 700);
         screen.show();
-        QTRY_COMPARE(list->model()->rowCount(), 4500);
-        QVERIFY(appended.count() >= 2);   // the first page was shown, then the rest added in pages
+        QTRY_COMPARE(list->state(), CardListView::State::List);
+        QCOMPARE(list->model()->rowCount(), CardListModel::kPageRows);
+        // Every End reaches the last card, and the view asks for the page after it.
+        const auto scrollToTheEnd = [&](int rows) {
+            list->view()->setFocus();
+            for (int presses = 0; presses < 100 && list->model()->rowCount() < rows; ++presses) {
+                const int before = list->model()->rowCount();
+                QTest::keyClick(list->view(), Qt::Key_End);
+                QTRY_VERIFY(list->model()->rowCount() > before);
+            }
+        };
+        scrollToTheEnd(4500);
         QCOMPARE(ids(list->model()->rows()), ids(clinic.repo().listPatients()));
 
-        // The search is made right after the first page the refresh adds, while the rest is due.
-        screen.refresh();
-        bool searched = false;
-        QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &screen, [&] {
-            if (searched)
-                return;
-            searched = true;
-            QVERIFY(list->model()->rowCount() < 4500);
-            // Queued, so the model has finished announcing the page before the search resets it.
-            QTimer::singleShot(0, &screen, [&] {
-                type(&screen, QStringLiteral("searchField"), QStringLiteral("سامي"));
-                click(&screen, QStringLiteral("searchButton"));
-            });
-        });
-        QTRY_VERIFY(searched);
-        QTRY_COMPARE(list->model()->rowCount(), 1500);
-        QTest::qWait(50);
-        QCOMPARE(ids(list->model()->rows()), ids(clinic.repo().listPatients(QStringLiteral("سامي"))));
+        type(&screen, QStringLiteral("searchField"), QStringLiteral("سامي"));
+        click(&screen, QStringLiteral("searchButton"));
+        QTRY_COMPARE(list->state(), CardListView::State::List);
+        const Rows matches = clinic.repo().listPatients(QStringLiteral("سامي"));
+        QCOMPARE(ids(list->model()->rows()), ids(matches).mid(0, CardListModel::kPageRows));
+        scrollToTheEnd(1500);
+        QCOMPARE(ids(list->model()->rows()), ids(matches));
     }
 
     // The header: the patient's doctor, else the current plan's, else "غير محدد"; the current

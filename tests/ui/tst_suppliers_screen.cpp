@@ -11,7 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/code_field.h"
-#include "ui/widgets/card_list_tab.h"
+#include "ui/widgets/card_list_host.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/snackbar.h"
 

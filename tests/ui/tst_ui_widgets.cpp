@@ -10,6 +10,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/card_delegate.h"
+#include "ui/widgets/card_list_host.h"
 #include "ui/widgets/card_list_model.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/dialog_scaffold.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/page_frame.h"
 #include "ui/widgets/searchable_combo.h"
+#include "ui/widgets/snackbar.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -26,7 +28,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace clinic;
@@ -44,15 +48,36 @@ CardText patientCard(const Row& row)
     return card;
 }
 
+Row patient(qint64 id)
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("name"), QStringLiteral("مريض %1").arg(id)},
+            {QStringLiteral("code"), QStringLiteral("P-%1").arg(id, 4, 10, QLatin1Char('0'))},
+            {QStringLiteral("balance"), id * 10.0}};
+}
+
 Rows patients(int count)
 {
     Rows rows;
     for (int i = 1; i <= count; ++i)
-        rows.append({{QStringLiteral("id"), i},
-                     {QStringLiteral("name"), QStringLiteral("مريض %1").arg(i)},
-                     {QStringLiteral("code"), QStringLiteral("P-%1").arg(i, 4, 10, QLatin1Char('0'))},
-                     {QStringLiteral("balance"), i * 10.0}});
+        rows.append(patient(i));
     return rows;
+}
+
+// A store's keyset pages over `count` rows, newest (highest id) first; `failFrom` (a page number
+// from 0) and later pages throw the database's "busy" failure. Counts the reads in `reads`.
+CardListModel::PageRead pagesOf(int count, int* reads, int failFrom = -1)
+{
+    return [count, reads, failFrom](std::optional<qint64> beforeId, int limit) {
+        const int page = beforeId ? int(count - *beforeId + 1) / CardListModel::kPageRows : 0;
+        ++*reads;
+        if (failFrom >= 0 && page >= failFrom)
+            throw DbError(QStringLiteral("database is locked"), 5, QStringLiteral("SELECT"));
+        Rows rows;
+        for (qint64 id = beforeId.value_or(count + 1) - 1; id >= 1 && rows.size() < limit; --id)
+            rows.append(patient(id));
+        return rows;
+    };
 }
 
 // True when the pixel is not (nearly) white: something was painted there.
@@ -85,6 +110,67 @@ private Q_SLOTS:
         QCOMPARE(model.rowAt(99), Row());
         model.setRows({});
         QCOMPARE(model.rowCount(), 0);
+
+        // Keyset pages: the first page, then one more each time the view asks, to the end.
+        int reads = 0;
+        QVERIFY(model.readFirstPage(pagesOf(250, &reads)));
+        QCOMPARE(model.rowCount(), CardListModel::kPageRows);
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        model.fetchMore(QModelIndex());
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 250);
+        QCOMPARE(integer(model.rowAt(249), QStringLiteral("id")), 1);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QCOMPARE(reads, 3);
+        // A short list read whole is its one page, longer than a page: nothing follows it.
+        QVERIFY(model.readFirstPage(CardListModel::whole([] { return patients(150); })));
+        QCOMPARE(model.rowCount(), 150);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+    }
+
+    // A list that scrolls to its end by the wheel reads its next page; a later page that fails
+    // says why and leaves the cards shown, and is not asked for again until the list reads anew.
+    void cardListHostPages()
+    {
+        CardListHost host(patientCard, QStringLiteral("لا يوجد مرضى"));
+        int reads = 0;
+        host.setPageRead(pagesOf(1000, &reads, 2));
+        host.resize(600, 500);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QListView* view = host.list()->view();
+        QTRY_COMPARE(view->model()->rowCount(), CardListModel::kPageRows);
+        // The wheel turned over the list until the view asks for a page (or has gone as far as it can).
+        const auto wheelToTheEnd = [&] {
+            view->setFocus();
+            const int readsBefore = reads;
+            for (int i = 0; i < 200 && reads == readsBefore; ++i) {
+                const QPoint at = view->viewport()->rect().center();
+                QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * 5), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(view->viewport(), &wheel);
+                QCoreApplication::processEvents();
+            }
+        };
+        wheelToTheEnd();
+        QCOMPARE(reads, 2);
+        QCOMPARE(view->model()->rowCount(), 2 * CardListModel::kPageRows);
+        QVERIFY(Snackbar::currentMessage(&host).isEmpty());
+
+        wheelToTheEnd();
+        QCOMPARE(reads, 3);
+        QCOMPARE(Snackbar::currentMessage(&host),
+                 failureMessage(DbError(QStringLiteral("database is locked"), 5, QStringLiteral("SELECT"))));
+        QCOMPARE(view->model()->rowCount(), 2 * CardListModel::kPageRows);
+        QCOMPARE(host.list()->state(), CardListView::State::List);
+        wheelToTheEnd();
+        QCOMPARE(reads, 3);   // the failed page is not asked for again
+
+        // Read anew from the top: the first page again, and the paging with it.
+        host.reload();
+        QTRY_COMPARE(reads, 4);
+        QCOMPARE(view->model()->rowCount(), CardListModel::kPageRows);
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
     }
 
     // Custom painting is not mirrored by Qt: the avatar must sit at the start edge, the amount

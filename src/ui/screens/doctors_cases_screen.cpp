@@ -5,7 +5,7 @@
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
-#include "ui/widgets/card_list_tab.h"
+#include "ui/widgets/card_list_host.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/dialog_scaffold.h"
 #include "ui/widgets/text_field.h"
@@ -143,10 +143,10 @@ DoctorsCasesScreen::DoctorsCasesScreen(ClinicRepo& repo, QWidget* parent)
     appBar()->addTrailingWidget(addButton);
     connect(addButton, &QPushButton::clicked, this, &DoctorsCasesScreen::addDoctor);
 
-    doctorsTab_ = new CardListTab(doctorCard, QStringLiteral("لا يوجد أطباء بعد"), pages_);
+    doctorsTab_ = new CardListHost(doctorCard, QStringLiteral("لا يوجد أطباء بعد"), pages_);
     doctorsTab_->setObjectName(QStringLiteral("doctorsTab"));
-    doctorsTab_->setPageRead(CardListPager::whole([this] { return repo_.listDoctors(); }));
-    casesTab_ = new CardListTab(caseCard, QStringLiteral("لا يوجد خطط علاج بعد"), pages_);
+    doctorsTab_->setPageRead(CardListModel::whole([this] { return repo_.listDoctors(); }));
+    casesTab_ = new CardListHost(caseCard, QStringLiteral("لا يوجد خطط علاج بعد"), pages_);
     casesTab_->setObjectName(QStringLiteral("casesTab"));
     // Plans grow with the clinic: read in pages, the first cards at once.
     casesTab_->setPageRead([this](std::optional<qint64> beforeId, int limit) { return repo_.listCasesPage(beforeId, limit); });
@@ -162,9 +162,8 @@ DoctorsCasesScreen::DoctorsCasesScreen(ClinicRepo& repo, QWidget* parent)
 
 void DoctorsCasesScreen::refresh()
 {
-    ++generation_;
-    doctorsTab_->setGeneration(generation_);
-    casesTab_->setGeneration(generation_);
+    doctorsTab_->refresh();
+    casesTab_->refresh();
 }
 
 void DoctorsCasesScreen::addDoctor()

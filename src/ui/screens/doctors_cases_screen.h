@@ -11,7 +11,7 @@ class QStackedWidget;
 
 namespace clinic {
 
-class CardListTab;
+class CardListHost;
 class ClinicRepo;
 
 class DoctorsCasesScreen : public PageFrame {
@@ -19,8 +19,8 @@ class DoctorsCasesScreen : public PageFrame {
 public:
     explicit DoctorsCasesScreen(ClinicRepo& repo, QWidget* parent = nullptr);
 
-    // Raises the refresh generation: both tabs read their lists again (the visible one now,
-    // the other when it is next shown).
+    // Both tabs read their lists again, keeping their place (the visible one now, the other
+    // when it is next shown).
     void refresh();
 
 private:
@@ -29,9 +29,8 @@ private:
 
     ClinicRepo& repo_;
     QStackedWidget* pages_;
-    CardListTab* doctorsTab_;
-    CardListTab* casesTab_;
-    int generation_ = 0;
+    CardListHost* doctorsTab_;
+    CardListHost* casesTab_;
 };
 
 } // namespace clinic

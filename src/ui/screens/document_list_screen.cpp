@@ -2,34 +2,34 @@
 
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
+#include "ui/widgets/card_list_host.h"
 #include "ui/widgets/card_list_view.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace clinic {
 
 DocumentListScreen::DocumentListScreen(ClinicRepo& repo, const QString& title, CardTextOf cardOf,
-                                       const QString& emptyText, CardListPager::PageRead read, QWidget* parent)
-    : PageFrame(title, parent), repo_(repo), read_(std::move(read))
+                                       const QString& emptyText, CardListModel::PageRead read, QWidget* parent)
+    : PageFrame(title, parent), repo_(repo), host_(new CardListHost(std::move(cardOf), emptyText, this))
 {
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 8, 0, 0);
-    list_ = new CardListView(std::move(cardOf), body);
-    list_->setEmptyText(emptyText);
-    pager_ = new CardListPager(list_);
-    column->addWidget(list_);
-    setBody(body);
-    connect(list_, &CardListView::rowActivated, this,
+    host_->setPageRead(std::move(read));
+    setBody(host_);
+    connect(host_->list(), &CardListView::rowActivated, this,
             [this](const Row& document) { openPatientFile(integer(document, QStringLiteral("patient_id"))); });
-    // The frame paints first; the list is read right after.
-    refresh();
+}
+
+CardListView* DocumentListScreen::list() const
+{
+    return host_->list();
 }
 
 void DocumentListScreen::refresh(bool keepPosition)
 {
-    pager_->read(read_, keepPosition);
+    if (keepPosition)
+        host_->refresh();
+    else
+        host_->reload();
 }
 
 void DocumentListScreen::openPatientFile(qint64 patientId)

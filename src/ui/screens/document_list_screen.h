@@ -4,18 +4,18 @@
 // the list is read again, in place, when the file closes.
 
 #include "ui/widgets/card_list_model.h"
-#include "ui/widgets/card_list_pager.h"
 #include "ui/widgets/page_frame.h"
 
 namespace clinic {
 
+class CardListHost;
 class CardListView;
 class ClinicRepo;
 
 class DocumentListScreen : public PageFrame {
     Q_OBJECT
 public:
-    CardListView* list() const { return list_; }
+    CardListView* list() const;
 
 public Q_SLOTS:
     // Reads the list again; the position in the list is kept when `keepPosition`.
@@ -23,7 +23,7 @@ public Q_SLOTS:
 
 protected:
     DocumentListScreen(ClinicRepo& repo, const QString& title, CardTextOf cardOf, const QString& emptyText,
-                       CardListPager::PageRead read, QWidget* parent);
+                       CardListModel::PageRead read, QWidget* parent);
 
     // The patient's file as a page over the section.
     void openPatientFile(qint64 patientId);
@@ -31,9 +31,7 @@ protected:
     ClinicRepo& repo_;
 
 private:
-    CardListView* list_;
-    CardListPager* pager_;
-    CardListPager::PageRead read_;
+    CardListHost* host_;
 };
 
 } // namespace clinic

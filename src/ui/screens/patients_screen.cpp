@@ -7,15 +7,11 @@
 #include "ui/screens/patient_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
-#include "ui/widgets/card_list_pager.h"
+#include "ui/widgets/card_list_host.h"
 #include "ui/widgets/card_list_view.h"
-#include "ui/widgets/search_card.h"
-#include "ui/widgets/text_field.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace clinic {
 
@@ -49,38 +45,29 @@ PatientsScreen::PatientsScreen(ClinicRepo& repo, QWidget* parent)
     connect(add, &QToolButton::clicked, this, &PatientsScreen::addPatient);
     connect(refreshAction, &QToolButton::clicked, this, [this] { refresh(); });
 
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(8);
-
-    auto* searchCard = new SearchCard(QStringLiteral("بحث (اسم/هاتف/كود)"), body);
-    search_ = searchCard->field();
-    connect(searchCard, &SearchCard::searchRequested, this, [this] { refresh(); });
-
-    auto* searchBand = new QHBoxLayout;
-    searchBand->setContentsMargins(12, 0, 12, 0);
-    searchBand->addWidget(searchCard);
-    column->addLayout(searchBand);
-
-    list_ = new CardListView(patientCard, body);
-    list_->setObjectName(QStringLiteral("patientsList"));
-    list_->setEmptyText(QStringLiteral("لا يوجد مرضى"));
-    connect(list_, &CardListView::rowActivated, this,
+    host_ = new CardListHost(patientCard, QStringLiteral("لا يوجد مرضى"), this);
+    host_->addSearch(QStringLiteral("بحث (اسم/هاتف/كود)"), CardListHost::Search::OnRequest);
+    host_->list()->setObjectName(QStringLiteral("patientsList"));
+    // Patients grow with the clinic: read in pages, the first cards at once.
+    host_->setPageRead([this](std::optional<qint64> beforeId, int limit) {
+        return repo_.listPatientsPage(host_->searchText(), beforeId, limit);
+    });
+    connect(host_->list(), &CardListView::rowActivated, this,
             [this](const Row& patient) { openPatient(integer(patient, QStringLiteral("id"))); });
-    pager_ = new CardListPager(list_);
-    column->addWidget(list_, 1);
-    setBody(body);
+    setBody(host_);
+}
 
-    // The frame paints first; the list is read right after.
-    refresh();
+CardListView* PatientsScreen::list() const
+{
+    return host_->list();
 }
 
 void PatientsScreen::refresh(bool keepPosition)
 {
-    pager_->read([this, search = search_->text()](std::optional<qint64> beforeId, int limit) {
-        return repo_.listPatientsPage(search, beforeId, limit);
-    }, keepPosition);
+    if (keepPosition)
+        host_->refresh();
+    else
+        host_->reload();
 }
 
 void PatientsScreen::addPatient()

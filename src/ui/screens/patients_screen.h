@@ -10,17 +10,16 @@ class QToolButton;
 
 namespace clinic {
 
-class CardListPager;
+class CardListHost;
 class CardListView;
 class ClinicRepo;
-class TextField;
 
 class PatientsScreen : public PageFrame {
     Q_OBJECT
 public:
     explicit PatientsScreen(ClinicRepo& repo, QWidget* parent = nullptr);
 
-    CardListView* list() const { return list_; }
+    CardListView* list() const;
 
 public Q_SLOTS:
     // Reads the list again with the search field's text; the position in the list is kept when
@@ -32,10 +31,7 @@ private:
     void openPatient(qint64 patientId);
 
     ClinicRepo& repo_;
-    TextField* search_;
-    CardListView* list_;
-    // Reads the list in pages: the first cards at once on a clinic of any size.
-    CardListPager* pager_;
+    CardListHost* host_;
 };
 
 } // namespace clinic

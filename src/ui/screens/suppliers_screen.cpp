@@ -4,8 +4,7 @@
 #include "ui/screens/supplier_dialog.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/card_list_view.h"
-#include "ui/widgets/card_list_tab.h"
-#include "ui/widgets/search_card.h"
+#include "ui/widgets/card_list_host.h"
 
 #include <QToolButton>
 
@@ -34,19 +33,17 @@ SuppliersScreen::SuppliersScreen(ClinicRepo& repo, QWidget* parent)
     connect(add, &QToolButton::clicked, this, [this] { openSupplier(Row()); });
     connect(refresh, &QToolButton::clicked, this, &SuppliersScreen::reload);
 
-    list_ = new CardListTab(supplierCard, QStringLiteral("لا يوجد موردون"),
-                        [this] { return repo_.listSuppliers(search_->text()); }, this);
+    list_ = new CardListHost(supplierCard, QStringLiteral("لا يوجد موردون"), this);
     list_->setObjectName(QStringLiteral("suppliersList"));
-    search_ = new SearchCard(QStringLiteral("بحث (اسم/هاتف/كود)"), list_);
-    list_->setHeader(search_);
-    connect(search_, &SearchCard::searchRequested, this, &SuppliersScreen::reload);
+    list_->addSearch(QStringLiteral("بحث (اسم/هاتف/كود)"), CardListHost::Search::OnRequest);
+    list_->setPageRead(CardListModel::whole([this] { return repo_.listSuppliers(list_->searchText()); }));
     connect(list_->list(), &CardListView::rowActivated, this, &SuppliersScreen::openSupplier);
     setBody(list_);
 }
 
 void SuppliersScreen::reload()
 {
-    list_->readAgain();
+    list_->reload();
 }
 
 void SuppliersScreen::openSupplier(const Row& supplier)

@@ -9,15 +9,14 @@
 namespace clinic {
 
 class ClinicRepo;
-class CardListTab;
-class SearchCard;
+class CardListHost;
 
 class SuppliersScreen : public PageFrame {
     Q_OBJECT
 public:
     explicit SuppliersScreen(ClinicRepo& repo, QWidget* parent = nullptr);
 
-    CardListTab* listTab() const { return list_; }
+    CardListHost* listTab() const { return list_; }
 
 public Q_SLOTS:
     // Reads the list again with the search field's text.
@@ -27,8 +26,7 @@ private:
     void openSupplier(const Row& supplier);
 
     ClinicRepo& repo_;
-    SearchCard* search_;
-    CardListTab* list_;
+    CardListHost* list_;
 };
 
 } // namespace clinic

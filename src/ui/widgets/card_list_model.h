@@ -1,7 +1,13 @@
 #pragma once
-// The rows of a card list and how each becomes card text. The screen hands over the rows it read
-// and a function from a row to its card; the card is built only when a row is painted, so a
-// list of 100,000 rows costs nothing per row until it scrolls into view.
+// The rows of a card list and how each becomes card text. The screen hands over a function from a
+// row to its card; the card is built only when a row is painted, so a list of 100,000 rows costs
+// nothing per row until it scrolls into view.
+//
+// The rows come either as a whole (setRows: a short list inside a dialog) or in keyset pages
+// (readFirstPage): the store's page function returns the rows after `beforeId` (the id of the
+// last row held, none for the first page), at most `limit` of them, in the whole list's order;
+// the view asks for the next page through canFetchMore/fetchMore when its last card comes into
+// sight, so a list of any length costs one page until the user scrolls to its end.
 
 #include "core/db/sql.h"
 
@@ -10,6 +16,7 @@
 #include <QMetaType>
 
 #include <functional>
+#include <optional>
 
 namespace clinic {
 
@@ -42,11 +49,22 @@ class CardListModel : public QAbstractListModel {
 public:
     enum Role { CardRole = Qt::UserRole + 1, RowRole };
 
+    using PageRead = std::function<Rows(std::optional<qint64> beforeId, int limit)>;
+
+    // Rows per page read when the view asks for more.
+    static constexpr int kPageRows = 100;
+
     explicit CardListModel(CardTextOf cardOf, QObject* parent = nullptr);
 
+    // A short list read whole as the one page of a page function.
+    static PageRead whole(std::function<Rows()> read);
+
+    // The rows as they are, with no page to follow.
     void setRows(Rows rows);
-    // Adds rows after the last one (a long list read page by page).
-    void appendRows(const Rows& rows);
+    // Reads the first page of `read`, at least `limit` rows, in place of the rows held; later
+    // pages follow when the view asks. A failure empties the list and reports its reason.
+    // Returns whether the read succeeded.
+    bool readFirstPage(PageRead read, int limit = kPageRows);
     const Rows& rows() const { return rows_; }
     // The row at `index`, or an empty row when it is out of range.
     Row rowAt(int index) const;
@@ -54,10 +72,24 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    // Reads the next page after the last row held. A failure reports its reason and stops the
+    // paging until the next first page; the rows held stay.
+    void fetchMore(const QModelIndex& parent) override;
+
+Q_SIGNALS:
+    // A page read failed: the Arabic reason, chosen from the failure's kind.
+    void readFailed(const QString& reason);
 
 private:
+    // One page of `read_`; nullopt after a failure (reported).
+    std::optional<Rows> readPage(std::optional<qint64> beforeId, int limit);
+
     CardTextOf cardOf_;
     Rows rows_;
+    PageRead read_;
+    bool more_ = false;       // the last page read was full: the list may go on
+    bool announcing_ = false; // a change is being announced: no page is read inside it
 };
 
 } // namespace clinic

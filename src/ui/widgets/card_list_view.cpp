@@ -90,11 +90,11 @@ void CardListView::setRows(Rows rows)
     showState(empty ? State::Empty : State::List);
 }
 
-void CardListView::appendRows(const Rows& rows)
+bool CardListView::readFirstPage(CardListModel::PageRead read, int limit)
 {
-    model_->appendRows(rows);
-    if (model_->rowCount() > 0)
-        showState(State::List);
+    const bool succeeded = model_->readFirstPage(std::move(read), limit);
+    showState(model_->rowCount() == 0 ? State::Empty : State::List);
+    return succeeded;
 }
 
 void CardListView::emitLater(std::function<void()> emitSignal)

@@ -1,7 +1,8 @@
 #pragma once
 // A list of cards with its three states: loading (a progress indicator), empty (the screen's
-// text) and the list itself. A screen gives the function from a row to its card text, calls
-// setLoading() before a read and setRows() with the result (an empty list after a failed read).
+// text) and the list itself. A dialog gives the function from a row to its card text, calls
+// setLoading() before a read and setRows() with the result (an empty list after a failed read);
+// a screen's list read from the store in pages lives in a CardListHost.
 //
 // The three signals arrive after the input event that caused them has returned, on the next turn
 // of the event loop: a handler may run a dialog, and what the dialog saves may rebuild the screen
@@ -34,8 +35,10 @@ public:
 
     void setLoading();
     void setRows(Rows rows);
-    // More rows after those shown; the list keeps its scroll position and current card.
-    void appendRows(const Rows& rows);
+    // Reads the first page of `read` (at least `limit` rows); the next pages follow as the view
+    // scrolls to its end. Returns false when the read failed: the list then reads as empty and
+    // the model has reported the reason (CardListModel::readFailed).
+    bool readFirstPage(CardListModel::PageRead read, int limit = CardListModel::kPageRows);
 
     State state() const { return state_; }
     CardListModel* model() const { return model_; }

@@ -47,10 +47,9 @@ void InventoryScreen::showTab(int index)
 
 void InventoryScreen::reload()
 {
-    ++generation_;
     items_->clearSearch();
-    items_->setGeneration(generation_);
-    moves_->setGeneration(generation_);
+    items_->refresh();
+    moves_->refresh();
 }
 
 void InventoryScreen::addFromCurrentTab()
@@ -68,8 +67,8 @@ void InventoryScreen::addFromCurrentTab()
     // Closed without a save, the tab it was opened from is still built afresh.
     if (fromItems)
         items_->clearSearch();
-    CardListTab* opener = fromItems ? static_cast<CardListTab*>(items_) : moves_;
-    opener->readAgain();
+    CardListHost* opener = fromItems ? static_cast<CardListHost*>(items_) : moves_;
+    opener->reload();
 }
 
 } // namespace clinic

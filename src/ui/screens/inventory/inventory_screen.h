@@ -34,7 +34,6 @@ private:
     ItemsTab* items_;
     MovesTab* moves_;
     QPushButton* floating_ = nullptr;
-    int generation_ = 0;
 };
 
 } // namespace clinic

@@ -3,29 +3,15 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/text_field.h"
-
-#include <QSignalBlocker>
 
 namespace clinic {
 
 ItemsTab::ItemsTab(ClinicRepo& repo, QWidget* parent)
-    : CardListTab(&ItemsTab::cardOf, QStringLiteral("لا يوجد أصناف"), [this, &repo] { return repo.listItems(search_->text()); },
-              parent)
+    : CardListHost(&ItemsTab::cardOf, QStringLiteral("لا يوجد أصناف"), parent)
 {
-    search_ = new TextField(QStringLiteral("بحث بالاسم/الباركود SKU"), this);
-    search_->setObjectName(QStringLiteral("itemSearchField"));
-    search_->setLeadingIcon(QStringLiteral("search"));
-    search_->setClearButtonEnabled(true);
-    setHeader(search_);
-    // A catalogue is small: the list follows the search as it is typed.
-    connect(search_, &QLineEdit::textChanged, this, &CardListTab::readAgain);
-}
-
-void ItemsTab::clearSearch()
-{
-    const QSignalBlocker blocker(search_);
-    search_->clear();
+    // A catalogue is small: read whole, the list follows the search as it is typed.
+    addSearch(QStringLiteral("بحث بالاسم/الباركود SKU"), Search::AsTyped, QStringLiteral("itemSearchField"));
+    setPageRead(CardListModel::whole([this, &repo] { return repo.listItems(searchText()); }));
 }
 
 CardText ItemsTab::cardOf(const Row& item)

@@ -3,26 +3,19 @@
 // as it is typed, and one card per item with its on-hand quantity, orange when it has fallen to
 // its minimum.
 
-#include "ui/widgets/card_list_tab.h"
+#include "ui/widgets/card_list_host.h"
 
 namespace clinic {
 
 class ClinicRepo;
-class TextField;
 
-class ItemsTab : public CardListTab {
+class ItemsTab : public CardListHost {
     Q_OBJECT
 public:
     explicit ItemsTab(ClinicRepo& repo, QWidget* parent = nullptr);
 
-    // The section builds its tabs afresh: the search starts empty again.
-    void clearSearch();
-
     // The card of one listItems row (public for the tests of its wording and colour).
     static CardText cardOf(const Row& item);
-
-private:
-    TextField* search_;
 };
 
 } // namespace clinic

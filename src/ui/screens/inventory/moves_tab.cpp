@@ -7,8 +7,9 @@
 namespace clinic {
 
 MovesTab::MovesTab(ClinicRepo& repo, QWidget* parent)
-    : CardListTab(&MovesTab::cardOf, QStringLiteral("لا يوجد حركات"), [&repo] { return repo.listStockMoves(); }, parent)
+    : CardListHost(&MovesTab::cardOf, QStringLiteral("لا يوجد حركات"), parent)
 {
+    setPageRead(CardListModel::whole([&repo] { return repo.listStockMoves(); }));
 }
 
 CardText MovesTab::cardOf(const Row& move)

@@ -25,7 +25,7 @@ CardText orderCard(const Row& order)
 } // namespace
 
 LabOrdersTab::LabOrdersTab(ClinicRepo& repo, QWidget* parent)
-    : CardListTab(orderCard, QStringLiteral("لا يوجد طلبات"), parent)
+    : CardListHost(orderCard, QStringLiteral("لا يوجد طلبات"), parent)
 {
     setObjectName(QStringLiteral("labOrdersTab"));
     setPageRead([&repo](std::optional<qint64> beforeId, int limit) { return repo.listLabOrdersPage(beforeId, limit); });

@@ -22,10 +22,10 @@ CardText paymentCard(const Row& payment)
 } // namespace
 
 LabPaymentsTab::LabPaymentsTab(ClinicRepo& repo, QWidget* parent)
-    : CardListTab(paymentCard, QStringLiteral("لا يوجد سندات"), parent)
+    : CardListHost(paymentCard, QStringLiteral("لا يوجد سندات"), parent)
 {
     setObjectName(QStringLiteral("labPaymentsTab"));
-    setPageRead(CardListPager::whole([&repo] { return repo.listLabPaymentsDetailed(); }));
+    setPageRead(CardListModel::whole([&repo] { return repo.listLabPaymentsDetailed(); }));
 }
 
 } // namespace clinic

@@ -3,10 +3,6 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/text_field.h"
-
-#include <QHBoxLayout>
-#include <QSignalBlocker>
 
 namespace clinic {
 
@@ -25,26 +21,11 @@ CardText LabsListTab::labCard(const Row& lab)
 }
 
 LabsListTab::LabsListTab(ClinicRepo& repo, QWidget* parent)
-    : CardListTab(labCard, QStringLiteral("لا يوجد بيانات"), parent)
+    : CardListHost(labCard, QStringLiteral("لا يوجد بيانات"), parent)
 {
     setObjectName(QStringLiteral("labsListTab"));
-    search_ = new TextField(QStringLiteral("بحث بالاسم/الهاتف/الكود"), this);
-    search_->setObjectName(QStringLiteral("labSearchField"));
-    search_->setLeadingIcon(QStringLiteral("search"));
-    search_->setClearButtonEnabled(true);
-    auto* band = new QWidget(this);
-    auto* bandLayout = new QHBoxLayout(band);
-    bandLayout->setContentsMargins(12, 0, 12, 0);
-    bandLayout->addWidget(search_);
-    setHeader(band);
-    setPageRead(CardListPager::whole([this, &repo] { return repo.listLabs(search_->text()); }));
-    connect(search_, &QLineEdit::textChanged, this, &CardListTab::readAgain);
-}
-
-void LabsListTab::clearSearch()
-{
-    const QSignalBlocker quiet(search_);
-    search_->clear();
+    addSearch(QStringLiteral("بحث بالاسم/الهاتف/الكود"), Search::AsTyped, QStringLiteral("labSearchField"));
+    setPageRead(CardListModel::whole([this, &repo] { return repo.listLabs(searchText()); }));
 }
 
 } // namespace clinic

@@ -60,11 +60,10 @@ LabsScreen::LabsScreen(ClinicRepo& repo, QWidget* parent)
 
 void LabsScreen::reload()
 {
-    ++reloads_;
     labsTab_->clearSearch();
-    labsTab_->setGeneration(reloads_);
-    ordersTab_->setGeneration(reloads_);
-    paymentsTab_->setGeneration(reloads_);
+    labsTab_->refresh();
+    ordersTab_->refresh();
+    paymentsTab_->refresh();
 }
 
 void LabsScreen::showTab(int index)

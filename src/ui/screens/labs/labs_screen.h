@@ -25,7 +25,7 @@ public:
     LabPaymentsTab* paymentsTab() const { return paymentsTab_; }
 
 public Q_SLOTS:
-    // Raises the reload counter: every tab reads its list again (the shown one now) and the
+    // Every tab reads its list again (the shown one now, the others when next shown) and the
     // laboratory search is cleared.
     void reload();
 
@@ -42,7 +42,6 @@ private:
     LabOrdersTab* ordersTab_;
     LabPaymentsTab* paymentsTab_;
     QPushButton* add_ = nullptr;
-    int reloads_ = 0;
 };
 
 } // namespace clinic

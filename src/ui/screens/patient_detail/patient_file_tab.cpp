@@ -2,13 +2,14 @@
 
 #include "ui/screens/patient_detail/plan_editors.h"
 #include "ui/screens/patient_detail/treatment_plan_chooser.h"
-#include "ui/widgets/after_paint.h"
-#include "ui/widgets/card_list_view.h"
+#include "ui/widgets/card_list_host.h"
 #include "ui/widgets/floating_action.h"
-#include "ui/widgets/snackbar.h"
+#include "ui/widgets/read_when_shown.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace clinic {
 
@@ -16,26 +17,21 @@ PatientFileTab::PatientFileTab(const PatientFileContext& file, QWidget* parent) 
 
 void PatientFileTab::refresh()
 {
-    stale_ = true;
-    if (!isVisible())
-        return;   // read when the tab is next shown
-    stale_ = false;
-    showLoading();
-    // The progress shows first; the read runs right after that paint. A later refresh
-    // supersedes a read still waiting.
-    runAfterNextPaint(this, [this, generation = ++generation_] {
-        if (generation != generation_)
-            return;
-        ++reads_;
-        read();
-    });
+    if (!reader_)
+        reader_ = new ReadWhenShown(this, [this] { showLoading(); }, [this] { read(); });
+    reader_->request();
+}
+
+int PatientFileTab::reads() const
+{
+    return reader_ ? reader_->reads() : 0;
 }
 
 void PatientFileTab::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (stale_)
-        refresh();
+    if (!std::exchange(shown_, true))
+        refresh();   // the first read; later shows read when a refresh asked for it
 }
 
 void PatientFileTab::reloadFile() const
@@ -73,28 +69,28 @@ QPushButton* PatientFileTab::setFloatingAction(const QString& icon, const QStrin
 }
 
 PatientListTab::PatientListTab(const PatientFileContext& file, CardTextOf cardOf, const QString& emptyText, QWidget* parent)
-    : PatientFileTab(file, parent), list_(new CardListView(std::move(cardOf), this))
+    : PatientFileTab(file, parent), host_(new CardListHost(std::move(cardOf), emptyText, this))
 {
-    list_->setEmptyText(emptyText);
+    // One patient's documents are few: read whole.
+    host_->setPageRead(CardListModel::whole([this] { return fetch(); }));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->addWidget(list_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(host_);
 }
 
-void PatientListTab::showLoading()
+CardListView* PatientListTab::list() const
 {
-    list_->setLoading();
+    return host_->list();
 }
 
-void PatientListTab::read()
+void PatientListTab::refresh()
 {
-    Rows rows;
-    try {
-        rows = fetch();
-    } catch (const std::exception& error) {
-        Snackbar::showFailure(this, error);   // and the list reads as empty
-    }
-    list_->setRows(std::move(rows));
+    host_->refresh();
+}
+
+int PatientListTab::reads() const
+{
+    return host_->reads();
 }
 
 } // namespace clinic

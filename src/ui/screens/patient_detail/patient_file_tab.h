@@ -1,7 +1,8 @@
 #pragma once
 // A tab of the patient's file. It reads its content when it is first shown, not when the file is
 // built, so a reload of the file reads only the tab in view; refresh() reads it again after a
-// change of its own (at once when it is in view, otherwise when it is next shown).
+// change (at once when it is in view, otherwise when it is next shown). A tab of cards reads
+// through its CardListHost; a tab of other content gives showLoading() and read().
 
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/patient_tabs.h"
@@ -13,16 +14,18 @@ class QPushButton;
 
 namespace clinic {
 
+class CardListHost;
 class CardListView;
+class ReadWhenShown;
 
 class PatientFileTab : public QWidget {
     Q_OBJECT
 public:
     explicit PatientFileTab(const PatientFileContext& file, QWidget* parent = nullptr);
 
-    void refresh();
+    virtual void refresh();
     // How many times the content was read (a tab never shown reads nothing).
-    int reads() const { return reads_; }
+    virtual int reads() const;
 
 protected:
     ClinicRepo& repo() const { return file_.repo; }
@@ -39,36 +42,35 @@ protected:
     // The floating button at the tab's bottom end corner.
     QPushButton* setFloatingAction(const QString& icon, const QString& label, const QString& objectName);
 
-    virtual void showLoading() = 0;
-    // Reads and shows the content; a failed read shows its reason and an empty content.
-    virtual void read() = 0;
+    // A tab of other content than cards: shows the progress, then reads and shows the content
+    // (a failed read shows its reason and an empty content).
+    virtual void showLoading() {}
+    virtual void read() {}
 
     void showEvent(QShowEvent* event) override;
 
 private:
     PatientFileContext file_;
-    bool stale_ = true;   // to be read when next shown
-    int generation_ = 0;
-    int reads_ = 0;
+    ReadWhenShown* reader_ = nullptr;   // made by the first refresh of a tab of other content
+    bool shown_ = false;
 };
 
-// A tab that lists the patient's documents as cards.
+// A tab that lists the patient's documents as cards; a refresh keeps the reader's place.
 class PatientListTab : public PatientFileTab {
     Q_OBJECT
 public:
     PatientListTab(const PatientFileContext& file, CardTextOf cardOf, const QString& emptyText, QWidget* parent = nullptr);
 
-    CardListView* list() const { return list_; }
+    CardListView* list() const;
+    void refresh() override;
+    int reads() const override;
 
 protected:
     // The patient's rows; throws on a failure of the store.
     virtual Rows fetch() const = 0;
 
-    void showLoading() override;
-    void read() override;
-
 private:
-    CardListView* list_;
+    CardListHost* host_;
 };
 
 } // namespace clinic

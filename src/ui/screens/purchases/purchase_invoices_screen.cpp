@@ -41,9 +41,8 @@ PurchaseInvoicesScreen::PurchaseInvoicesScreen(ClinicRepo& repo, QWidget* parent
 
 void PurchaseInvoicesScreen::reload()
 {
-    ++generation_;
-    purchases_->setGeneration(generation_);
-    payments_->setGeneration(generation_);
+    purchases_->refresh();
+    payments_->refresh();
 }
 
 void PurchaseInvoicesScreen::addPurchase()

@@ -32,7 +32,6 @@ private:
     QStackedWidget* pages_;
     PurchaseListTab* purchases_;
     SupplierPaymentsTab* payments_;
-    int generation_ = 0;
 };
 
 } // namespace clinic

@@ -6,9 +6,9 @@
 namespace clinic {
 
 PurchaseListTab::PurchaseListTab(ClinicRepo& repo, QWidget* parent)
-    : CardListTab(&PurchaseListTab::cardOf, QStringLiteral("لا يوجد فواتير شراء"), [&repo] { return repo.listPurchaseInvoices(); },
-              parent)
+    : CardListHost(&PurchaseListTab::cardOf, QStringLiteral("لا يوجد فواتير شراء"), parent)
 {
+    setPageRead(CardListModel::whole([&repo] { return repo.listPurchaseInvoices(); }));
 }
 
 CardText PurchaseListTab::cardOf(const Row& purchase)

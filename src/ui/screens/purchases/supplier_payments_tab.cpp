@@ -6,9 +6,9 @@
 namespace clinic {
 
 SupplierPaymentsTab::SupplierPaymentsTab(ClinicRepo& repo, QWidget* parent)
-    : CardListTab(&SupplierPaymentsTab::cardOf, QStringLiteral("لا يوجد سندات صرف"),
-              [&repo] { return repo.listSupplierPayments(); }, parent)
+    : CardListHost(&SupplierPaymentsTab::cardOf, QStringLiteral("لا يوجد سندات صرف"), parent)
 {
+    setPageRead(CardListModel::whole([&repo] { return repo.listSupplierPayments(); }));
 }
 
 CardText SupplierPaymentsTab::cardOf(const Row& voucher)

@@ -1,13 +1,13 @@
 #pragma once
 // The supplier payment vouchers, newest first: number and supplier, time and method, amount.
 
-#include "ui/widgets/card_list_tab.h"
+#include "ui/widgets/card_list_host.h"
 
 namespace clinic {
 
 class ClinicRepo;
 
-class SupplierPaymentsTab : public CardListTab {
+class SupplierPaymentsTab : public CardListHost {
     Q_OBJECT
 public:
     explicit SupplierPaymentsTab(ClinicRepo& repo, QWidget* parent = nullptr);

@@ -2,24 +2,17 @@
 
 #include "core/format/display_words.h"
 #include "core/repo/clinic_repo.h"
-#include "ui/widgets/after_paint.h"
 #include "ui/widgets/card_list_view.h"
-
-#include <QVBoxLayout>
 
 namespace clinic {
 
-ActivityTab::ActivityTab(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
+ActivityTab::ActivityTab(ClinicRepo& repo, QWidget* parent)
+    : CardListHost(&ActivityTab::entryCard, QStringLiteral("لا يوجد حركات مسجلة"), parent)
 {
     setObjectName(QStringLiteral("activityTab"));
-    list_ = new CardListView(&ActivityTab::entryCard, this);
-    list_->setObjectName(QStringLiteral("activityList"));
-    list_->setEmptyText(QStringLiteral("لا يوجد حركات مسجلة"));
-    list_->setSubtitleLines(2);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->addWidget(list_);
-    runAfterNextPaint(list_, [this] { load(); });
+    list()->setObjectName(QStringLiteral("activityList"));
+    list()->setSubtitleLines(2);
+    setPageRead(CardListModel::whole([&repo] { return repo.activityLog(); }));
 }
 
 CardText ActivityTab::entryCard(const Row& entry)
@@ -37,15 +30,5 @@ CardText ActivityTab::entryCard(const Row& entry)
     return card;
 }
 
-void ActivityTab::load()
-{
-    Rows entries;
-    try {
-        entries = repo_.activityLog();
-    } catch (const std::exception&) {
-        // A failed read shows as "لا يوجد حركات مسجلة".
-    }
-    list_->setRows(std::move(entries));
-}
 
 } // namespace clinic

@@ -3,28 +3,18 @@
 // which record, when and by whom, and the entry's details.
 
 #include "core/db/sql.h"
-#include "ui/widgets/card_list_model.h"
-
-#include <QWidget>
+#include "ui/widgets/card_list_host.h"
 
 namespace clinic {
 
-class CardListView;
 class ClinicRepo;
 
-class ActivityTab : public QWidget {
+class ActivityTab : public CardListHost {
     Q_OBJECT
 public:
     explicit ActivityTab(ClinicRepo& repo, QWidget* parent = nullptr);
 
     static CardText entryCard(const Row& entry);
-    CardListView* list() const { return list_; }
-
-private:
-    void load();
-
-    ClinicRepo& repo_;
-    CardListView* list_;
 };
 
 } // namespace clinic

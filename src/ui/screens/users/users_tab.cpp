@@ -4,14 +4,11 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/password_dialog.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/after_paint.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QCursor>
-#include <QListView>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace clinic {
 
@@ -24,27 +21,23 @@ bool isActive(const Row& user)
 
 } // namespace
 
-UsersTab::UsersTab(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
+UsersTab::UsersTab(ClinicRepo& repo, QWidget* parent)
+    : CardListHost([admin = repo.currentUserIsAdmin()](const Row& user) {
+          CardText card = userCard(user);
+          card.chevron = admin;   // only an administrator has something to open
+          return card;
+      }, QStringLiteral("لا يوجد مستخدمون"), parent),
+      repo_(repo)
 {
     setObjectName(QStringLiteral("usersTab"));
-    const bool admin = repo_.currentUserIsAdmin();
-    list_ = new CardListView([admin](const Row& user) {
-        CardText card = userCard(user);
-        card.chevron = admin;   // only an administrator has something to open
-        return card;
-    }, this);
-    list_->setObjectName(QStringLiteral("usersList"));
-    list_->setEmptyText(QStringLiteral("لا يوجد مستخدمون"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->addWidget(list_);
-    if (admin) {
-        connect(list_, &CardListView::rowActivated, this,
+    list()->setObjectName(QStringLiteral("usersList"));
+    setPageRead(CardListModel::whole([this] { return repo_.listUsers(); }));
+    if (repo_.currentUserIsAdmin()) {
+        connect(list(), &CardListView::rowActivated, this,
                 [this](const Row& user) { showActions(user, QCursor::pos()); });
-        connect(list_, &CardListView::rowMenuRequested, this,
+        connect(list(), &CardListView::rowMenuRequested, this,
                 [this](const Row& user, int, const QPoint& pos) { showActions(user, pos); });
     }
-    runAfterNextPaint(list_, [this] { load(); });
 }
 
 CardText UsersTab::userCard(const Row& user)
@@ -61,17 +54,6 @@ CardText UsersTab::userCard(const Row& user)
     card.trailingColor = QColor(active ? colors::green : colors::red);
     card.chevron = false;
     return card;
-}
-
-void UsersTab::load()
-{
-    Rows users;
-    try {
-        users = repo_.listUsers();
-    } catch (const std::exception&) {
-        // A failed read shows as an empty list.
-    }
-    list_->setRows(std::move(users));
 }
 
 void UsersTab::showActions(const Row& user, const QPoint& globalPos)

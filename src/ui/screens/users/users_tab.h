@@ -3,22 +3,18 @@
 // card opens the account's actions: a new temporary password, and deactivation or reactivation.
 
 #include "core/db/sql.h"
-#include "ui/widgets/card_list_model.h"
-
-#include <QWidget>
+#include "ui/widgets/card_list_host.h"
 
 namespace clinic {
 
-class CardListView;
 class ClinicRepo;
 
-class UsersTab : public QWidget {
+class UsersTab : public CardListHost {
     Q_OBJECT
 public:
     explicit UsersTab(ClinicRepo& repo, QWidget* parent = nullptr);
 
     static CardText userCard(const Row& user);
-    CardListView* list() const { return list_; }
 
     // The actions of a card (administrators only); each says how it went in the snackbar.
     void resetPassword(const Row& user);
@@ -29,11 +25,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void load();
     void showActions(const Row& user, const QPoint& globalPos);
 
     ClinicRepo& repo_;
-    CardListView* list_;
 };
 
 } // namespace clinic
