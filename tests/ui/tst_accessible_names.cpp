@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         prepareApplication(*qApp);
         QVERIFY(AppTheme::installFonts());
-        OlvaDrawer::setScreenFactory(&createSectionScreen);
+        connectDrawerToSections();
     }
 
     void everySectionInBothLayouts_data()

@@ -78,7 +78,7 @@ private Q_SLOTS:
         prepareApplication(*qApp);
         QVERIFY(AppTheme::installFonts());
         // What the application root provides at start-up, for pages built here without it.
-        OlvaDrawer::setScreenFactory(&createSectionScreen);
+        connectDrawerToSections();
     }
 
     // Splash for the full two seconds, then the login screen in its place; the right password
