@@ -67,6 +67,15 @@ AppShell* showShell(ClinicRepo& repo, NavigationStack& stack)
     return shell;
 }
 
+// The index of the section whose sidebar entry reads `label`, as the shell's table orders them.
+int sectionIndex(const QString& label)
+{
+    for (int i = 0; i < sections().size(); ++i)
+        if (sections().at(i).nav.label == label)
+            return i;
+    qFatal("no section %s", qPrintable(label));
+}
+
 } // namespace
 
 class TestAppFrame : public QObject {
@@ -101,7 +110,7 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<AppShell*>(stack->top()));
         QCOMPARE(stack->depth(), 1);
         QCOMPARE(clinic.repo().currentUsername(), QStringLiteral("admin"));
-        QCOMPARE(static_cast<AppShell*>(stack->top())->currentIndex(), int(DashboardSection));
+        QCOMPARE(static_cast<AppShell*>(stack->top())->currentIndex(), 0);
     }
 
     void signIn_data()
@@ -229,7 +238,7 @@ private Q_SLOTS:
         NavigationStack stack;
         AppShell* shell = showShell(clinic.repo(), stack);
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
-        shell->selectSection(LabsSection);
+        shell->selectSection(sectionIndex(QStringLiteral("المعامل")));
         const QPointer<QWidget> labs = shell->currentScreen();
 
         stack.resize(width, 700);
@@ -237,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(child<QWidget>(shell, QStringLiteral("sidebar"))->isVisible(), sidebar);
         QCOMPARE(child<QWidget>(shell, QStringLiteral("bottomNav"))->isVisible(), !sidebar);
         // The selection, and the section's screen itself, survive the change of layout.
-        QCOMPARE(shell->currentIndex(), int(LabsSection));
+        QCOMPARE(shell->currentIndex(), sectionIndex(QStringLiteral("المعامل")));
         QCOMPARE(shell->currentScreen(), labs.data());
     }
 
@@ -288,20 +297,20 @@ private Q_SLOTS:
         AppShell* shell = showShell(clinic.repo(), stack);
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
         QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_7")), Qt::LeftButton);
-        QCOMPARE(shell->currentIndex(), int(PurchasesSection));
+        QCOMPARE(shell->currentIndex(), sectionIndex(QStringLiteral("المشتريات")));
         const QPointer<QWidget> purchases = shell->currentScreen();
 
         QTest::mouseClick(child<QWidget>(purchases, QStringLiteral("drawerButton")), Qt::LeftButton);
         auto* drawer = child<OlvaDrawer>(purchases, QStringLiteral("olvaDrawer"));
         QVERIFY(drawer->isOpen());
         QTest::mouseClick(child<QWidget>(drawer, QStringLiteral("drawerEntry_1")), Qt::LeftButton);
-        QTRY_COMPARE(shell->currentIndex(), int(PatientsSection));
+        QTRY_COMPARE(shell->currentIndex(), sectionIndex(QStringLiteral("المرضى")));
         QCOMPARE(stack.depth(), 1);
         QCOMPARE(stack.top(), shell);
         QTRY_VERIFY(purchases.isNull());
         QVERIFY(child<QWidget>(shell, QStringLiteral("sidebarButton_1"))->isVisible());
         QVERIFY(child<QWidget>(shell, QStringLiteral("accountButton"))->isVisible());
-        const std::unique_ptr<QWidget> patients(createSectionScreen(PatientsSection, clinic.repo()));
+        const std::unique_ptr<QWidget> patients(createSectionScreen(sectionIndex(QStringLiteral("المرضى")), clinic.repo()));
         QCOMPARE(shell->currentScreen()->metaObject()->className(), patients->metaObject()->className());
     }
 
@@ -311,7 +320,7 @@ private Q_SLOTS:
     {
         test::TestClinic clinic;
         NavigationStack stack;
-        stack.push(createSectionScreen(PurchasesSection, clinic.repo()));
+        stack.push(createSectionScreen(sectionIndex(QStringLiteral("المشتريات")), clinic.repo()));
         stack.resize(1000, 700);
         stack.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stack));

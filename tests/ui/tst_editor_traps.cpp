@@ -281,6 +281,7 @@ private Q_SLOTS:
             QCOMPARE(labs->currentIndex(), 0);
             if (dialog != &fromSection)
                 QVERIFY(save->isEnabled());   // the section's dialog also waits for a patient
+            screenshot(dialog, dialog->objectName());
             dialog->hide();
         }
         QVERIFY(fromFile.findChild<QComboBox*>(QStringLiteral("labCombo"))->itemText(1).endsWith(QChar(0x200F)));
