@@ -72,6 +72,14 @@ QList<NavItem> sectionNavItems()
     return items;
 }
 
+int sectionIndexOf(const QString& label)
+{
+    for (int index = 0; index < sections().size(); ++index)
+        if (sections().at(index).nav.label == label)
+            return index;
+    return -1;
+}
+
 QWidget* createSectionScreen(int index, ClinicRepo& repo)
 {
     return sections().at(index).create(repo);

@@ -36,6 +36,8 @@ struct Section {
 
 const QList<Section>& sections();
 QList<NavItem> sectionNavItems();
+// The index of the section whose sidebar entry reads `label`; -1 when none does.
+int sectionIndexOf(const QString& label);
 // A new screen of the section at `index`, ready to be shown in the shell or as a page of its own.
 QWidget* createSectionScreen(int index, ClinicRepo& repo);
 // Hands the navigation drawer its entries, in the drawer's order, and the way to build their

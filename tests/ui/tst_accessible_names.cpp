@@ -86,7 +86,7 @@ private Q_SLOTS:
         stack.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
         QStringList nameless;
-        for (int section = 0; section < SectionCount; ++section) {
+        for (int section = 0; section < int(sections().size()); ++section) {
             const QString name = width >= AppShell::kWideLayoutWidth ? QStringLiteral("sidebarButton_%1")
                                                                       : QStringLiteral("bottomNavItem_%1");
             click(shell, name.arg(section));
