@@ -271,7 +271,7 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab, qint64 p
     // The store read alone (after the section, so the section met the cache as the user would),
     // for comparison with what the screen adds.
     std::vector<double> readTimes;
-    for (int i = 0; i < runs && sectionIndex == PatientsSection && patientId <= 0; ++i) {
+    for (int i = 0; i < runs && sectionIndex == sectionIndexOf(QStringLiteral("المرضى")) && patientId <= 0; ++i) {
         QElapsedTimer timer;
         timer.start();
         repo.listPatients();
@@ -316,7 +316,7 @@ int measurePurchaseEditor(const QString& folder, int runs)
     ClinicRepo repo(db);
     NavigationStack window;
     window.resize(kWindowWidth, kWindowHeight);
-    window.push(createSectionScreen(PurchasesSection, repo));
+    window.push(createSectionScreen(sectionIndexOf(QStringLiteral("المشتريات")), repo));
     window.show();
     QCoreApplication::processEvents();
 
@@ -419,7 +419,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("patients"), QStringLiteral("patients to generate"), QStringLiteral("n"), QStringLiteral("100000")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of the store read"), QStringLiteral("n"), QStringLiteral("3")});
     parser.addOption({QStringLiteral("section"), QStringLiteral("index of the section in the shell"), QStringLiteral("i"),
-                      QString::number(PatientsSection)});
+                      QString::number(sectionIndexOf(QStringLiteral("المرضى")))});
     parser.addOption({QStringLiteral("purchase-editor"), QStringLiteral("time the purchase editor instead of a list")});
     parser.addOption({QStringLiteral("patient-choice"), QStringLiteral("time the searchable patient choice instead")});
     parser.addOption({QStringLiteral("tab"), QStringLiteral("tab of the section, or of the patient's file with --patient"),
@@ -463,8 +463,8 @@ int main(int argc, char** argv)
         if (parser.isSet(QStringLiteral("patient-choice")))
             return measurePatientChoice(folder, std::max(runs, 5));
         const int section = parser.value(QStringLiteral("section")).toInt();
-        if (section < 0 || section >= SectionCount) {
-            std::fprintf(stderr, "--section is 0 to %d\n", SectionCount - 1);
+        if (section < 0 || section >= int(sections().size())) {
+            std::fprintf(stderr, "--section is 0 to %d\n", int(sections().size()) - 1);
             return 2;
         }
         return measure(folder, runs, section, parser.value(QStringLiteral("tab")).toInt(),

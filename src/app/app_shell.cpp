@@ -43,7 +43,7 @@ AppShell::AppShell(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(r
     connect(sidebar_, &Sidebar::tapped, this, &AppShell::selectSection);
     connect(bottomBar_, &BottomNavBar::tapped, this, &AppShell::selectSection);
     applyLayoutFor(width());
-    selectSection(DashboardSection);
+    selectSection(0);   // the first section, the dashboard
 }
 
 void AppShell::selectSection(int index)

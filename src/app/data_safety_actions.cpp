@@ -135,7 +135,7 @@ void DataSafetyActions::restore()
         return;
     }
     const QPointer<QWidget> anchor = anchor_;
-    const bool confirmed = ConfirmDialog::ask(
+    const bool confirmed = ConfirmDialog::confirm(
         anchor_, QStringLiteral("استعادة نسخة"),
         QStringLiteral("ستحل النسخة «%1» محل بيانات العيادة الحالية، ثم تعود إلى شاشة الدخول. "
                        "تُحفظ البيانات الحالية أولاً في مجلد النسخ الاحتياطية.")

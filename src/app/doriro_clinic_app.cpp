@@ -4,7 +4,6 @@
 #include "app/sections.h"
 #include "ui/screens/login_screen.h"
 #include "ui/screens/splash_screen.h"
-#include "ui/widgets/olva_drawer.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/navigation_stack.h"
 
@@ -25,7 +24,7 @@ DoriroClinicApp::DoriroClinicApp(ClinicRepo& repo, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigation_);
     // Screens reach other sections through the drawer; the sections are this layer's to build.
-    OlvaDrawer::setScreenFactory(&createSectionScreen);
+    connectDrawerToSections();
 
     auto* splash = new SplashScreen(repo);
     connect(splash, &SplashScreen::finished, this, [this, &repo] { showLogin(repo); });

@@ -12,6 +12,9 @@
 #include "ui/screens/statement_screen.h"
 #include "ui/screens/suppliers_screen.h"
 #include "ui/screens/users/users_screen.h"
+#include "ui/widgets/olva_drawer.h"
+
+#include <algorithm>
 
 namespace clinic {
 
@@ -29,18 +32,27 @@ QWidget* screen(ClinicRepo& repo)
 const QList<Section>& sections()
 {
     static const QList<Section> all = {
-        {{QStringLiteral("الرئيسية"), QStringLiteral("dashboard")}, screen<DashboardScreen>},
-        {{QStringLiteral("المرضى"), QStringLiteral("groups")}, screen<PatientsScreen>},
-        {{QStringLiteral("الفواتير"), QStringLiteral("receipt_long")}, screen<InvoicesScreen>},
-        {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, screen<ReceiptsScreen>},
-        {{QStringLiteral("كشف حساب"), QStringLiteral("account_balance_wallet")}, screen<StatementScreen>},
-        {{QStringLiteral("المعامل"), QStringLiteral("science")}, screen<LabsScreen>},
-        {{QStringLiteral("الموردون"), QStringLiteral("local_shipping")}, screen<SuppliersScreen>},
-        {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")}, screen<PurchaseInvoicesScreen>},
-        {{QStringLiteral("المخزون"), QStringLiteral("warehouse")}, screen<InventoryScreen>},
-        {{QStringLiteral("الأطباء والحالات"), QStringLiteral("medical_services")}, screen<DoctorsCasesScreen>},
-        {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")}, screen<UsersScreen>},
-        {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, screen<AiAssistantScreen>},
+        {{QStringLiteral("الرئيسية"), QStringLiteral("dashboard")},
+         {QStringLiteral("لوحة التحكم"), QStringLiteral("dashboard"), 1}, screen<DashboardScreen>},
+        {{QStringLiteral("المرضى"), QStringLiteral("groups")},
+         {QStringLiteral("المرضى"), QStringLiteral("groups"), 2}, screen<PatientsScreen>},
+        {{QStringLiteral("الفواتير"), QStringLiteral("receipt_long")},
+         {QStringLiteral("فواتير العلاج"), QStringLiteral("receipt_long"), 3}, screen<InvoicesScreen>},
+        {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, {}, screen<ReceiptsScreen>},
+        {{QStringLiteral("كشف حساب"), QStringLiteral("account_balance_wallet")},
+         {QStringLiteral("كشف الحسابات"), QStringLiteral("account_balance_wallet"), 7}, screen<StatementScreen>},
+        {{QStringLiteral("المعامل"), QStringLiteral("science")},
+         {QStringLiteral("المعامل"), QStringLiteral("science"), 6}, screen<LabsScreen>},
+        {{QStringLiteral("الموردون"), QStringLiteral("local_shipping")}, {}, screen<SuppliersScreen>},
+        {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")},
+         {QStringLiteral("المشتريات"), QStringLiteral("shopping_cart"), 4}, screen<PurchaseInvoicesScreen>},
+        {{QStringLiteral("المخزون"), QStringLiteral("warehouse")},
+         {QStringLiteral("المخزون"), QStringLiteral("inventory_2"), 5}, screen<InventoryScreen>},
+        {{QStringLiteral("الأطباء والحالات"), QStringLiteral("medical_services")},
+         {QStringLiteral("الأطباء وخطط العلاج"), QStringLiteral("medical_services"), 8}, screen<DoctorsCasesScreen>},
+        {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")},
+         {QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings"), 9}, screen<UsersScreen>},
+        {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, {}, screen<AiAssistantScreen>},
     };
     return all;
 }
@@ -53,9 +65,32 @@ QList<NavItem> sectionNavItems()
     return items;
 }
 
+int sectionIndexOf(const QString& label)
+{
+    for (int index = 0; index < sections().size(); ++index)
+        if (sections().at(index).nav.label == label)
+            return index;
+    return -1;
+}
+
 QWidget* createSectionScreen(int index, ClinicRepo& repo)
 {
     return sections().at(index).create(repo);
+}
+
+void connectDrawerToSections()
+{
+    QList<std::pair<int, OlvaDrawer::Entry>> offered;
+    for (int index = 0; index < sections().size(); ++index) {
+        const DrawerItem& item = sections().at(index).drawer;
+        if (item.place > 0)
+            offered.append({item.place, {item.label, item.icon, index}});
+    }
+    std::sort(offered.begin(), offered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<OlvaDrawer::Entry> entries;
+    for (const auto& [place, entry] : offered)
+        entries.append(entry);
+    OlvaDrawer::setSections(entries, &createSectionScreen);
 }
 
 } // namespace clinic

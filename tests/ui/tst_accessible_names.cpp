@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         prepareApplication(*qApp);
         QVERIFY(AppTheme::installFonts());
-        OlvaDrawer::setScreenFactory(&createSectionScreen);
+        connectDrawerToSections();
     }
 
     void everySectionInBothLayouts_data()
@@ -86,7 +86,7 @@ private Q_SLOTS:
         stack.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
         QStringList nameless;
-        for (int section = 0; section < SectionCount; ++section) {
+        for (int section = 0; section < int(sections().size()); ++section) {
             const QString name = width >= AppShell::kWideLayoutWidth ? QStringLiteral("sidebarButton_%1")
                                                                       : QStringLiteral("bottomNavItem_%1");
             click(shell, name.arg(section));

@@ -78,7 +78,7 @@ private Q_SLOTS:
         prepareApplication(*qApp);
         QVERIFY(AppTheme::installFonts());
         // What the application root provides at start-up, for pages built here without it.
-        OlvaDrawer::setScreenFactory(&createSectionScreen);
+        connectDrawerToSections();
     }
 
     // Splash for the full two seconds, then the login screen in its place; the right password
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<AppShell*>(stack->top()));
         QCOMPARE(stack->depth(), 1);
         QCOMPARE(clinic.repo().currentUsername(), QStringLiteral("admin"));
-        QCOMPARE(static_cast<AppShell*>(stack->top())->currentIndex(), int(DashboardSection));
+        QCOMPARE(static_cast<AppShell*>(stack->top())->currentIndex(), 0);
     }
 
     void signIn_data()
@@ -229,7 +229,7 @@ private Q_SLOTS:
         NavigationStack stack;
         AppShell* shell = showShell(clinic.repo(), stack);
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
-        shell->selectSection(LabsSection);
+        shell->selectSection(sectionIndexOf(QStringLiteral("المعامل")));
         const QPointer<QWidget> labs = shell->currentScreen();
 
         stack.resize(width, 700);
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(child<QWidget>(shell, QStringLiteral("sidebar"))->isVisible(), sidebar);
         QCOMPARE(child<QWidget>(shell, QStringLiteral("bottomNav"))->isVisible(), !sidebar);
         // The selection, and the section's screen itself, survive the change of layout.
-        QCOMPARE(shell->currentIndex(), int(LabsSection));
+        QCOMPARE(shell->currentIndex(), sectionIndexOf(QStringLiteral("المعامل")));
         QCOMPARE(shell->currentScreen(), labs.data());
     }
 
@@ -288,20 +288,20 @@ private Q_SLOTS:
         AppShell* shell = showShell(clinic.repo(), stack);
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
         QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_7")), Qt::LeftButton);
-        QCOMPARE(shell->currentIndex(), int(PurchasesSection));
+        QCOMPARE(shell->currentIndex(), sectionIndexOf(QStringLiteral("المشتريات")));
         const QPointer<QWidget> purchases = shell->currentScreen();
 
         QTest::mouseClick(child<QWidget>(purchases, QStringLiteral("drawerButton")), Qt::LeftButton);
         auto* drawer = child<OlvaDrawer>(purchases, QStringLiteral("olvaDrawer"));
         QVERIFY(drawer->isOpen());
         QTest::mouseClick(child<QWidget>(drawer, QStringLiteral("drawerEntry_1")), Qt::LeftButton);
-        QTRY_COMPARE(shell->currentIndex(), int(PatientsSection));
+        QTRY_COMPARE(shell->currentIndex(), sectionIndexOf(QStringLiteral("المرضى")));
         QCOMPARE(stack.depth(), 1);
         QCOMPARE(stack.top(), shell);
         QTRY_VERIFY(purchases.isNull());
         QVERIFY(child<QWidget>(shell, QStringLiteral("sidebarButton_1"))->isVisible());
         QVERIFY(child<QWidget>(shell, QStringLiteral("accountButton"))->isVisible());
-        const std::unique_ptr<QWidget> patients(createSectionScreen(PatientsSection, clinic.repo()));
+        const std::unique_ptr<QWidget> patients(createSectionScreen(sectionIndexOf(QStringLiteral("المرضى")), clinic.repo()));
         QCOMPARE(shell->currentScreen()->metaObject()->className(), patients->metaObject()->className());
     }
 
@@ -311,7 +311,7 @@ private Q_SLOTS:
     {
         test::TestClinic clinic;
         NavigationStack stack;
-        stack.push(createSectionScreen(PurchasesSection, clinic.repo()));
+        stack.push(createSectionScreen(sectionIndexOf(QStringLiteral("المشتريات")), clinic.repo()));
         stack.resize(1000, 700);
         stack.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
@@ -351,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(scroll);
         QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
         const QRect inSight = scroll->viewport()->rect();
-        for (int i = 0; i < SectionCount; ++i) {
+        for (int i = 0; i < int(sections().size()); ++i) {
             auto* entry = child<QWidget>(shell, QStringLiteral("sidebarButton_%1").arg(i));
             const QRect shown(entry->mapTo(scroll->viewport(), QPoint(0, 0)), entry->size());
             QVERIFY2(entry->isVisible() && inSight.contains(shown), qPrintable(entry->accessibleName()));
@@ -442,9 +442,9 @@ private Q_SLOTS:
                 break;
             visited << stack.focusWidget();
         }
-        for (int i = 1; i < SectionCount; ++i)
+        for (int i = 1; i < int(sections().size()); ++i)
             QCOMPARE(visited.at(i)->objectName(), QStringLiteral("sidebarButton_%1").arg(i));
-        QCOMPARE(visited.at(SectionCount)->objectName(), QStringLiteral("accountButton"));
+        QCOMPARE(visited.at(int(sections().size()))->objectName(), QStringLiteral("accountButton"));
         QWidget* bar = child<QWidget>(shell->currentScreen(), QStringLiteral("appBar"));
         for (QToolButton* action : bar->findChildren<QToolButton*>()) {
             if (action->isVisible())

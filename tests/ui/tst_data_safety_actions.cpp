@@ -35,7 +35,7 @@ private Q_SLOTS:
     {
         prepareApplication(*qApp);
         QVERIFY(AppTheme::installFonts());
-        OlvaDrawer::setScreenFactory(&createSectionScreen);
+        connectDrawerToSections();
     }
 
     // Backup and restore are entries of the account menu, opened from the user's name under

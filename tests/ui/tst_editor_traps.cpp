@@ -11,11 +11,10 @@
 #include "app/startup.h"
 #include "core/format/format.h"
 #include "ui/screens/labs/lab_choice.h"
-#include "ui/screens/labs/lab_order_global_dialog.h"
+#include "ui/screens/labs/lab_order_dialog.h"
 #include "ui/screens/patient_detail/document_lines.h"
 #include "ui/screens/patient_detail/invoice_create_screen.h"
-#include "ui/screens/patient_detail/lab_order_dialog.h"
-#include "ui/screens/patient_detail/lab_order_item_dialog.h"
+#include "ui/screens/patient_detail/lab_order_request_dialog.h"
 #include "ui/screens/patient_detail/treatment_plan_dialog.h"
 #include "ui/screens/patient_detail/treatment_plan_item_dialog.h"
 #include "ui/screens/patient_detail/visit_view_dialog.h"
@@ -263,9 +262,9 @@ private Q_SLOTS:
         clinic.repo().createLab({{QStringLiteral("name"), QStringLiteral("معمل الأمل")}});
         const QString shown = nameWithCode(QStringLiteral("معمل النور"), QStringLiteral("LAB-0004"));
 
-        LabOrderDialog fromFile(clinic.repo(), p.patient, p.plan, QStringLiteral("د. سامي"));
-        LabOrderFromInvoiceDialog fromEditor(clinic.repo());
-        LabOrderGlobalDialog fromSection(clinic.repo(), nullptr);
+        LabOrderDialog fromFile(clinic.repo(), LabOrderDialog::Plan{p.patient, p.plan, QStringLiteral("د. سامي")});
+        LabOrderRequestDialog fromEditor(clinic.repo());
+        LabOrderDialog fromSection(clinic.repo(), std::nullopt);
         const QList<std::pair<DialogScaffold*, QString>> dialogs{
             {&fromFile, QStringLiteral("saveButton")}, {&fromEditor, QStringLiteral("addButton")}, {&fromSection, QStringLiteral("saveButton")}};
         for (const auto& [dialog, saveName] : dialogs) {
@@ -282,6 +281,7 @@ private Q_SLOTS:
             QCOMPARE(labs->currentIndex(), 0);
             if (dialog != &fromSection)
                 QVERIFY(save->isEnabled());   // the section's dialog also waits for a patient
+            screenshot(dialog, dialog->objectName());
             dialog->hide();
         }
         QVERIFY(fromFile.findChild<QComboBox*>(QStringLiteral("labCombo"))->itemText(1).endsWith(QChar(0x200F)));
@@ -390,7 +390,7 @@ private Q_SLOTS:
         QVERIFY(insideScreen(child<QPushButton>(&item, QStringLiteral("cancelButton"))));
         item.hide();
 
-        LabOrderFromInvoiceDialog order(clinic.repo(), &window);
+        LabOrderRequestDialog order(clinic.repo(), &window);
         order.show();
         QVERIFY(room.contains(order.frameGeometry()));
         QTRY_COMPARE(child<QScrollArea>(&order, QStringLiteral("dialogContent"))->verticalScrollBar()->maximum(), 0);

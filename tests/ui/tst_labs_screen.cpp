@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
@@ -175,7 +176,8 @@ private Q_SLOTS:
         QVERIFY(!cardAt(labs.labs(), 1).trailingColor.isValid());
     }
 
-    // "حفظ" stays disabled until a patient and a laboratory are chosen; the order is then placed.
+    // "حفظ" stays disabled until a patient and a laboratory are chosen; the order is then placed
+    // with the doctor and the note typed, under no plan.
     void orderDialog()
     {
         LabsClinic c;
@@ -194,6 +196,8 @@ private Q_SLOTS:
             clickRow(choice->matchesView(), 0);
             QVERIFY(save->isEnabled());
             typeInto(child<QLineEdit>(dialog, QStringLiteral("costField")), QStringLiteral("abc"));
+            type(dialog, QStringLiteral("doctorField"), QStringLiteral("د. نور"));   // typed here, with no plan to give one
+            typeInto(child<QPlainTextEdit>(dialog, QStringLiteral("noteField")), QStringLiteral("لون A2"));
             click(dialog, QStringLiteral("saveButton"));
         });
         click(&labs.screen, QStringLiteral("newOrderButton"));
@@ -204,6 +208,8 @@ private Q_SLOTS:
         QCOMPARE(integer(order, QStringLiteral("lab_id")), c.noor);
         QCOMPARE(number(order, QStringLiteral("cost")), 0.0);
         QCOMPARE(integer(order, QStringLiteral("bill_to_patient")), 1);
+        QCOMPARE(text(order, QStringLiteral("doctor")), QStringLiteral("د. نور"));
+        QCOMPARE(text(order, QStringLiteral("note")), QStringLiteral("لون A2"));
         QVERIFY(order.value(QStringLiteral("case_id")).isNull());
         QTRY_COMPARE(labs.orders()->model()->rowCount(), 2);
     }

@@ -20,7 +20,7 @@
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/row_table.h"
 #include "ui/screens/patient_detail/invoice_item_dialog.h"
-#include "ui/screens/patient_detail/lab_order_item_dialog.h"
+#include "ui/screens/patient_detail/lab_order_request_dialog.h"
 #include "ui/screens/patient_detail/visit_create_screen.h"
 #include "ui/widgets/switch_button.h"
 #include "ui/theme/app_theme.h"
@@ -179,7 +179,7 @@ private Q_SLOTS:
         BillingFixture clinic;
         {
             clinic.sql().exec(QStringLiteral("DELETE FROM labs"));
-            LabOrderFromInvoiceDialog empty(clinic.repo());
+            LabOrderRequestDialog empty(clinic.repo());
             empty.show();
             QVERIFY(!child<QPushButton>(&empty, QStringLiteral("addButton"))->isEnabled());
             QCOMPARE(child<QComboBox>(&empty, QStringLiteral("labCombo"))->count(), 0);
@@ -189,7 +189,7 @@ private Q_SLOTS:
             QVERIFY(empty.isVisible() && !empty.item());
         }
         const qint64 labId = clinic.addLab(QStringLiteral("معمل الأمل"), QString(), QStringLiteral("LAB-0007"));
-        LabOrderFromInvoiceDialog dialog(clinic.repo());
+        LabOrderRequestDialog dialog(clinic.repo());
         dialog.show();
         auto* labs = child<QComboBox>(&dialog, QStringLiteral("labCombo"));
         QCOMPARE(labs->currentIndex(), -1);
@@ -643,7 +643,7 @@ private Q_SLOTS:
         }
         OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("معمل"));
         ModalDriver driver;
-        driver.whenOpens(QStringLiteral("labOrderDialog"), [](QDialog* dialog) {
+        driver.whenOpens(QStringLiteral("planLabOrderDialog"), [](QDialog* dialog) {
             QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("doctorField"))->text(), QStringLiteral("د. سامي"));
             QVERIFY(!child<QPushButton>(dialog, QStringLiteral("saveButton"))->isEnabled());
             QTest::keyClick(child<QComboBox>(dialog, QStringLiteral("labCombo")), Qt::Key_Down);   // no laboratory is chosen at first

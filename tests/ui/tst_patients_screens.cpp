@@ -606,11 +606,11 @@ private Q_SLOTS:
 
         ModalDriver unexpected;
         unexpected.whenOpens(QString(), [](QDialog*) { QFAIL("no dialog expected"); }, 300);
-        QVERIFY(!ensureTreatmentPlan(&screen, repo, patient));
+        QVERIFY(!chooseTreatmentPlan(&screen, repo, patient));
         QCOMPARE(Snackbar::currentMessage(&screen), QStringLiteral("لازم أولاً تضيف خطة علاج وتحدد الطبيب المعالج"));
 
         const qint64 completed = addPlan(repo, patient, doctor, QStringLiteral("تنظيف"), QStringLiteral("مكتملة"));
-        const std::optional<Row> only = ensureTreatmentPlan(&screen, repo, patient);
+        const std::optional<Row> only = chooseTreatmentPlan(&screen, repo, patient);
         QVERIFY(only);
         QCOMPARE(integer(*only, QStringLiteral("id")), completed);
         QTest::qWait(350);
@@ -629,13 +629,13 @@ private Q_SLOTS:
             QCOMPARE(second.trailing, QStringLiteral("80.00"));
             clickCard(list, 1);
         });
-        const std::optional<Row> chosen = ensureTreatmentPlan(&screen, repo, patient);
+        const std::optional<Row> chosen = chooseTreatmentPlan(&screen, repo, patient);
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
         QVERIFY(chosen);
         QCOMPARE(integer(*chosen, QStringLiteral("id")), completed);
 
         driver.whenOpens(QStringLiteral("treatmentPlanChooser"), [](QDialog* dialog) { dialog->reject(); });
-        QVERIFY(!ensureTreatmentPlan(&screen, repo, patient));
+        QVERIFY(!chooseTreatmentPlan(&screen, repo, patient));
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
         Q_UNUSED(open);
     }

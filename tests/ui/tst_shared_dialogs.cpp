@@ -95,7 +95,7 @@ private Q_SLOTS:
         });
         QWidget window;
         window.show();
-        QVERIFY(ReceiptDialog::recordForInvoice(&window, clinic.repo(), billed.invoice, 150));
+        QVERIFY(ReceiptDialog::createForInvoice(&window, clinic.repo(), billed.invoice, 150));
         QVERIFY(!driver.timedOut());
         QCOMPARE(prefilled, QStringLiteral("150.00"));
         const Rows receipts = clinic.sql().rows(QStringLiteral("SELECT * FROM receipts"));
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QWidget window;
         window.show();
         const std::optional<qint64> plan = underPlan ? std::optional<qint64>(billed.plan) : std::nullopt;
-        QVERIFY(ReceiptDialog::recordForPatient(&window, clinic.repo(), billed.patient, plan));
+        QVERIFY(ReceiptDialog::createForPatient(&window, clinic.repo(), billed.patient, plan));
         QCOMPARE(method, QStringLiteral("كاش"));
         const Row receipt = clinic.sql().row(QStringLiteral("SELECT * FROM receipts"));
         QCOMPARE(number(receipt, QStringLiteral("amount")), 40.0);
@@ -164,7 +164,7 @@ private Q_SLOTS:
         });
         QWidget window;
         window.show();
-        QVERIFY(!ReceiptDialog::recordForPatient(&window, clinic.repo(), billed.patient, billed.plan));
+        QVERIFY(!ReceiptDialog::createForPatient(&window, clinic.repo(), billed.patient, billed.plan));
         QVERIFY(stayedOpen);
         QCOMPARE(typed, amount);
         QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM receipts")).toInt(), 0);
@@ -188,7 +188,7 @@ private Q_SLOTS:
         });
         QWidget window;
         window.show();
-        QVERIFY(!ReceiptDialog::recordForPatient(&window, clinic.repo(), billed.patient, billed.plan));
+        QVERIFY(!ReceiptDialog::createForPatient(&window, clinic.repo(), billed.patient, billed.plan));
         QVERIFY(stayedOpen);
         QVERIFY(!message.isEmpty());
     }

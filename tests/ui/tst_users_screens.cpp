@@ -72,7 +72,7 @@ private Q_SLOTS:
     {
         prepareApplication(*qApp);
         QVERIFY(AppTheme::installFonts());
-        OlvaDrawer::setScreenFactory(&createSectionScreen);
+        connectDrawerToSections();
     }
 
     void cleanup() { ModalDriver::closeEveryDialog(); }

@@ -3,6 +3,7 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/print/document_builders.h"
 #include "ui/print/document_renderer.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QAction>
@@ -68,29 +69,29 @@ void previewDocument(QWidget* from, const PrintedDocument& document)
     setSheet(printer, QPageSize::A4);
     printer.setDocName(document.title + QLatin1Char(' ') + document.fileName);
 
-    QPrintPreviewDialog dialog(&printer, from);
-    dialog.setObjectName(QStringLiteral("printPreviewDialog"));
-    dialog.setWindowTitle(document.title + QStringLiteral(" • ") + document.fileName);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+    // A preview whose opener goes away while it is open goes with it (runModal).
+    auto* dialog = new QPrintPreviewDialog(&printer, from);
+    dialog->setObjectName(QStringLiteral("printPreviewDialog"));
+    dialog->setWindowTitle(document.title + QStringLiteral(" • ") + document.fileName);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                      [&document](QPrinter* target) { renderDocument(document, *target); });
 
     // The preview's own tool bar gains, at its start where they are always in view, the two
     // actions a clinic uses, in words, and the sheet size of a voucher.
-    auto* bar = dialog.findChild<QToolBar*>();
-    auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+    auto* bar = dialog->findChild<QToolBar*>();
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
     if (bar) {
         QAction* before = bar->actions().value(0);
         QAction* printAction = new QAction(QStringLiteral("طباعة"), bar);
         printAction->setObjectName(QStringLiteral("printAction"));
-        QObject::connect(printAction, &QAction::triggered, &dialog, [&] {
-            QPrintDialog choose(&printer, &dialog);
-            if (choose.exec() == QDialog::Accepted)
+        QObject::connect(printAction, &QAction::triggered, dialog, [&printer, &document, dialog] {
+            if (runModal(new QPrintDialog(&printer, dialog)))
                 renderDocument(document, printer);
         });
         QAction* pdfAction = new QAction(QStringLiteral("حفظ PDF"), bar);
         pdfAction->setObjectName(QStringLiteral("savePdfAction"));
-        QObject::connect(pdfAction, &QAction::triggered, &dialog,
-                         [&] { savePdf(&dialog, document, sheetOf(printer)); });
+        QObject::connect(pdfAction, &QAction::triggered, dialog,
+                         [&printer, &document, dialog] { savePdf(dialog, document, sheetOf(printer)); });
         bar->insertAction(before, printAction);
         bar->insertAction(before, pdfAction);
         if (document.offersA5) {
@@ -98,7 +99,7 @@ void previewDocument(QWidget* from, const PrintedDocument& document)
             sheet->setObjectName(QStringLiteral("pageSizeChoice"));
             sheet->addItem(QStringLiteral("A4"), int(QPageSize::A4));
             sheet->addItem(QStringLiteral("A5"), int(QPageSize::A5));
-            QObject::connect(sheet, &QComboBox::currentIndexChanged, &dialog, [&printer, sheet, preview] {
+            QObject::connect(sheet, &QComboBox::currentIndexChanged, dialog, [&printer, sheet, preview] {
                 setSheet(printer, QPageSize::PageSizeId(sheet->currentData().toInt()));
                 if (preview)
                     preview->updatePreview();
@@ -107,8 +108,8 @@ void previewDocument(QWidget* from, const PrintedDocument& document)
         }
         bar->insertSeparator(before);
     }
-    dialog.resize(1000, 760);
-    dialog.exec();
+    dialog->resize(1000, 760);
+    runModal(dialog);
 }
 
 } // namespace print

@@ -1,13 +1,13 @@
 #include "ui/screens/clinic_profile_dialog.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -79,10 +79,7 @@ TextField* ClinicProfileDialog::addField(const QString& label, const QString& ob
 
 bool ClinicProfileDialog::edit(QWidget* parent, ClinicRepo& repo)
 {
-    QPointer<ClinicProfileDialog> dialog = new ClinicProfileDialog(repo, parent);
-    const bool saved = dialog->exec() == QDialog::Accepted;
-    delete dialog;   // null when its parent went away while it was open
-    return saved;
+    return runModal(new ClinicProfileDialog(repo, parent));
 }
 
 void ClinicProfileDialog::save()

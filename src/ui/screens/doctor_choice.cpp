@@ -80,7 +80,7 @@ void DoctorChoice::showSelection()
 
 void DoctorChoice::addDoctor()
 {
-    const std::optional<qint64> created = NewDoctorDialog::ask(window(), repo_);
+    const std::optional<qint64> created = NewDoctorDialog::create(window(), repo_);
     if (!created)
         return;
     selected_ = created;

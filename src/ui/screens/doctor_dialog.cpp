@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/text_field.h"
 
 #include <QPushButton>
@@ -29,12 +30,9 @@ NewDoctorDialog::NewDoctorDialog(ClinicRepo& repo, QWidget* parent)
     name_->setFocus();
 }
 
-std::optional<qint64> NewDoctorDialog::ask(QWidget* parent, ClinicRepo& repo)
+std::optional<qint64> NewDoctorDialog::create(QWidget* parent, ClinicRepo& repo)
 {
-    auto* dialog = new NewDoctorDialog(repo, parent);
-    std::optional<qint64> created;
-    runModal(dialog, [&] { created = dialog->createdDoctorId(); });
-    return created;
+    return runModal(new NewDoctorDialog(repo, parent), [](const NewDoctorDialog& closed) { return closed.createdDoctorId(); });
 }
 
 void NewDoctorDialog::save()

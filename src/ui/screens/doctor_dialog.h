@@ -18,7 +18,7 @@ public:
     explicit NewDoctorDialog(ClinicRepo& repo, QWidget* parent = nullptr);
 
     // Opens the dialog over `parent` and waits for it; the id of the doctor it created, if any.
-    static std::optional<qint64> ask(QWidget* parent, ClinicRepo& repo);
+    static std::optional<qint64> create(QWidget* parent, ClinicRepo& repo);
 
     // The doctor created by "حفظ"; none after a cancel or an empty name.
     std::optional<qint64> createdDoctorId() const { return created_; }

@@ -4,11 +4,11 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/failure_message.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/password_field.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,14 +21,6 @@ PasswordField* passwordField(const QString& label, const QString& objectName, QW
     auto* field = new PasswordField(label, parent);
     field->setObjectName(objectName);
     return field;
-}
-
-bool execute(PasswordDialog* dialog)
-{
-    QPointer<PasswordDialog> guarded = dialog;
-    const bool saved = dialog->exec() == QDialog::Accepted;
-    delete guarded;
-    return saved;
 }
 
 } // namespace
@@ -71,7 +63,7 @@ bool PasswordDialog::changeOwn(QWidget* parent, ClinicRepo& repo)
     options.title = QStringLiteral("تغيير كلمة المرور");
     options.intro = QStringLiteral("اكتب كلمة المرور الحالية، ثم الجديدة مرتين للتأكيد.");
     options.askCurrent = true;
-    return execute(new PasswordDialog(options, [&repo](const QString& current, const QString& password) {
+    return runModal(new PasswordDialog(options, [&repo](const QString& current, const QString& password) {
         repo.changePassword(current, password);
     }, parent));
 }
@@ -82,7 +74,7 @@ bool PasswordDialog::resetFor(QWidget* parent, ClinicRepo& repo, qint64 userId, 
     options.title = QStringLiteral("إعادة تعيين كلمة المرور");
     options.intro = QStringLiteral("كلمة مرور مؤقتة جديدة للمستخدم %1. أبلغه بها ليغيّرها بعد تسجيل الدخول.").arg(username);
     options.newLabel = QStringLiteral("كلمة المرور المؤقتة");
-    return execute(new PasswordDialog(options, [&repo, userId](const QString&, const QString& password) {
+    return runModal(new PasswordDialog(options, [&repo, userId](const QString&, const QString& password) {
         repo.resetUserPassword(userId, password);
     }, parent));
 }

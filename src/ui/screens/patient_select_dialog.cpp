@@ -1,9 +1,9 @@
 #include "ui/screens/patient_select_dialog.h"
 
 #include "ui/screens/patient_choice.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/text_field.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -34,13 +34,9 @@ std::optional<qint64> PatientSelectDialog::chosenPatientId() const
 
 std::optional<qint64> PatientSelectDialog::choose(QWidget* parent, ClinicRepo& repo)
 {
-    QPointer<PatientSelectDialog> dialog = new PatientSelectDialog(repo, parent);
-    const bool chosen = dialog->exec() == QDialog::Accepted;
-    if (!dialog)
-        return std::nullopt;   // the opener went away while the dialog was open
-    const std::optional<qint64> patientId = chosen ? dialog->chosenPatientId() : std::nullopt;
-    delete dialog;
-    return patientId;
+    return runModal(new PatientSelectDialog(repo, parent), [](const PatientSelectDialog& closed) {
+        return closed.result() == Accepted ? closed.chosenPatientId() : std::nullopt;
+    });
 }
 
 } // namespace clinic

@@ -9,6 +9,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/card_list_host.h"
 #include "ui/widgets/card_list_view.h"
+#include "ui/widgets/modal.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -72,12 +73,8 @@ void PatientsScreen::refresh(bool keepPosition)
 
 void PatientsScreen::addPatient()
 {
-    QPointer<PatientDialog> dialog = new PatientDialog(repo_, this);
-    const bool saved = dialog->exec() == QDialog::Accepted;
-    if (!dialog)
-        return;   // the screen went away while the dialog was open
-    delete dialog;
-    if (saved)
+    // False as well when the screen went away while the dialog was open.
+    if (runModal(new PatientDialog(repo_, this)))
         refresh();
 }
 

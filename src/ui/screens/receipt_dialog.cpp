@@ -3,12 +3,12 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "core/repo/fixed_words.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,29 +43,19 @@ ReceiptDialog::ReceiptDialog(ClinicRepo& repo, const Payer& payer, const QString
     amount_->setFocus();
 }
 
-bool ReceiptDialog::recordForPatient(QWidget* parent, ClinicRepo& repo, qint64 patientId, std::optional<qint64> caseId)
+bool ReceiptDialog::createForPatient(QWidget* parent, ClinicRepo& repo, qint64 patientId, std::optional<qint64> caseId)
 {
-    return run(new ReceiptDialog(repo, {patientId, caseId, std::nullopt}, QStringLiteral("سند قبض"), 420,
+    return runModal(new ReceiptDialog(repo, {patientId, caseId, std::nullopt}, QStringLiteral("سند قبض"), 420,
                                  QStringLiteral("طريقة الدفع"), parent));
 }
 
-bool ReceiptDialog::recordForInvoice(QWidget* parent, ClinicRepo& repo, qint64 invoiceId, double remaining)
+bool ReceiptDialog::createForInvoice(QWidget* parent, ClinicRepo& repo, qint64 invoiceId, double remaining)
 {
     auto* dialog = new ReceiptDialog(repo, {0, std::nullopt, invoiceId}, QStringLiteral("سند قبض للفاتورة"), 480,
                                      QStringLiteral("الطريقة"), parent);
     dialog->amount_->setText(moneyText(remaining));
     dialog->amount_->selectAll();
-    return run(dialog);
-}
-
-bool ReceiptDialog::run(ReceiptDialog* dialog)
-{
-    QPointer<ReceiptDialog> guarded = dialog;
-    const bool recorded = dialog->exec() == QDialog::Accepted;
-    if (!guarded)
-        return false;   // its parent went away while it was open
-    delete dialog;
-    return recorded;
+    return runModal(dialog);
 }
 
 void ReceiptDialog::save()

@@ -20,9 +20,9 @@ class ReceiptDialog : public DialogScaffold {
     Q_OBJECT
 public:
     // A receipt for the patient, under `caseId` when one is given. True when one was recorded.
-    static bool recordForPatient(QWidget* parent, ClinicRepo& repo, qint64 patientId, std::optional<qint64> caseId);
+    static bool createForPatient(QWidget* parent, ClinicRepo& repo, qint64 patientId, std::optional<qint64> caseId);
     // A receipt against the invoice; the amount starts at `remaining`. True when one was recorded.
-    static bool recordForInvoice(QWidget* parent, ClinicRepo& repo, qint64 invoiceId, double remaining);
+    static bool createForInvoice(QWidget* parent, ClinicRepo& repo, qint64 invoiceId, double remaining);
 
 private:
     // Who the receipt is for: a patient (and plan), or an invoice whose patient and plan it takes.
@@ -34,7 +34,6 @@ private:
 
     ReceiptDialog(ClinicRepo& repo, const Payer& payer, const QString& title, int width,
                   const QString& methodLabel, QWidget* parent);
-    static bool run(ReceiptDialog* dialog);
     void save();
 
     ClinicRepo& repo_;

@@ -53,7 +53,7 @@ void ReceiptsScreen::newReceipt()
     if (!patientId || !self)
         return;
     // A receipt of the section belongs to no plan and no invoice.
-    if (ReceiptDialog::recordForPatient(this, repo_, *patientId, std::nullopt) && self)
+    if (ReceiptDialog::createForPatient(this, repo_, *patientId, std::nullopt) && self)
         refresh();
 }
 

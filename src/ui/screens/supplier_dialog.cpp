@@ -5,6 +5,7 @@
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/code_field.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/text_field.h"
 
 #include <QPlainTextEdit>
@@ -63,6 +64,11 @@ SupplierDialog::SupplierDialog(ClinicRepo& repo, const Row& supplier, QWidget* p
     name_->setFocus();
 }
 
+bool SupplierDialog::create(QWidget* parent, ClinicRepo& repo)
+{
+    return runModal(new SupplierDialog(repo, Row(), parent));
+}
+
 bool SupplierDialog::edit(QWidget* parent, ClinicRepo& repo, const Row& supplier)
 {
     return runModal(new SupplierDialog(repo, supplier, parent));
@@ -97,7 +103,7 @@ void SupplierDialog::save()
 
 void SupplierDialog::remove()
 {
-    if (isBusy() || !ConfirmDialog::ask(this, QStringLiteral("حذف المورد"),
+    if (isBusy() || !ConfirmDialog::confirm(this, QStringLiteral("حذف المورد"),
                                         QStringLiteral("هل أنت متأكد من حذف المورد «%1»؟").arg(text(supplier_, QStringLiteral("name"))),
                                         QStringLiteral("حذف")))
         return;

@@ -21,8 +21,10 @@ public:
     // Without a supplier row the dialog adds one.
     SupplierDialog(ClinicRepo& repo, const Row& supplier = Row(), QWidget* parent = nullptr);
 
-    // Opens the dialog over `parent` and waits for it; true after a save or a delete.
-    static bool edit(QWidget* parent, ClinicRepo& repo, const Row& supplier = Row());
+    // A new supplier: true after it was saved.
+    static bool create(QWidget* parent, ClinicRepo& repo);
+    // The supplier `supplier`: true after a save or a delete.
+    static bool edit(QWidget* parent, ClinicRepo& repo, const Row& supplier);
 
 private:
     void loadCode();

@@ -49,7 +49,8 @@ void SuppliersScreen::reload()
 void SuppliersScreen::openSupplier(const Row& supplier)
 {
     // False as well when the screen went away with the dialog.
-    if (SupplierDialog::edit(this, repo_, supplier))
+    const bool saved = supplier.isEmpty() ? SupplierDialog::create(this, repo_) : SupplierDialog::edit(this, repo_, supplier);
+    if (saved)
         reload();
 }
 

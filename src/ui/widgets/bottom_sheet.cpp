@@ -1,12 +1,12 @@
 #include "ui/widgets/bottom_sheet.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/modal.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -63,13 +63,8 @@ BottomSheet::BottomSheet(const QString& heading, const QList<Choice>& choices, Q
 
 std::optional<int> BottomSheet::choose(QWidget* parent, const QString& heading, const QList<Choice>& choices)
 {
-    QPointer<BottomSheet> sheet = new BottomSheet(heading, choices, parent ? parent->window() : nullptr);
-    sheet->exec();
-    if (!sheet)
-        return std::nullopt;   // the window went away while the sheet was open
-    const std::optional<int> chosen = sheet->chosen();
-    delete sheet;
-    return chosen;
+    return runModal(new BottomSheet(heading, choices, parent ? parent->window() : nullptr),
+                    [](const BottomSheet& closed) { return closed.chosen(); });
 }
 
 void BottomSheet::showEvent(QShowEvent* event)

@@ -1,9 +1,9 @@
 #include "ui/widgets/confirm_dialog.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/modal.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,14 +24,9 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-bool ConfirmDialog::ask(QWidget* parent, const QString& title, const QString& text, const QString& confirmText)
+bool ConfirmDialog::confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText)
 {
-    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, text, confirmText, parent);
-    const bool confirmed = dialog->exec() == QDialog::Accepted;
-    if (!dialog)
-        return false;   // its parent went away while it was open
-    delete dialog;
-    return confirmed;
+    return runModal(new ConfirmDialog(title, text, confirmText, parent));
 }
 
 } // namespace clinic

@@ -12,7 +12,7 @@ public:
     ConfirmDialog(const QString& title, const QString& text, const QString& confirmText, QWidget* parent = nullptr);
 
     // Opens the question over `parent` and waits: true when the action was confirmed.
-    static bool ask(QWidget* parent, const QString& title, const QString& text, const QString& confirmText);
+    static bool confirm(QWidget* parent, const QString& title, const QString& text, const QString& confirmText);
 };
 
 } // namespace clinic

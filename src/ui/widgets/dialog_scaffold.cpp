@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -155,18 +154,6 @@ void DialogScaffold::setBusy(bool busy, QPushButton* spinning)
         for (int i = 0; i < buttons_.size() && i < enabledBeforeBusy_.size(); ++i)
             buttons_[i]->setEnabled(enabledBeforeBusy_[i]);
     }
-}
-
-bool runModal(QDialog* dialog, const std::function<void()>& onClosed)
-{
-    QPointer<QDialog> guarded = dialog;
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    if (!guarded)
-        return false;
-    if (onClosed)
-        onClosed();
-    delete guarded;
-    return accepted;
 }
 
 void DialogScaffold::keyPressEvent(QKeyEvent* event)

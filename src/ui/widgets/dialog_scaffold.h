@@ -80,9 +80,4 @@ private:
     bool busy_ = false;
 };
 
-// Runs `dialog` modally, then `onClosed` while it still exists (to read what it saved), and
-// deletes it. Returns whether it was accepted; false, and nothing run, when the dialog went away
-// meanwhile with the window under it.
-bool runModal(QDialog* dialog, const std::function<void()>& onClosed = {});
-
 } // namespace clinic

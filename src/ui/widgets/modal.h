@@ -1,28 +1,33 @@
 #pragma once
-// Runs a dialog modally, reads its outcome while it still exists and deletes it. A dialog whose
-// parent goes away while it is open goes with it; the outcome is then the empty one (nothing, false).
+// The one way a modal dialog is run: `runModal` opens it, waits, reads its outcome while it still
+// exists and deletes it. A dialog whose parent goes away while it is open (a reload, a closed
+// page) goes with it; the outcome is then the empty one (false, nothing, 0), never a read of a
+// deleted dialog. Dialogs offer it through a static entry point named for what the person does
+// in them: `create…` (something new: true when saved, or the new id or line), `edit…` (something
+// that exists), `choose…` (one of several), `view…` (a document with its own actions), `confirm`.
 
+#include <QDialog>
 #include <QPointer>
 
 namespace clinic {
 
-template <typename Dialog, typename Take>
-auto takeFromModal(Dialog* dialog, Take take) -> decltype(take(*dialog))
+// Runs `dialog` (made with `new`) modally and returns what `readBack` reads from it once closed.
+template <typename Dialog, typename ReadBack>
+auto runModal(Dialog* dialog, ReadBack readBack) -> decltype(readBack(*dialog))
 {
     QPointer<Dialog> guard = dialog;
     dialog->exec();
     if (!guard)
         return {};
-    auto outcome = take(*dialog);
+    auto outcome = readBack(*dialog);
     delete dialog;
     return outcome;
 }
 
-// True when the dialog closed accepted (it saved something).
-template <typename Dialog>
-bool acceptedFromModal(Dialog* dialog)
+// Runs `dialog` modally; true when it closed accepted (it saved something).
+inline bool runModal(QDialog* dialog)
 {
-    return takeFromModal(dialog, [](Dialog& d) { return d.result() == Dialog::Accepted; });
+    return runModal(dialog, [](const QDialog& closed) { return closed.result() == QDialog::Accepted; });
 }
 
 } // namespace clinic

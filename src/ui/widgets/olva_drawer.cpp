@@ -3,7 +3,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/section_host.h"
-#include "ui/widgets/section_index.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -26,27 +25,23 @@ OlvaDrawer::ScreenFactory& screenFactory()
     static OlvaDrawer::ScreenFactory factory;
     return factory;
 }
+
+QList<OlvaDrawer::Entry>& sectionEntries()
+{
+    static QList<OlvaDrawer::Entry> entries;
+    return entries;
+}
 } // namespace
 
-void OlvaDrawer::setScreenFactory(ScreenFactory factory)
+void OlvaDrawer::setSections(QList<Entry> entries, ScreenFactory factory)
 {
+    sectionEntries() = std::move(entries);
     screenFactory() = std::move(factory);
 }
 
 const QList<OlvaDrawer::Entry>& OlvaDrawer::entries()
 {
-    static const QList<Entry> all = {
-        {QStringLiteral("لوحة التحكم"), QStringLiteral("dashboard"), DashboardSection},
-        {QStringLiteral("المرضى"), QStringLiteral("groups"), PatientsSection},
-        {QStringLiteral("فواتير العلاج"), QStringLiteral("receipt_long"), InvoicesSection},
-        {QStringLiteral("المشتريات"), QStringLiteral("shopping_cart"), PurchasesSection},
-        {QStringLiteral("المخزون"), QStringLiteral("inventory_2"), InventorySection},
-        {QStringLiteral("المعامل"), QStringLiteral("science"), LabsSection},
-        {QStringLiteral("كشف الحسابات"), QStringLiteral("account_balance_wallet"), StatementSection},
-        {QStringLiteral("الأطباء وخطط العلاج"), QStringLiteral("medical_services"), DoctorsCasesSection},
-        {QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings"), UsersSection},
-    };
-    return all;
+    return sectionEntries();
 }
 
 OlvaDrawer::OlvaDrawer(ClinicRepo& repo, QWidget* page)

@@ -1,5 +1,5 @@
 #pragma once
-// The navigation drawer a screen can carry in its app bar: the logo, a divider and nine entries.
+// The navigation drawer a screen can carry in its app bar: the logo, a divider and its entries.
 // Choosing one closes the drawer and opens that section: inside the shell when the screen
 // carrying the drawer is one of its sections, else as a page above the current one, with its
 // back arrow.
@@ -24,10 +24,12 @@ public:
     };
     static const QList<Entry>& entries();
 
-    // Builds the screen of a section. The application layer provides it once at start-up, so
-    // that the drawer can open any section without knowing the screens.
+    // Builds the screen of a section.
     using ScreenFactory = std::function<QWidget*(int section, ClinicRepo& repo)>;
-    static void setScreenFactory(ScreenFactory factory);
+    // The entries, in the drawer's order, and how their screens are built: the application layer
+    // provides them once at start-up from its table of sections, so that the drawer can open any
+    // section without knowing the screens.
+    static void setSections(QList<Entry> entries, ScreenFactory factory);
 
     // `page` is the screen that carries the drawer; the drawer opens over it.
     OlvaDrawer(ClinicRepo& repo, QWidget* page);

@@ -9,7 +9,7 @@ namespace clinic {
 
 class SectionHost {
 public:
-    // Shows the section at `index` (see section_index.h).
+    // Shows the section at `index`, its place in the shell's order.
     virtual void selectSection(int index) = 0;
 
     // The nearest host among `widget`'s ancestors; null for a page shown by itself.

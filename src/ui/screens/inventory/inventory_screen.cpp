@@ -6,6 +6,7 @@
 #include "ui/screens/inventory/move_dialog.h"
 #include "ui/screens/inventory/moves_tab.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/modal.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -56,7 +57,7 @@ void InventoryScreen::addFromCurrentTab()
 {
     const QPointer<InventoryScreen> alive = this;
     const bool fromItems = pages_->currentWidget() == items_;
-    const bool saved = fromItems ? ItemDialog::ask(this, repo_, ItemDialog::Use::Inventory).has_value()
+    const bool saved = fromItems ? ItemDialog::create(this, repo_, ItemDialog::Use::Inventory).has_value()
                                  : runModal(new MoveDialog(repo_, this));
     if (!alive)
         return;   // the screen went away with the dialog

@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "core/repo/fixed_words.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
@@ -51,12 +52,9 @@ ItemDialog::ItemDialog(ClinicRepo& repo, Use use, QWidget* parent)
     (inventory ? sku_ : name_)->setFocus();
 }
 
-std::optional<qint64> ItemDialog::ask(QWidget* parent, ClinicRepo& repo, Use use)
+std::optional<qint64> ItemDialog::create(QWidget* parent, ClinicRepo& repo, Use use)
 {
-    auto* dialog = new ItemDialog(repo, use, parent);
-    std::optional<qint64> created;
-    runModal(dialog, [&] { created = dialog->createdItemId(); });
-    return created;
+    return runModal(new ItemDialog(repo, use, parent), [](const ItemDialog& closed) { return closed.createdItemId(); });
 }
 
 void ItemDialog::save()

@@ -24,7 +24,7 @@ public:
     ItemDialog(ClinicRepo& repo, Use use, QWidget* parent = nullptr);
 
     // Opens the dialog over `parent` and waits for it; the id of the item it created, if any.
-    static std::optional<qint64> ask(QWidget* parent, ClinicRepo& repo, Use use);
+    static std::optional<qint64> create(QWidget* parent, ClinicRepo& repo, Use use);
 
     std::optional<qint64> createdItemId() const { return created_; }
 

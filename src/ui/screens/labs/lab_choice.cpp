@@ -35,10 +35,6 @@ std::optional<qint64> LabChoice::selectedLabId() const
     return currentIndex() < 0 ? std::nullopt : std::optional<qint64>(currentData().toLongLong());
 }
 
-} // namespace clinic
-
-namespace clinic {
-
 QString LabChoice::selectedLabName() const
 {
     return currentIndex() < 0 ? QString() : currentData(kNameRole).toString();

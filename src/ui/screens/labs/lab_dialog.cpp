@@ -2,11 +2,11 @@
 
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/text_field.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,12 +52,14 @@ LabDialog::LabDialog(ClinicRepo& repo, const Row& lab, QWidget* parent)
     name_->setFocus();
 }
 
-bool LabDialog::run(QWidget* parent, ClinicRepo& repo, const Row& lab)
+bool LabDialog::create(QWidget* parent, ClinicRepo& repo)
 {
-    QPointer<LabDialog> dialog = new LabDialog(repo, lab, parent);
-    const bool saved = dialog->exec() == QDialog::Accepted;
-    delete dialog;
-    return saved;
+    return runModal(new LabDialog(repo, Row(), parent));
+}
+
+bool LabDialog::edit(QWidget* parent, ClinicRepo& repo, const Row& lab)
+{
+    return runModal(new LabDialog(repo, lab, parent));
 }
 
 void LabDialog::save()
@@ -82,7 +84,7 @@ void LabDialog::save()
 
 void LabDialog::remove()
 {
-    if (isBusy() || !ConfirmDialog::ask(this, QStringLiteral("حذف"), QStringLiteral("هل أنت متأكد؟"), QStringLiteral("حذف")))
+    if (isBusy() || !ConfirmDialog::confirm(this, QStringLiteral("حذف"), QStringLiteral("هل أنت متأكد؟"), QStringLiteral("حذف")))
         return;
     // A laboratory with orders or payments is refused by the database: the reason shows and the
     // dialog stays open.

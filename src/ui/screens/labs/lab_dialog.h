@@ -19,8 +19,10 @@ public:
     // `lab` is the row being edited; empty to add one.
     LabDialog(ClinicRepo& repo, const Row& lab, QWidget* parent);
 
-    // Opens the dialog and waits: true after a save or a delete.
-    static bool run(QWidget* parent, ClinicRepo& repo, const Row& lab = Row());
+    // A new laboratory: true after it was saved.
+    static bool create(QWidget* parent, ClinicRepo& repo);
+    // The laboratory `lab`: true after a save or a delete.
+    static bool edit(QWidget* parent, ClinicRepo& repo, const Row& lab);
 
 private:
     void save();

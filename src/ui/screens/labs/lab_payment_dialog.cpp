@@ -4,11 +4,11 @@
 #include "core/repo/clinic_repo.h"
 #include "core/repo/fixed_words.h"
 #include "ui/screens/labs/lab_choice.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/text_field.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,12 +45,9 @@ LabPaymentDialog::LabPaymentDialog(ClinicRepo& repo, QWidget* parent)
     });
 }
 
-bool LabPaymentDialog::run(QWidget* parent, ClinicRepo& repo)
+bool LabPaymentDialog::create(QWidget* parent, ClinicRepo& repo)
 {
-    QPointer<LabPaymentDialog> dialog = new LabPaymentDialog(repo, parent);
-    const bool saved = dialog->exec() == QDialog::Accepted;
-    delete dialog;
-    return saved;
+    return runModal(new LabPaymentDialog(repo, parent));
 }
 
 void LabPaymentDialog::save()

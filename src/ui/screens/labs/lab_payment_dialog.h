@@ -19,7 +19,7 @@ public:
     LabPaymentDialog(ClinicRepo& repo, QWidget* parent);
 
     // Opens the dialog and waits: true after a voucher was recorded.
-    static bool run(QWidget* parent, ClinicRepo& repo);
+    static bool create(QWidget* parent, ClinicRepo& repo);
 
 private:
     void save();

@@ -3,7 +3,7 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/export/export_list.h"
 #include "ui/screens/labs/lab_dialog.h"
-#include "ui/screens/labs/lab_order_global_dialog.h"
+#include "ui/screens/labs/lab_order_dialog.h"
 #include "ui/screens/labs/lab_orders_tab.h"
 #include "ui/screens/labs/lab_payment_dialog.h"
 #include "ui/screens/labs/lab_payments_tab.h"
@@ -53,7 +53,7 @@ LabsScreen::LabsScreen(ClinicRepo& repo, QWidget* parent)
     connect(tabs, &QTabBar::currentChanged, this, &LabsScreen::showTab);
 
     connect(labsTab_->list(), &CardListView::rowActivated, this,
-            [this](const Row& lab) { afterDialog(LabDialog::run(this, repo_, lab)); });
+            [this](const Row& lab) { afterDialog(LabDialog::edit(this, repo_, lab)); });
     connect(ordersTab_, &LabOrdersTab::changed, this, &LabsScreen::reload);
     showTab(LabsTab);
 }
@@ -81,9 +81,9 @@ void LabsScreen::showTab(int index)
 void LabsScreen::addOnShownTab()
 {
     switch (pages_->currentIndex()) {
-    case LabsTab: afterDialog(LabDialog::run(this, repo_)); break;
-    case OrdersTab: afterDialog(LabOrderGlobalDialog::run(this, repo_)); break;
-    case PaymentsTab: afterDialog(LabPaymentDialog::run(this, repo_)); break;
+    case LabsTab: afterDialog(LabDialog::create(this, repo_)); break;
+    case OrdersTab: afterDialog(LabOrderDialog::createForAnyPatient(this, repo_)); break;
+    case PaymentsTab: afterDialog(LabPaymentDialog::create(this, repo_)); break;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QDateTime>
@@ -62,7 +63,7 @@ Rows AttachmentsTab::fetch() const
 
 void AttachmentsTab::addFile()
 {
-    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
+    const std::optional<Row> plan = chooseTreatmentPlan(this, repo(), patientId());
     if (!plan)
         return;
     QPointer<AttachmentsTab> self(this);
@@ -102,7 +103,7 @@ void AttachmentsTab::openAttachment(const Row& attachment)
 void AttachmentsTab::deleteAttachment(const Row& attachment)
 {
     QPointer<AttachmentsTab> self(this);
-    const bool confirmed = ConfirmDialog::ask(
+    const bool confirmed = ConfirmDialog::confirm(
         this, QStringLiteral("حذف المرفق"),
         QStringLiteral("هل أنت متأكد من حذف المرفق «%1»؟").arg(text(attachment, QStringLiteral("file_name"))),
         QStringLiteral("حذف"));
@@ -125,8 +126,7 @@ void AttachmentsTab::deleteAttachment(const Row& attachment)
 void AttachmentsTab::reviewAttachment(const Row& attachment)
 {
     const AiMessage review = OlvaAiService(repo()).reviewAttachment(attachment);
-    AttachmentReviewDialog dialog(review, window());
-    dialog.exec();
+    runModal(new AttachmentReviewDialog(review, window()));
 }
 
 } // namespace clinic

@@ -31,7 +31,7 @@ CreateProcedureDialog::CreateProcedureDialog(ClinicRepo& repo, QWidget* parent)
 
 bool CreateProcedureDialog::create(QWidget* parent, ClinicRepo& repo)
 {
-    return acceptedFromModal(new CreateProcedureDialog(repo, parent));
+    return runModal(new CreateProcedureDialog(repo, parent));
 }
 
 void CreateProcedureDialog::save()

@@ -1,7 +1,7 @@
 #include "ui/screens/patient_detail/draft_lines.h"
 
 #include "ui/screens/patient_detail/invoice_item_dialog.h"
-#include "ui/screens/patient_detail/lab_order_item_dialog.h"
+#include "ui/screens/patient_detail/lab_order_request_dialog.h"
 
 #include <QAbstractButton>
 
@@ -29,11 +29,11 @@ void DraftLines::append(const ClinicRepo::LineItem& item)
 void DraftLines::offerDialogs(ClinicRepo& repo, QAbstractButton* addItem, QAbstractButton* addLabOrder)
 {
     connect(addItem, &QAbstractButton::clicked, this, [this, &repo] {
-        if (const auto item = InvoiceItemDialog::ask(window(), repo))
+        if (const auto item = InvoiceItemDialog::create(window(), repo))
             append(*item);
     });
     connect(addLabOrder, &QAbstractButton::clicked, this, [this, &repo] {
-        if (const auto item = LabOrderFromInvoiceDialog::ask(window(), repo))
+        if (const auto item = LabOrderRequestDialog::create(window(), repo))
             append(*item);
     });
 }

@@ -58,9 +58,9 @@ InvoiceItemDialog::InvoiceItemDialog(ClinicRepo& repo, QWidget* parent)
     QTimer::singleShot(0, this, &InvoiceItemDialog::load);
 }
 
-std::optional<ClinicRepo::LineItem> InvoiceItemDialog::ask(QWidget* parent, ClinicRepo& repo)
+std::optional<ClinicRepo::LineItem> InvoiceItemDialog::create(QWidget* parent, ClinicRepo& repo)
 {
-    return takeFromModal(new InvoiceItemDialog(repo, parent), [](InvoiceItemDialog& d) { return d.item(); });
+    return runModal(new InvoiceItemDialog(repo, parent), [](const InvoiceItemDialog& closed) { return closed.item(); });
 }
 
 void InvoiceItemDialog::load()

@@ -22,7 +22,7 @@ public:
     explicit InvoiceItemDialog(ClinicRepo& repo, QWidget* parent = nullptr);
 
     // The line made on "إضافة"; nothing when the dialog was cancelled or dismissed.
-    static std::optional<ClinicRepo::LineItem> ask(QWidget* parent, ClinicRepo& repo);
+    static std::optional<ClinicRepo::LineItem> create(QWidget* parent, ClinicRepo& repo);
 
     std::optional<ClinicRepo::LineItem> item() const { return item_; }
     // Reads the procedures; the current choice stays when it is still listed.

@@ -158,10 +158,10 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
     reload();
 }
 
-void InvoiceViewDialog::open(QWidget* parent, ClinicRepo& repo, const Row& invoice, const Rows& items,
+void InvoiceViewDialog::view(QWidget* parent, ClinicRepo& repo, const Row& invoice, const Rows& items,
                              std::function<void()> fileChanged)
 {
-    acceptedFromModal(new InvoiceViewDialog(repo, invoice, items, std::move(fileChanged), parent));
+    runModal(new InvoiceViewDialog(repo, invoice, items, std::move(fileChanged), parent));
 }
 
 void InvoiceViewDialog::reload()
@@ -196,7 +196,7 @@ void InvoiceViewDialog::reload()
 
 void InvoiceViewDialog::addReceipt()
 {
-    if (!ReceiptDialog::recordForInvoice(this, repo_, invoiceId_, remaining_))
+    if (!ReceiptDialog::createForInvoice(this, repo_, invoiceId_, remaining_))
         return;
     reload();
     if (fileChanged_)

@@ -25,7 +25,7 @@ public:
     InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const Rows& items, std::function<void()> fileChanged,
                       QWidget* parent = nullptr);
 
-    static void open(QWidget* parent, ClinicRepo& repo, const Row& invoice, const Rows& items,
+    static void view(QWidget* parent, ClinicRepo& repo, const Row& invoice, const Rows& items,
                      std::function<void()> fileChanged);
 
     // What remains to be paid: total less paid, never below 0.

@@ -60,7 +60,7 @@ void InvoicesTab::openInvoice(const Row& invoice)
     }
     // The view records payments and receives lab orders; the file reads again at once after
     // each, this tab with it, while the view stays open over the window.
-    InvoiceViewDialog::open(window(), repo(), invoice, items, fileReload());
+    InvoiceViewDialog::view(window(), repo(), invoice, items, fileReload());
 }
 
 } // namespace clinic

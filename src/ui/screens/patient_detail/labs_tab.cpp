@@ -3,7 +3,7 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/lab_order_status.h"
-#include "ui/screens/patient_detail/lab_order_dialog.h"
+#include "ui/screens/labs/lab_order_dialog.h"
 #include "ui/screens/patient_detail/treatment_plan_chooser.h"
 #include "ui/widgets/card_list_view.h"
 
@@ -50,12 +50,12 @@ void LabsTab::changeStatus(const Row& order)
 
 void LabsTab::newOrder()
 {
-    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
+    const std::optional<Row> plan = chooseTreatmentPlan(this, repo(), patientId());
     if (!plan)
         return;
     QPointer<LabsTab> self = this;
-    const bool placed = LabOrderDialog::place(this, repo(), patientId(), integer(*plan, QStringLiteral("id")),
-                                              text(*plan, QStringLiteral("doctor_name")));
+    const bool placed = LabOrderDialog::createForPlan(
+        this, repo(), {patientId(), integer(*plan, QStringLiteral("id")), text(*plan, QStringLiteral("doctor_name"))});
     if (self)
         self->afterChange(placed);
 }

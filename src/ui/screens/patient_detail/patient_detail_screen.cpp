@@ -6,6 +6,7 @@
 #include "ui/screens/patient_detail/patient_header.h"
 #include "ui/screens/patient_detail/patient_tabs.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/page_frame.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"
@@ -150,18 +151,14 @@ void PatientDetailScreen::editPatient()
     }
     if (patient.isEmpty())
         return;
-    QPointer<PatientEditDialog> dialog = new PatientEditDialog(repo_, patientId_, patient, this);
-    const bool saved = dialog->exec() == QDialog::Accepted;
-    if (!dialog)
-        return;   // the file went away while the dialog was open
-    delete dialog;
-    if (saved)
+    // False as well when the file went away while the dialog was open.
+    if (runModal(new PatientEditDialog(repo_, patientId_, patient, this)))
         reload();
 }
 
 void PatientDetailScreen::deletePatient()
 {
-    if (!ConfirmDialog::ask(this, QStringLiteral("حذف المريض"),
+    if (!ConfirmDialog::confirm(this, QStringLiteral("حذف المريض"),
                             QStringLiteral("هل أنت متأكد؟ قد يفشل الحذف إذا كان للمريض فواتير/حركات مرتبطة."),
                             QStringLiteral("حذف")))
         return;

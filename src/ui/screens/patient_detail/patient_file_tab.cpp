@@ -50,7 +50,7 @@ void PatientFileTab::afterChange(bool changed)
 
 void PatientFileTab::openPlanEditor(ClinicRepo::PlanDocument document)
 {
-    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
+    const std::optional<Row> plan = chooseTreatmentPlan(this, repo(), patientId());
     if (!plan)
         return;
     QPointer<PatientFileTab> self = this;

@@ -42,11 +42,11 @@ Rows ReceiptsTab::fetch() const
 
 void ReceiptsTab::newReceipt()
 {
-    const std::optional<Row> plan = ensureTreatmentPlan(this, repo(), patientId());
+    const std::optional<Row> plan = chooseTreatmentPlan(this, repo(), patientId());
     if (!plan)
         return;
     QPointer<ReceiptsTab> self = this;
-    const bool recorded = ReceiptDialog::recordForPatient(this, repo(), patientId(), integer(*plan, QStringLiteral("id")));
+    const bool recorded = ReceiptDialog::createForPatient(this, repo(), patientId(), integer(*plan, QStringLiteral("id")));
     if (self)
         self->afterChange(recorded);
 }

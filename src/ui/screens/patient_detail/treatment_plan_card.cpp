@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/linear_progress.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QHBoxLayout>
@@ -214,7 +215,7 @@ void TreatmentPlanCard::openEditor(ClinicRepo::PlanDocument document)
 
 void TreatmentPlanCard::newReceipt()
 {
-    if (ReceiptDialog::recordForPatient(this, repo_, patientId_, caseId()))
+    if (ReceiptDialog::createForPatient(this, repo_, patientId_, caseId()))
         Q_EMIT changed();
 }
 
@@ -227,8 +228,7 @@ void TreatmentPlanCard::showStatement()
         Snackbar::showFailure(this, error);
         return;
     }
-    TreatmentPlanStatementDialog dialog(repo_, plan_, statement, window());
-    dialog.exec();
+    runModal(new TreatmentPlanStatementDialog(repo_, plan_, statement, window()));
 }
 
 } // namespace clinic

@@ -3,10 +3,10 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/card_list_view.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QListView>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -30,9 +30,8 @@ CardText planOption(const Row& plan)
 
 } // namespace
 
-std::optional<Row> ensureTreatmentPlan(QWidget* context, ClinicRepo& repo, qint64 patientId)
+std::optional<Row> chooseTreatmentPlan(QWidget* context, ClinicRepo& repo, qint64 patientId)
 {
-    QPointer<QWidget> screen = context;
     Rows plans;
     try {
         plans = repo.listCases(patientId);
@@ -47,13 +46,9 @@ std::optional<Row> ensureTreatmentPlan(QWidget* context, ClinicRepo& repo, qint6
     if (plans.size() == 1)
         return plans.first();
 
-    QPointer<TreatmentPlanChooserDialog> dialog = new TreatmentPlanChooserDialog(plans, context);
-    dialog->exec();
-    if (!dialog || !screen)
-        return std::nullopt;   // the screen closed meanwhile
-    const std::optional<Row> chosen = dialog->chosenPlan();
-    delete dialog;
-    return chosen;
+    // Nothing when the screen closed meanwhile: the dialog went with it.
+    return runModal(new TreatmentPlanChooserDialog(plans, context),
+                    [](const TreatmentPlanChooserDialog& closed) { return closed.chosenPlan(); });
 }
 
 TreatmentPlanChooserDialog::TreatmentPlanChooserDialog(const Rows& plans, QWidget* parent)

@@ -14,7 +14,7 @@ class CardListView;
 class ClinicRepo;
 
 // The chosen plan as listCases gives it, or none (no plan, a failed read, or the choice dismissed).
-std::optional<Row> ensureTreatmentPlan(QWidget* context, ClinicRepo& repo, qint64 patientId);
+std::optional<Row> chooseTreatmentPlan(QWidget* context, ClinicRepo& repo, qint64 patientId);
 
 class TreatmentPlanChooserDialog : public DialogScaffold {
     Q_OBJECT

@@ -156,9 +156,14 @@ TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, con
     runAfterNextPaint(this, [this] { load(); });
 }
 
-bool TreatmentPlanDialog::edit(QWidget* parent, ClinicRepo& repo, qint64 patientId, const std::optional<Row>& plan)
+bool TreatmentPlanDialog::create(QWidget* parent, ClinicRepo& repo, qint64 patientId)
 {
-    return acceptedFromModal(new TreatmentPlanDialog(repo, patientId, plan, parent));
+    return runModal(new TreatmentPlanDialog(repo, patientId, std::nullopt, parent));
+}
+
+bool TreatmentPlanDialog::edit(QWidget* parent, ClinicRepo& repo, qint64 patientId, const Row& plan)
+{
+    return runModal(new TreatmentPlanDialog(repo, patientId, plan, parent));
 }
 
 double TreatmentPlanDialog::itemsTotal(const Rows& items)
@@ -212,7 +217,7 @@ void TreatmentPlanDialog::showItems()
 
 void TreatmentPlanDialog::addItem()
 {
-    if (const std::optional<Row> item = TreatmentPlanItemDialog::ask(this, repo_)) {
+    if (const std::optional<Row> item = TreatmentPlanItemDialog::create(this, repo_)) {
         items_.append(*item);
         showItems();
     }
@@ -222,7 +227,7 @@ void TreatmentPlanDialog::editItem(int index)
 {
     if (index < 0 || index >= items_.size())
         return;
-    if (const std::optional<Row> item = TreatmentPlanItemDialog::ask(this, repo_, items_[index])) {
+    if (const std::optional<Row> item = TreatmentPlanItemDialog::edit(this, repo_, items_[index])) {
         if (index < items_.size())
             items_[index] = *item;   // whole: keys the new map lacks (its id) are gone
         showItems();

@@ -28,8 +28,10 @@ public:
     // `plan` is the case row being edited (as listCases gives it); none for a new plan.
     TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, const std::optional<Row>& plan, QWidget* parent = nullptr);
 
-    // Opens the dialog over `parent`: true when the plan was saved.
-    static bool edit(QWidget* parent, ClinicRepo& repo, qint64 patientId, const std::optional<Row>& plan = std::nullopt);
+    // A new plan for the patient: true when it was saved.
+    static bool create(QWidget* parent, ClinicRepo& repo, qint64 patientId);
+    // The patient's plan `plan`: true when it was saved.
+    static bool edit(QWidget* parent, ClinicRepo& repo, qint64 patientId, const Row& plan);
 
     const Rows& items() const { return items_; }
     DoctorChoice* doctorChoice() const { return doctor_; }

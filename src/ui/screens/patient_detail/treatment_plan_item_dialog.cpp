@@ -122,10 +122,21 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
     runAfterNextPaint(this, [this] { loadProcedures(); });
 }
 
-std::optional<Row> TreatmentPlanItemDialog::ask(QWidget* parent, ClinicRepo& repo, const std::optional<Row>& item)
+namespace {
+std::optional<Row> runItemDialog(TreatmentPlanItemDialog* dialog)
 {
-    return takeFromModal(new TreatmentPlanItemDialog(repo, item, parent),
-                         [](TreatmentPlanItemDialog& d) { return d.result(); });
+    return runModal(dialog, [](const TreatmentPlanItemDialog& closed) { return closed.result(); });
+}
+} // namespace
+
+std::optional<Row> TreatmentPlanItemDialog::create(QWidget* parent, ClinicRepo& repo)
+{
+    return runItemDialog(new TreatmentPlanItemDialog(repo, std::nullopt, parent));
+}
+
+std::optional<Row> TreatmentPlanItemDialog::edit(QWidget* parent, ClinicRepo& repo, const Row& item)
+{
+    return runItemDialog(new TreatmentPlanItemDialog(repo, item, parent));
 }
 
 void TreatmentPlanItemDialog::loadProcedures()

@@ -24,8 +24,10 @@ public:
     // `item` is the plan item map being edited; none for a new item.
     TreatmentPlanItemDialog(ClinicRepo& repo, const std::optional<Row>& item, QWidget* parent = nullptr);
 
-    // The item map made by "إضافة / تحديث"; nothing when cancelled or dismissed.
-    static std::optional<Row> ask(QWidget* parent, ClinicRepo& repo, const std::optional<Row>& item = std::nullopt);
+    // The item map made by "إضافة / تحديث" for a new item, or from `item`; nothing when
+    // cancelled or dismissed.
+    static std::optional<Row> create(QWidget* parent, ClinicRepo& repo);
+    static std::optional<Row> edit(QWidget* parent, ClinicRepo& repo, const Row& item);
 
     std::optional<Row> result() const { return result_; }
     // Reads the catalogue; the linked procedure stays selected while it is listed.

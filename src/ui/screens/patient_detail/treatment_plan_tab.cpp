@@ -190,7 +190,9 @@ void TreatmentPlanTab::loadCard(TreatmentPlanCard* card)
 
 void TreatmentPlanTab::openPlanDialog(const std::optional<Row>& plan)
 {
-    if (TreatmentPlanDialog::edit(this, repo(), patientId(), plan))
+    const bool saved = plan ? TreatmentPlanDialog::edit(this, repo(), patientId(), *plan)
+                            : TreatmentPlanDialog::create(this, repo(), patientId());
+    if (saved)
         afterChange(true);
 }
 

@@ -3,7 +3,7 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/document_lines.h"
-#include "ui/screens/patient_detail/lab_order_item_dialog.h"
+#include "ui/screens/patient_detail/lab_order_request_dialog.h"
 #include "ui/screens/patient_detail/lab_order_lines.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal.h"
@@ -109,15 +109,15 @@ VisitViewDialog::VisitViewDialog(ClinicRepo& repo, const Row& visit, const Rows&
     labOrders_->reload();
 }
 
-void VisitViewDialog::open(QWidget* parent, ClinicRepo& repo, const Row& visit, const Rows& items,
+void VisitViewDialog::view(QWidget* parent, ClinicRepo& repo, const Row& visit, const Rows& items,
                            std::function<void()> fileChanged)
 {
-    acceptedFromModal(new VisitViewDialog(repo, visit, items, std::move(fileChanged), parent));
+    runModal(new VisitViewDialog(repo, visit, items, std::move(fileChanged), parent));
 }
 
 void VisitViewDialog::orderFromVisit()
 {
-    const std::optional<ClinicRepo::LineItem> item = LabOrderFromInvoiceDialog::ask(this, repo_);
+    const std::optional<ClinicRepo::LineItem> item = LabOrderRequestDialog::create(this, repo_);
     if (!item || !item->labOrder || !item->labOrder->placesOrder())
         return;
     const ClinicRepo::LabOrderRequest& request = *item->labOrder;

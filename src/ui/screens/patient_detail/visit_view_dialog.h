@@ -22,7 +22,7 @@ public:
     VisitViewDialog(ClinicRepo& repo, const Row& visit, const Rows& items, std::function<void()> fileChanged,
                     QWidget* parent = nullptr);
 
-    static void open(QWidget* parent, ClinicRepo& repo, const Row& visit, const Rows& items,
+    static void view(QWidget* parent, ClinicRepo& repo, const Row& visit, const Rows& items,
                      std::function<void()> fileChanged);
 
 private:

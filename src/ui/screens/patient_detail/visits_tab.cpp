@@ -57,7 +57,7 @@ void VisitsTab::openVisit(const Row& listed)
     // Over the window: an order placed or received in the view reloads the file, and this tab
     // with it, while the view stays open.
     QPointer<VisitsTab> self = this;
-    VisitViewDialog::open(window(), repo(), visit, items, fileReload());
+    VisitViewDialog::view(window(), repo(), visit, items, fileReload());
     if (self)
         self->refresh();
 }

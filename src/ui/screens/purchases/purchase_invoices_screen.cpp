@@ -5,6 +5,7 @@
 #include "ui/screens/purchases/purchase_list_tab.h"
 #include "ui/screens/purchases/supplier_payments_tab.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/olva_drawer.h"
 
 #include <QPushButton>
@@ -48,9 +49,7 @@ void PurchaseInvoicesScreen::reload()
 void PurchaseInvoicesScreen::addPurchase()
 {
     // "حفظ" then "إلغاء" posted an invoice too: the list follows whenever one was posted.
-    auto* dialog = new PurchaseDialog(repo_, this);
-    int posted = 0;
-    runModal(dialog, [&] { posted = dialog->postedCount(); });
+    const int posted = runModal(new PurchaseDialog(repo_, this), [](const PurchaseDialog& closed) { return closed.postedCount(); });
     if (posted > 0)
         reload();
 }

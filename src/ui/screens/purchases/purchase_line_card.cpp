@@ -114,7 +114,7 @@ Row PurchaseLineCard::request() const
 
 void PurchaseLineCard::createItem()
 {
-    const std::optional<qint64> created = ItemDialog::ask(window(), repo_, ItemDialog::Use::PurchaseLine);
+    const std::optional<qint64> created = ItemDialog::create(window(), repo_, ItemDialog::Use::PurchaseLine);
     if (!created)
         return;
     // Chosen as soon as the catalogue read again lists it.

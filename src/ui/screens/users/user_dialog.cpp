@@ -4,12 +4,12 @@
 #include "core/format/display_words.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/failure_message.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/password_field.h"
 #include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
 #include <QComboBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,10 +47,7 @@ UserDialog::UserDialog(ClinicRepo& repo, QWidget* parent)
 
 bool UserDialog::create(QWidget* parent, ClinicRepo& repo)
 {
-    QPointer<UserDialog> dialog = new UserDialog(repo, parent);
-    const bool saved = dialog->exec() == QDialog::Accepted;
-    delete dialog;
-    return saved;
+    return runModal(new UserDialog(repo, parent));
 }
 
 void UserDialog::save()

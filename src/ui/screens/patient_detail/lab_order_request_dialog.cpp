@@ -1,4 +1,4 @@
-#include "ui/screens/patient_detail/lab_order_item_dialog.h"
+#include "ui/screens/patient_detail/lab_order_request_dialog.h"
 
 #include "core/format/format.h"
 #include "ui/screens/labs/lab_choice.h"
@@ -11,7 +11,7 @@
 
 namespace clinic {
 
-LabOrderFromInvoiceDialog::LabOrderFromInvoiceDialog(ClinicRepo& repo, QWidget* parent)
+LabOrderRequestDialog::LabOrderRequestDialog(ClinicRepo& repo, QWidget* parent)
     : DialogScaffold(QStringLiteral("طلب معمل"), 540, parent), repo_(repo)
 {
     setObjectName(QStringLiteral("labOrderItemDialog"));
@@ -28,17 +28,16 @@ LabOrderFromInvoiceDialog::LabOrderFromInvoiceDialog(ClinicRepo& repo, QWidget* 
     addCancelAction();
     addButton_ = addAction(QStringLiteral("إضافة"), ActionKind::Primary, QStringLiteral("addButton"));
     addButton_->setEnabled(false);   // until a laboratory is chosen
-    connect(addButton_, &QPushButton::clicked, this, &LabOrderFromInvoiceDialog::add);
+    connect(addButton_, &QPushButton::clicked, this, &LabOrderRequestDialog::add);
     connect(lab_, &QComboBox::currentIndexChanged, this, [this](int index) { addButton_->setEnabled(index >= 0); });
 }
 
-std::optional<ClinicRepo::LineItem> LabOrderFromInvoiceDialog::ask(QWidget* parent, ClinicRepo& repo)
+std::optional<ClinicRepo::LineItem> LabOrderRequestDialog::create(QWidget* parent, ClinicRepo& repo)
 {
-    return takeFromModal(new LabOrderFromInvoiceDialog(repo, parent),
-                         [](LabOrderFromInvoiceDialog& d) { return d.item(); });
+    return runModal(new LabOrderRequestDialog(repo, parent), [](const LabOrderRequestDialog& closed) { return closed.item(); });
 }
 
-void LabOrderFromInvoiceDialog::add()
+void LabOrderRequestDialog::add()
 {
     const std::optional<qint64> labId = lab_->selectedLabId();
     const QString workType = workType_->text().trimmed();

@@ -1,8 +1,8 @@
 #pragma once
-// "طلب معمل" as a draft line: a laboratory, the kind of work, its cost and a note become a line
-// "طلب معمل: <work> - <lab>" of quantity 1 priced at the cost, carrying the lab-order request.
-// The dialog writes nothing: the visit and invoice editors place the order when they save, and
-// the visit view hands the request to the store at once.
+// "طلب معمل" asked for as a request, not placed: a laboratory, the kind of work, its cost and a
+// note become a line "طلب معمل: <work> - <lab>" of quantity 1 priced at the cost, carrying the
+// lab-order request. The dialog writes nothing: the visit and invoice editors place the order
+// when they save, and the visit view hands the request to the store at once.
 
 #include "core/db/sql.h"
 #include "core/repo/clinic_repo.h"
@@ -17,13 +17,13 @@ namespace clinic {
 class LabChoice;
 class TextField;
 
-class LabOrderFromInvoiceDialog : public DialogScaffold {
+class LabOrderRequestDialog : public DialogScaffold {
     Q_OBJECT
 public:
-    explicit LabOrderFromInvoiceDialog(ClinicRepo& repo, QWidget* parent = nullptr);
+    explicit LabOrderRequestDialog(ClinicRepo& repo, QWidget* parent = nullptr);
 
     // The line made on "إضافة"; nothing when the dialog was cancelled or dismissed.
-    static std::optional<ClinicRepo::LineItem> ask(QWidget* parent, ClinicRepo& repo);
+    static std::optional<ClinicRepo::LineItem> create(QWidget* parent, ClinicRepo& repo);
 
     std::optional<ClinicRepo::LineItem> item() const { return item_; }
 
