@@ -77,13 +77,13 @@ qint64 fillPatient(ClinicRepo& repo, int plans, int items, int movements)
     const qint64 patient = repo.createPatient({{QStringLiteral("name"), QStringLiteral("هالة")}, {QStringLiteral("doctor_id"), doctor}});
     const qint64 lab = repo.createLab({{QStringLiteral("name"), QStringLiteral("معمل")}});
     for (int p = 0; p < plans; ++p) {
-        Rows planItems;
-        for (int i = 0; i < items; ++i)
-            planItems.append({{QStringLiteral("procedure_name"), QStringLiteral("إجراء %1").arg(i)},
-                              {QStringLiteral("tooth_no"), QString::number(11 + i % 20)},
-                              {QStringLiteral("qty"), 1 + i % 2},
-                              {QStringLiteral("price"), 100 + 10 * i},
-                              {QStringLiteral("note"), i % 5 == 0 ? QStringLiteral("سطر أول\nسطر ثان") : QString()}});
+        ClinicRepo::PlanItems planItems;
+        for (int i = 0; i < items; ++i) {
+            ClinicRepo::PlanItem planned(QStringLiteral("إجراء %1").arg(i), 1 + i % 2, 100 + 10 * i);
+            planned.toothNo = QString::number(11 + i % 20);
+            planned.note = i % 5 == 0 ? QStringLiteral("سطر أول\nسطر ثان") : QString();
+            planItems.append(planned);
+        }
         const qint64 plan = repo.saveTreatmentPlan(patient, std::nullopt, doctor, QStringLiteral("خطة %1").arg(p + 1),
                                                    QString(), QStringLiteral("ملاحظات"), planItems);
         for (int m = 0; m < movements; ++m) {

@@ -136,7 +136,7 @@ private Q_SLOTS:
         data.invoice(omar, 50);
         data.receipt(omar, 50);
         data.labOrder(sara, QStringLiteral("مرسل"), QStringLiteral("جسر"));
-        data.labOrder(omar, QStringLiteral("ملغى"), QStringLiteral("تاج زيركون"));    // outstanding here
+        data.labOrder(omar, QStringLiteral("ملغى"), QStringLiteral("تاج زيركون"));    // awaited by no one
         data.labOrder(omar, QStringLiteral("مستلم"));
         const qint64 warehouse = clinic.sql().scalar(QStringLiteral("SELECT MIN(id) FROM warehouses")).toLongLong();
         const qint64 gloves = repo.createItem({{QStringLiteral("name"), QStringLiteral("قفازات")}, {QStringLiteral("min_qty"), 10}});
@@ -150,8 +150,8 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("إجمالي المرضى: 2"), QStringLiteral("مرضى عليهم أرصدة: 1"),
                               QStringLiteral("آخر مريض مضاف: عمر")}));
         QCOMPARE(ai.ask(QStringLiteral("المعامل")).lines,
-                 (QStringList{QStringLiteral("إجمالي الطلبات: 3"), QStringLiteral("طلبات غير مستلمة: 2"),
-                              QStringLiteral("أحدث طلب معلّق: LABO-2 • تاج زيركون")}));
+                 (QStringList{QStringLiteral("إجمالي الطلبات: 3"), QStringLiteral("طلبات غير مستلمة: 1"),
+                              QStringLiteral("أحدث طلب معلّق: LABO-1 • جسر")}));
         QCOMPARE(ai.ask(QStringLiteral("المخزون")).lines,
                  (QStringList{QStringLiteral("عدد الأصناف منخفضة الكمية: 0"),
                               dt(0) + QStringLiteral(" • قفازات • كمية 6.0 • مرجع فاتورة شراء"),
@@ -255,7 +255,7 @@ private Q_SLOTS:
         data.invoice(sara, 200);
         data.invoice(sara, 50);
         data.receipt(sara, 75.5);
-        data.labOrder(sara, QStringLiteral("ملغى"));
+        data.labOrder(sara, QStringLiteral("ملغى"));   // a cancelled order is awaited by no one
         const OlvaAiService ai(clinic.repo());
 
         const AiMessage summary = ai.summarizePatient(sara);
@@ -272,8 +272,10 @@ private Q_SLOTS:
                               QStringLiteral("الرصيد الحالي: 174.50"),
                               QStringLiteral("يوجد رصيد مستحق على المريض، يُفضل مراجعة التحصيل أو ربط القبض بفاتورة محددة."),
                               QStringLiteral("لا توجد جلسات مسجلة، يفضّل توثيق أول زيارة علاجية لهذا المريض."),
-                              QStringLiteral("لا توجد مرفقات، أضف صورًا أو ملفات للحالة لتسهيل المتابعة."),
-                              QStringLiteral("لدى المريض طلب معمل غير مستلم، تابع المختبر قبل الموعد القادم.")}));
+                              QStringLiteral("لا توجد مرفقات، أضف صورًا أو ملفات للحالة لتسهيل المتابعة.")}));
+        data.labOrder(sara, QStringLiteral("مرسل"));
+        QCOMPARE(ai.summarizePatient(sara).lines.last(),
+                 QStringLiteral("لدى المريض طلب معمل غير مستلم، تابع المختبر قبل الموعد القادم."));
 
         // Age unknown, gender not given, everything in order.
         const qint64 omar = data.patient(QStringLiteral("عمر"));

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace clinic;
 using namespace Qt::StringLiterals;
 using LineItem = ClinicRepo::LineItem;
@@ -287,7 +289,106 @@ private Q_SLOTS:
         QVERIFY(f.repo().treatmentPlanItemsForInvoice(cancelledOnly).isEmpty());
     }
 
+    // What remains on an invoice, as the invoice view, its receipt dialog and the paper show it.
+    void invoiceRemaining_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<bool>("paidUp");
+        QTest::newRow("part paid") << 207.0 << 100.5 << 106.5 << false;
+        QTest::newRow("one cent left") << 100.0 << 99.99 << 0.01 << false;
+        QTest::newRow("paid exactly") << 100.0 << 100.0 << 0.0 << true;
+        QTest::newRow("paid beyond the total") << 100.0 << 150.0 << 0.0 << true;
+        QTest::newRow("floating-point crumb") << 0.3 << 0.1 + 0.2 << 0.0 << true;
+        QTest::newRow("a crumb above the total") << 0.1 + 0.2 << 0.3 << 0.0 << true;
+        QTest::newRow("nothing paid") << 50.0 << 0.0 << 50.0 << false;
+    }
+
+    void invoiceRemaining()
+    {
+        QFETCH(double, total);
+        QFETCH(double, paid);
+        QFETCH(double, remaining);
+        QFETCH(bool, paidUp);
+        const double got = ClinicRepo::invoiceRemaining(total, paid);
+        QCOMPARE(got, remaining);
+        QVERIFY(!std::signbit(got));   // never "-0.00"
+        QCOMPARE(ClinicRepo::invoicePaidUp(got), paidUp);
+    }
+
+    // Visits, invoices and lab orders show one doctor: the linked doctor's name, or the name
+    // written on the document when it has no doctor (or one without a name).
+    void documentsShowOneDoctor()
+    {
+        test::BillingFixture f;
+        const qint64 nameless = f.addDoctor(QStringLiteral(""));
+        const auto document = [&](const QString& table, const QString& numberColumn, const QString& number,
+                                  const QVariant& doctorId) {
+            QString columns = numberColumn + QStringLiteral(", dt, patient_id, doctor, doctor_id");
+            QString values = QStringLiteral("?, '2025-01-01 10:00:00', ?, 'د. زائر', ?");
+            if (table == QLatin1String("lab_orders")) {
+                columns += QStringLiteral(", lab_id");
+                values += QStringLiteral(", %1").arg(f.labId);
+            }
+            return f.sql().insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, values),
+                                  {number, f.patientId, doctorId});
+        };
+        for (const auto& [doctorId, shown] : {std::pair{QVariant(f.doctorId), QStringLiteral("د. سامي")},
+                                              std::pair{QVariant(), QStringLiteral("د. زائر")},
+                                              std::pair{QVariant(nameless), QStringLiteral("د. زائر")}}) {
+            const QString tag = doctorId.toString();
+            const qint64 invoice = document(QStringLiteral("invoices"), QStringLiteral("inv_no"), u"INV-"_s + tag, doctorId);
+            const qint64 visit = document(QStringLiteral("visits"), QStringLiteral("visit_no"), u"VIS-"_s + tag, doctorId);
+            document(QStringLiteral("lab_orders"), QStringLiteral("order_no"), u"LABO-"_s + tag, doctorId);
+            QCOMPARE(text(f.repo().listInvoices(f.patientId).first(), u"doctor_name"_s), shown);
+            QCOMPARE(text(f.repo().listInvoicesPage(std::nullopt, 1).first(), u"doctor_name"_s), shown);
+            QCOMPARE(text(f.repo().getInvoice(invoice), u"doctor_name"_s), shown);
+            QCOMPARE(text(f.repo().listVisits(f.patientId).first(), u"doctor_name"_s), shown);
+            QCOMPARE(text(f.repo().getVisit(visit), u"doctor_name"_s), shown);
+            QCOMPARE(text(f.repo().listLabOrders(f.patientId).first(), u"doctor_name"_s), shown);
+        }
+    }
+
     // ---- Patient statement ---------------------------------------------------------------
+
+    // The totals above or under every statement: sums rounded to cents, the last row's balance.
+    void statementSummary_data()
+    {
+        // Rows "debit|credit|balance", an empty balance for a row without one.
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<double>("debit");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("empty") << QStringList{} << 0.0 << 0.0 << 0.0;
+        QTest::newRow("credit balance") << QStringList{u"100|0|100"_s, u"0|40|60"_s, u"0|80|-20"_s} << 100.0 << 120.0 << -20.0;
+        QStringList tenths;
+        for (int i = 1; i <= 10; ++i)
+            tenths << QStringLiteral("0.1|0|%1").arg(i / 10.0);
+        QTest::newRow("ten tenths") << tenths << 1.0 << 0.0 << 1.0;
+        QTest::newRow("the last balance stands") << QStringList{u"100|0|100"_s, u"0|30|55"_s} << 100.0 << 30.0 << 55.0;
+        QTest::newRow("no balance: debit less credit") << QStringList{u"0.1|0|"_s, u"0.2|0.05|"_s} << 0.3 << 0.05 << 0.25;
+    }
+
+    void statementSummary()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(double, debit);
+        QFETCH(double, credit);
+        QFETCH(double, balance);
+        Rows statement;
+        for (const QString& row : rows) {
+            const QStringList p = row.split(QLatin1Char('|'));
+            Row r{{u"debit"_s, p[0].toDouble()}, {u"credit"_s, p[1].toDouble()}};
+            if (!p[2].isEmpty())
+                r.insert(u"balance"_s, p[2].toDouble());
+            statement.append(r);
+        }
+        const ClinicRepo::StatementSummary summary = ClinicRepo::statementSummary(statement);
+        QCOMPARE(summary.debit, debit);
+        QCOMPARE(summary.credit, credit);
+        QCOMPARE(summary.balance, balance);
+    }
 
     void statement_data()
     {

@@ -42,6 +42,28 @@ private Q_SLOTS:
         QCOMPARE(number(labs[1], u"total_cost"_s), 200.0);
         QCOMPARE(number(labs[1], u"total_paid"_s), 75.5);
         QCOMPARE(text(labs[1], u"name"_s), u"معمل النور"_s);
+        // The balance every screen shows: what the clinic still owes the laboratory.
+        QCOMPARE(number(labs[0], u"balance"_s), 0.0);
+        QCOMPARE(number(labs[1], u"balance"_s), 124.5);
+
+        // The assistant's overview awaits the orders that can still be received: the sent one and
+        // the one without a status, never the cancelled or the received one.
+        const Row overview = f.repo().labOrdersOverview();
+        QCOMPARE(integer(overview, u"orders"_s), 4);
+        QCOMPARE(integer(overview, u"unreceived"_s), 2);
+        QCOMPARE(text(overview, u"order_no"_s), u"O-40"_s);
+    }
+
+    // A payment beyond the cost leaves the clinic owed: a negative balance, rounded to cents.
+    void labBalanceRoundsAndGoesNegative()
+    {
+        test::BillingFixture f;
+        for (double cost : {0.1, 0.2})
+            f.sql().exec(u"INSERT INTO lab_orders (order_no, patient_id, lab_id, status, cost) VALUES (?, ?, ?, ?, ?)"_s,
+                         {u"O-%1"_s.arg(cost), f.patientId, f.labId, kSent, cost});
+        QCOMPARE(number(f.repo().listLabs().first(), u"balance"_s), 0.3);
+        f.repo().createLabPayment(f.labId, 1, QString(), QString());
+        QCOMPARE(number(f.repo().listLabs().first(), u"balance"_s), -0.7);
     }
 
     void labSearch_data()
@@ -372,6 +394,8 @@ private Q_SLOTS:
         else
             QVERIFY(!text(order, u"received_dt"_s).isEmpty());
         QCOMPARE(f.count(u"treatment_plan_items"_s), planChanged ? 1 : 0);
+        // The screens' "استلام" follows the same rule as the store: offered exactly when it receives.
+        QCOMPARE(words::labOrderCanBeReceived(status.toString()), planChanged);
         const Row entry = f.lastLog();
         QCOMPARE(text(entry, u"action"_s), u"update"_s);
         QCOMPARE(integer(entry, u"entity_id"_s), id);

@@ -283,7 +283,7 @@ private Q_SLOTS:
         ClinicRepo& repo = clinic.repo();
         const qint64 id = repo.createPatient(patientValues(QStringLiteral("م"), doctor));
         repo.saveTreatmentPlan(id, std::nullopt, doctor, QString(), QString(), QString(),
-                               {{{QStringLiteral("procedure_name"), QStringLiteral("X")}}});
+                               {ClinicRepo::PlanItem(QStringLiteral("X"))});
         sql.exec(document, {id});
         try {
             repo.deletePatient(id);
@@ -305,7 +305,7 @@ private Q_SLOTS:
         ClinicRepo& repo = clinic.repo();
         const qint64 id = repo.createPatient(patientValues(QStringLiteral("م"), doctor));
         const qint64 kept = repo.createPatient(patientValues(QStringLiteral("باق"), doctor));
-        const Rows items{{{QStringLiteral("procedure_name"), QStringLiteral("X")}}, {{QStringLiteral("procedure_name"), QStringLiteral("Y")}}};
+        const ClinicRepo::PlanItems items{ClinicRepo::PlanItem(QStringLiteral("X")), ClinicRepo::PlanItem(QStringLiteral("Y"))};
         repo.saveTreatmentPlan(id, std::nullopt, doctor, QString(), QString(), QString(), items);
         repo.saveTreatmentPlan(kept, std::nullopt, doctor, QString(), QString(), QString(), items);
         repo.deletePatient(id);

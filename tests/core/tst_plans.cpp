@@ -367,13 +367,11 @@ private Q_SLOTS:
         test::TestClinic clinic;
         const PlanFixture plan(clinic.sql());
         plan.addItem(QStringLiteral("قديم"), 1, 10);
-        Row full{{QStringLiteral("procedure_id"), 3}, {QStringLiteral("procedure_name"), QStringLiteral(" X ")},
-                 {QStringLiteral("tooth_no"), QStringLiteral(" 11 ")}, {QStringLiteral("qty"), 3},
-                 {QStringLiteral("price"), 0.1}, {QStringLiteral("line_total"), 999},
-                 {QStringLiteral("status"), QStringLiteral(" منجز ")}, {QStringLiteral("note"), QStringLiteral(" ن ")},
-                 {QStringLiteral("id"), 77}, {QStringLiteral("procedure_master_name"), QStringLiteral("loaded")}};
-        const Rows items{full, Row{{QStringLiteral("procedure_name"), QStringLiteral("   ")}},
-                         Row{{QStringLiteral("procedure_name"), QStringLiteral("Y")}}};
+        ClinicRepo::PlanItem full(QStringLiteral(" X "), 3, 0.1, QStringLiteral(" منجز "));
+        full.procedureId = 3;
+        full.toothNo = QStringLiteral(" 11 ");
+        full.note = QStringLiteral(" ن ");
+        const ClinicRepo::PlanItems items{full, ClinicRepo::PlanItem(QStringLiteral("   ")), ClinicRepo::PlanItem(QStringLiteral("Y"))};
         clinic.repo().saveTreatmentPlan(plan.patientId, plan.caseId, plan.doctorId, QString(), QString(), QString(), items);
         const Rows stored = plan.items();
         QCOMPARE(stored.size(), 2);
@@ -392,6 +390,61 @@ private Q_SLOTS:
         QCOMPARE(text(y, QStringLiteral("tooth_no")), QString());
     }
 
+    // An item read back for the plan dialog is the item that was saved; a row missing its
+    // numbers reads as qty 1 and price 0, without a procedure.
+    void planItemFromRow()
+    {
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        ClinicRepo& repo = clinic.repo();
+        const qint64 procedure = repo.createProcedure(QStringLiteral("تقويم"), 2500);
+        ClinicRepo::PlanItem saved(QStringLiteral("تقويم علوي"), 2, 1250, kCancelled);
+        saved.procedureId = procedure;
+        saved.toothNo = QStringLiteral("11");
+        saved.note = QStringLiteral("سطر\nسطر");
+        repo.saveTreatmentPlan(plan.patientId, plan.caseId, plan.doctorId, QString(), QString(), QString(), {saved});
+        const ClinicRepo::PlanItem read = ClinicRepo::PlanItem::fromRow(repo.listTreatmentPlanItems(plan.caseId).first());
+        QCOMPARE(read.procedureId, saved.procedureId);
+        QCOMPARE(read.procedureName, saved.procedureName);
+        QCOMPARE(read.toothNo, saved.toothNo);
+        QCOMPARE(read.qty, saved.qty);
+        QCOMPARE(read.price, saved.price);
+        QCOMPARE(read.status, saved.status);
+        QCOMPARE(read.note, saved.note);
+
+        const ClinicRepo::PlanItem bare = ClinicRepo::PlanItem::fromRow(Row{{QStringLiteral("procedure_name"), QStringLiteral("X")},
+                                                                             {QStringLiteral("qty"), QVariant()}});
+        QVERIFY(!bare.procedureId);
+        QCOMPARE(bare.qty, 1.0);
+        QCOMPARE(bare.price, 0.0);
+    }
+
+    // A line stores qty x price rounded to cents; the plan dialog's chip sums the working list
+    // unrounded; "قيمة الخطة" sums the listed items' line totals (a cancelled one too) and is the
+    // case's planned_total while no item is listed.
+    void lineAndPlanFigures()
+    {
+        QCOMPARE(ClinicRepo::lineTotal(3, 0.1), 0.3);
+        QCOMPARE(ClinicRepo::lineTotal(2, 0.004), 0.01);
+        const ClinicRepo::PlanItems working{{QStringLiteral("أ"), 2, 0.004}, {QStringLiteral("ب"), 3, 0.1}};
+        QCOMPARE(working[0].lineTotal(), 0.01);
+        QCOMPARE(ClinicRepo::planItemsTotal(working), 0.308);
+        QCOMPARE(ClinicRepo::planItemsTotal({}), 0.0);
+
+        test::TestClinic clinic;
+        const PlanFixture plan(clinic.sql());
+        ClinicRepo& repo = clinic.repo();
+        repo.saveTreatmentPlan(plan.patientId, plan.caseId, plan.doctorId, QString(), QString(), QString(),
+                               {{QStringLiteral("حشو"), 3, 0.1}, {QStringLiteral("خلع"), 1, 50, kCancelled}});
+        const Row listed = repo.listCases(plan.patientId).first();
+        QCOMPARE(number(listed, QStringLiteral("planned_total")), 50.3);
+        QCOMPARE(ClinicRepo::planValue(listed, {}), 50.3);
+        const Rows items = repo.listTreatmentPlanItems(plan.caseId);
+        QCOMPARE(ClinicRepo::planValue(listed, items), 50.3);
+        // Items listed after the plan row was read count as they are now.
+        QCOMPARE(ClinicRepo::planValue(listed, items.mid(0, 1)), 0.3);
+    }
+
     // A failure anywhere inside the save leaves the patient, the case and its items as they were.
     void failedSaveRollsBackEverything()
     {
@@ -402,8 +455,9 @@ private Q_SLOTS:
         const Rows itemsBefore = plan.items();
         const int logBefore = plan.sql.scalar(QStringLiteral("SELECT COUNT(*) FROM activity_log")).toInt();
         // The last item names a procedure that does not exist: its foreign key fails.
-        const Rows items{Row{{QStringLiteral("procedure_name"), QStringLiteral("Y")}},
-                         Row{{QStringLiteral("procedure_name"), QStringLiteral("Z")}, {QStringLiteral("procedure_id"), 9999}}};
+        ClinicRepo::PlanItem unknownProcedure(QStringLiteral("Z"));
+        unknownProcedure.procedureId = 9999;
+        const ClinicRepo::PlanItems items{ClinicRepo::PlanItem(QStringLiteral("Y")), unknownProcedure};
         ClinicRepo& repo = clinic.repo();
         QVERIFY_THROWS_EXCEPTION(DbError, repo.saveTreatmentPlan(plan.patientId, plan.caseId, other, QStringLiteral("جديد"),
                                                                  QStringLiteral("مكتملة"), QString(), items));
@@ -481,9 +535,9 @@ private Q_SLOTS:
         const PlanFixture plan(clinic.sql());
         ClinicRepo& repo = clinic.repo();
         const qint64 procedure = repo.createProcedure(QStringLiteral("حشوة"), 350);
-        const Rows planned{Row{{QStringLiteral("procedure_id"), procedure}, {QStringLiteral("procedure_name"), QStringLiteral("حشوة")},
-                               {QStringLiteral("price"), 350}},
-                           Row{{QStringLiteral("procedure_name"), QStringLiteral("X")}, {QStringLiteral("price"), 100}}};
+        ClinicRepo::PlanItem filling(QStringLiteral("حشوة"), 1, 350);
+        filling.procedureId = procedure;
+        const ClinicRepo::PlanItems planned{filling, {QStringLiteral("X"), 1, 100}};
         repo.saveTreatmentPlan(plan.patientId, plan.caseId, plan.doctorId, QString(), QString(), QString(), planned);
         plan.addInvoice(QStringLiteral("INV-000007"), {entry(QStringLiteral("X"), 1, 100)});
 
@@ -496,7 +550,8 @@ private Q_SLOTS:
         QCOMPARE(repo.listTreatmentPlanItems(plan.caseId), first);
 
         // The billed item is removed in the plan dialog; the next listing brings it back.
-        repo.saveTreatmentPlan(plan.patientId, plan.caseId, plan.doctorId, QString(), QString(), QString(), {first[0]});
+        repo.saveTreatmentPlan(plan.patientId, plan.caseId, plan.doctorId, QString(), QString(), QString(),
+                               {ClinicRepo::PlanItem::fromRow(first[0])});
         const Rows again = repo.listTreatmentPlanItems(plan.caseId);
         QCOMPARE(again.size(), 2);
         QCOMPARE(text(again[1], QStringLiteral("procedure_name")), QStringLiteral("X"));

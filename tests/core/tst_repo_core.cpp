@@ -188,7 +188,7 @@ private Q_SLOTS:
         const qint64 doctor = repo.createDoctor({{QStringLiteral("name"), QStringLiteral("د")}});
         const qint64 patient = repo.createPatient({{QStringLiteral("name"), QStringLiteral("م")}, {QStringLiteral("doctor_id"), doctor}});
         const qint64 plan = repo.saveTreatmentPlan(patient, std::nullopt, doctor, QString(), QString(), QString(),
-                                                   {{{QStringLiteral("procedure_name"), QStringLiteral("X")}}});
+                                                   {ClinicRepo::PlanItem(QStringLiteral("X"))});
         repo.createReceipt(patient, 10, QString(), QString(), plan);
         repo.createInvoice(patient, plan, QString(), QString(), {{QStringLiteral("X"), 1, 5, std::nullopt}}, 0, 0);
         for (const char* check : {"SELECT COUNT(*) FROM doctors WHERE phone IS NULL OR notes IS NULL",

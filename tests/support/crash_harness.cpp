@@ -31,7 +31,7 @@ void prepareClinic(const QString& folder)
         const qint64 patient = repo.createPatient({{QStringLiteral("name"), QStringLiteral("مريض %1").arg(i)},
                                                    {QStringLiteral("doctor_id"), doctor}});
         repo.saveTreatmentPlan(patient, std::nullopt, doctor, QStringLiteral("خطة"), QString(), QString(),
-                               {{{QStringLiteral("procedure_name"), QStringLiteral("إجراء 1")}}});
+                               {ClinicRepo::PlanItem(QStringLiteral("إجراء 1"))});
     }
 }
 
@@ -78,10 +78,9 @@ QString Writer::write(Document document)
     case Document::Plan:
         break;
     }
-    Rows items;
+    ClinicRepo::PlanItems items;
     for (int i = 0; i < 1 + int(random_.bounded(4)); ++i)
-        items << Row{{QStringLiteral("procedure_name"), QStringLiteral("بند %1").arg(i)}, {QStringLiteral("qty"), 1},
-                     {QStringLiteral("price"), 50}};
+        items.append({QStringLiteral("بند %1").arg(i), 1, 50});
     return recorded("clinic_cases",
                     repo_.saveTreatmentPlan(patient, std::nullopt, doctor_, QStringLiteral("خطة"), QString(), QString(), items));
 }

@@ -80,7 +80,7 @@ struct AttachmentsFixture {
     Rows records() { return clinic.repo().listAttachments(patient); }
     QStringList storedFiles() const
     {
-        return QDir(attachmentsFolder(const_cast<test::TestClinic&>(clinic).repo())).entryList(QDir::Files, QDir::Name);
+        return QDir(const_cast<test::TestClinic&>(clinic).repo().attachmentsFolder()).entryList(QDir::Files, QDir::Name);
     }
     // The bin of a card, and `answer` pressed in the question it asks.
     void deleteAnswering(int row, const QString& answer)
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(source));
         const Rows records = f.records();
         QCOMPARE(records.size(), 2);
-        const QString folder = attachmentsFolder(f.clinic.repo());
+        const QString folder = f.clinic.repo().attachmentsFolder();
         QCOMPARE(QDir(folder).absolutePath(), QDir(f.clinic.folder()).filePath(QStringLiteral("attachments")));
         QStringList paths;
         for (const Row& record : records) {
@@ -158,29 +158,6 @@ private Q_SLOTS:
         const CardText card = f.list()->model()->index(0).data(CardListModel::CardRole).value<CardText>();
         QCOMPARE(card.title, name);
         QVERIFY(card.subtitle.endsWith(QStringLiteral("  •  ملف  •  خطة العلاج: تقويم")));
-    }
-
-    // Copies taken in the same millisecond never overwrite each other: the next free prefix is
-    // taken. A picked file that is gone is refused before anything is written.
-    void storedCopyNeverOverwrites()
-    {
-        QTemporaryDir dir;
-        const QString folder = QDir(dir.path()).filePath(QStringLiteral("deep/attachments"));
-        const QString first = writeFile(dir.path(), QStringLiteral("scan.pdf"), "first");
-
-        const StoredCopy a = storeAttachmentCopy(first, folder, 17000);
-        QVERIFY(a.error.isEmpty());
-        QCOMPARE(QFileInfo(a.path).fileName(), QStringLiteral("17000_scan.pdf"));
-        writeFile(dir.path(), QStringLiteral("scan.pdf"), "changed");
-        const StoredCopy b = storeAttachmentCopy(first, folder, 17000);
-        QCOMPARE(QFileInfo(b.path).fileName(), QStringLiteral("17001_scan.pdf"));
-        QFile kept(a.path);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("first"));
-
-        const StoredCopy missing = storeAttachmentCopy(QDir(dir.path()).filePath(QStringLiteral("gone.png")), folder, 1);
-        QVERIFY(missing.path.isEmpty());
-        QVERIFY(!missing.error.isEmpty());
     }
 
     // A cancelled pick adds nothing and does not reload the file, but the list is read again.
@@ -247,7 +224,7 @@ private Q_SLOTS:
     void deleteSparesFilesOutsideTheFolder()
     {
         AttachmentsFixture f;
-        const QString folder = attachmentsFolder(f.clinic.repo());
+        const QString folder = f.clinic.repo().attachmentsFolder();
         QVERIFY(QDir().mkpath(folder));
         const QString foreign = writeFile(f.outside.path(), QStringLiteral("ملف المستخدم.pdf"), "keep");
         // Beside the database, reached through the attachments folder.

@@ -77,12 +77,7 @@ struct PatientWithPlan {
         doctor = repo.createDoctor({{QStringLiteral("name"), QStringLiteral("د. سامي")}});
         patient = repo.createPatient({{QStringLiteral("name"), QStringLiteral("هالة")}, {QStringLiteral("doctor_id"), doctor}});
         plan = repo.saveTreatmentPlan(patient, std::nullopt, doctor, QStringLiteral("تركيبات"), QString(), QString(),
-                                      {{{QStringLiteral("procedure_name"), QStringLiteral("حشو")},
-                                        {QStringLiteral("qty"), 1},
-                                        {QStringLiteral("price"), 100}},
-                                       {{QStringLiteral("procedure_name"), QStringLiteral("تنظيف")},
-                                        {QStringLiteral("qty"), 1},
-                                        {QStringLiteral("price"), 50}}});
+                                      {{QStringLiteral("حشو"), 1, 100}, {QStringLiteral("تنظيف"), 1, 50}});
     }
     qint64 doctor = 0;
     qint64 patient = 0;

@@ -83,26 +83,23 @@ private Q_SLOTS:
 
     void cleanup() { ModalDriver::closeEveryDialog(); }
 
-    // Balance on a card: orange only while the clinic owes the laboratory.
+    // The store's balance on a card: orange only while the clinic owes the laboratory.
     void labBalanceCard_data()
     {
-        QTest::addColumn<double>("cost");
-        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("orange");
-        QTest::newRow("owed") << 100.0 << 30.0 << QStringLiteral("70.00") << true;
-        QTest::newRow("all cancelled") << 0.0 << 0.0 << QStringLiteral("0.00") << false;
-        QTest::newRow("paid beyond") << 50.0 << 80.0 << QChar(0x200E) + QStringLiteral("-30.00") << false;
+        QTest::newRow("owed") << 70.0 << QStringLiteral("70.00") << true;
+        QTest::newRow("all cancelled") << 0.0 << QStringLiteral("0.00") << false;
+        QTest::newRow("paid beyond") << -30.0 << QChar(0x200E) + QStringLiteral("-30.00") << false;
     }
 
     void labBalanceCard()
     {
-        QFETCH(double, cost);
-        QFETCH(double, paid);
+        QFETCH(double, balance);
         QFETCH(QString, shown);
         QFETCH(bool, orange);
-        const CardText card = LabsListTab::labCard(
-            {{QStringLiteral("name"), QStringLiteral("النور")}, {QStringLiteral("total_cost"), cost}, {QStringLiteral("total_paid"), paid}});
+        const CardText card = LabsListTab::labCard({{QStringLiteral("name"), QStringLiteral("النور")}, {QStringLiteral("balance"), balance}});
         QCOMPARE(card.trailing, shown);
         QCOMPARE(card.trailingCaption, QStringLiteral("رصيد"));
         QCOMPARE(card.trailingColor == QColor(colors::orange), orange);

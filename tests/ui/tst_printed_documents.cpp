@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(pdfPageCount(path), 4);
         QCOMPARE(pages.size(), 4);
         for (int page = 0; page < pages.size(); ++page) {
-            QVERIFY2(containsArabic(pages[page], QStringLiteral("المرجع")), "the table header repeats on every page");
+            QVERIFY2(containsArabic(pages[page], QStringLiteral("مرجع")), "the table header repeats on every page");
             static const QRegularExpression pageNumber(QStringLiteral("صفحة\\s*(\\d+)\\s*من\\s*(\\d+)"));
             const QRegularExpressionMatch numbered = pageNumber.match(pages[page]);
             QCOMPARE(numbered.captured(1).toInt(), page + 1);

@@ -49,10 +49,12 @@ using clinic::test::type;
 
 namespace {
 
-Row item(const QString& name, double qty, double price, const QString& status = QString(), const QString& note = QString())
+ClinicRepo::PlanItem item(const QString& name, double qty, double price, const QString& status = QString(),
+                          const QString& note = QString())
 {
-    return {{QStringLiteral("procedure_name"), name}, {QStringLiteral("qty"), qty}, {QStringLiteral("price"), price},
-            {QStringLiteral("status"), status}, {QStringLiteral("note"), note}};
+    ClinicRepo::PlanItem planned(name, qty, price, status);
+    planned.note = note;
+    return planned;
 }
 
 ClinicRepo::LineItems lines(const QList<std::pair<QString, double>>& namesAndPrices)
@@ -75,7 +77,8 @@ struct PlanFixture {
     }
 
     ClinicRepo& repo() { return clinic.repo(); }
-    qint64 addPlan(const QString& title, const Rows& items, const QString& status = QString(), const QString& notes = QString())
+    qint64 addPlan(const QString& title, const ClinicRepo::PlanItems& items, const QString& status = QString(),
+                   const QString& notes = QString())
     {
         return repo().saveTreatmentPlan(patient, std::nullopt, planDoctor, title, status, notes, items);
     }
@@ -376,9 +379,8 @@ private Q_SLOTS:
         });
         clickCardAction(list, 0, 0, 2);
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
-        QCOMPARE(text(dialog.items()[0], QStringLiteral("status")), QStringLiteral("منفذ / مفوتر"));
-        QCOMPARE(text(dialog.items()[0], QStringLiteral("tooth_no")), QStringLiteral("14"));
-        QVERIFY(!dialog.items()[0].contains(QStringLiteral("id")));   // replaced whole
+        QCOMPARE(dialog.items()[0].status, QStringLiteral("منفذ / مفوتر"));
+        QCOMPARE(dialog.items()[0].toothNo, QStringLiteral("14"));
         clickCardAction(list, 1, 1, 2);
         QCOMPARE(dialog.items().size(), 1);
 
@@ -463,13 +465,13 @@ private Q_SLOTS:
         type(&dialog, QStringLiteral("priceField"), QStringLiteral("سعر"));
         test::typeInto(child<QPlainTextEdit>(&dialog, QStringLiteral("noteField")), QStringLiteral(" ملاحظة "));
         click(&dialog, QStringLiteral("submitItemButton"));
-        const Row result = dialog.result().value();
-        QCOMPARE(integer(result, QStringLiteral("procedure_id")), procedure);
-        QCOMPARE(text(result, QStringLiteral("procedure_name")), QStringLiteral("تقويم علوي"));
-        QCOMPARE(number(result, QStringLiteral("qty")), 1.0);
-        QCOMPARE(number(result, QStringLiteral("price")), 0.0);
-        QCOMPARE(number(result, QStringLiteral("line_total")), 0.0);
-        QCOMPARE(text(result, QStringLiteral("note")), QStringLiteral("ملاحظة"));
+        const ClinicRepo::PlanItem result = dialog.result().value();
+        QCOMPARE(result.procedureId, std::optional<qint64>(procedure));
+        QCOMPARE(result.procedureName, QStringLiteral("تقويم علوي"));
+        QCOMPARE(result.qty, 1.0);
+        QCOMPARE(result.price, 0.0);
+        QCOMPARE(result.lineTotal(), 0.0);
+        QCOMPARE(result.note, QStringLiteral("ملاحظة"));
     }
 
     // "كشف الخطة" shows the plan's statement as a table; a plan without movements says so.
@@ -485,7 +487,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("كشف خطة العلاج • تقويم"));
         RowTableModel* model = child<RowTable>(&dialog, QStringLiteral("planStatementTable"))->rowModel();
         QCOMPARE(model->rowCount(), 2);
-        QCOMPARE(model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("الرصيد"));
+        QCOMPARE(model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("رصيد"));
         QCOMPARE(model->cellText(0, 3), QStringLiteral("150.00"));
         QCOMPARE(model->cellText(1, 5), QString(QChar(0x200E)) + QStringLiteral("-50.00"));
         dialog.show();

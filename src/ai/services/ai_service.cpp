@@ -1,6 +1,7 @@
 #include "ai/services/ai_service.h"
 
 #include "core/format/format.h"
+#include "core/repo/fixed_words.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,20 +15,12 @@ namespace clinic {
 
 namespace {
 
-const QString kReceived = QStringLiteral("مستلم");
 const QString kBullet = QStringLiteral(" • ");
 
 const int kPreviewLength = 180;
 // A preview needs only the start of a file; this bounds what a huge text file costs.
 const qint64 kPreviewReadLimit = 1024 * 1024;
 const qint64 kPreviewChunk = 16 * 1024;
-
-// The field's text, "-" when the row has no value for it; an empty text stays empty.
-QString orDash(const Row& row, const QString& column)
-{
-    const QVariant value = row.value(column);
-    return value.isNull() ? QStringLiteral("-") : value.toString();
-}
 
 // A stored real in its plain numeric form, always with a decimal part: 5 -> "5.0", 2.5 -> "2.5".
 QString realText(double value)
@@ -44,14 +37,9 @@ QString quantityText(const Row& move)
     return qty.isNull() ? QStringLiteral("0") : realText(qty.toDouble());
 }
 
-bool isReceived(const Row& labOrder)
+bool awaitsReceipt(const Row& labOrder)
 {
-    return text(labOrder, QStringLiteral("status")) == kReceived;
-}
-
-qsizetype countUnreceived(const Rows& labOrders)
-{
-    return std::count_if(labOrders.cbegin(), labOrders.cend(), [](const Row& o) { return !isReceived(o); });
+    return words::labOrderCanBeReceived(text(labOrder, QStringLiteral("status")));
 }
 
 // The file's text with line feeds turned into spaces, trimmed and cut to the preview length
@@ -142,7 +130,7 @@ AiMessage OlvaAiService::stockAnswer() const
     for (const Row& move : moves.mid(0, 5)) {
         lines << text(move, QStringLiteral("dt")) + kBullet + text(move, QStringLiteral("item_name"))
                      + QStringLiteral(" • كمية ") + quantityText(move) + QStringLiteral(" • مرجع ")
-                     + orDash(move, QStringLiteral("ref_type"));
+                     + nullAsDash(move.value(QStringLiteral("ref_type")));
     }
     return AiMessage::fromAssistant(QStringLiteral("تحليل سريع للمخزون:"), lines);
 }
@@ -158,7 +146,7 @@ AiMessage OlvaAiService::patientsAnswer() const
         QStringLiteral("ملخص المرضى الحالي:"),
         {QStringLiteral("إجمالي المرضى: ") + QString::number(patients),
          QStringLiteral("مرضى عليهم أرصدة: ") + QString::number(integer(overview, QStringLiteral("owing"))),
-         QStringLiteral("آخر مريض مضاف: ") + orDash(overview, QStringLiteral("newest_name"))});
+         QStringLiteral("آخر مريض مضاف: ") + nullAsDash(overview.value(QStringLiteral("newest_name")))});
 }
 
 AiMessage OlvaAiService::laboratoriesAnswer() const
@@ -167,8 +155,8 @@ AiMessage OlvaAiService::laboratoriesAnswer() const
     QStringList lines{QStringLiteral("إجمالي الطلبات: ") + QString::number(integer(overview, QStringLiteral("orders"))),
                       QStringLiteral("طلبات غير مستلمة: ") + QString::number(integer(overview, QStringLiteral("unreceived")))};
     if (overview.contains(QStringLiteral("order_no"))) {
-        lines << QStringLiteral("أحدث طلب معلّق: ") + orDash(overview, QStringLiteral("order_no")) + kBullet
-                     + orDash(overview, QStringLiteral("work_type"));
+        lines << QStringLiteral("أحدث طلب معلّق: ") + nullAsDash(overview.value(QStringLiteral("order_no"))) + kBullet
+                     + nullAsDash(overview.value(QStringLiteral("work_type")));
     }
     return AiMessage::fromAssistant(QStringLiteral("وضع المعامل الحالي:"), lines);
 }
@@ -207,7 +195,7 @@ QList<AiInsight> OlvaAiService::dashboardAlerts() const
     const Row debtor = repo_.topPatientBalance();
     if (!debtor.isEmpty()) {
         alerts << AiInsight{QStringLiteral("أعلى رصيد على مريض"),
-                            orDash(debtor, QStringLiteral("name")) + QStringLiteral(" عليه ")
+                            nullAsDash(debtor.value(QStringLiteral("name"))) + QStringLiteral(" عليه ")
                                 + moneyText(number(debtor, QStringLiteral("balance")))
                                 + QStringLiteral("، ويُنصح بمتابعة تحصيله."),
                             AiSeverity::warning};
@@ -241,16 +229,16 @@ AiMessage OlvaAiService::summarizePatient(qint64 patientId) const
         advice << QStringLiteral("لا توجد جلسات مسجلة، يفضّل توثيق أول زيارة علاجية لهذا المريض.");
     if (attachments.isEmpty())
         advice << QStringLiteral("لا توجد مرفقات، أضف صورًا أو ملفات للحالة لتسهيل المتابعة.");
-    if (countUnreceived(labOrders) > 0)
+    if (std::any_of(labOrders.cbegin(), labOrders.cend(), awaitsReceipt))
         advice << QStringLiteral("لدى المريض طلب معمل غير مستلم، تابع المختبر قبل الموعد القادم.");
     if (advice.isEmpty())
         advice << QStringLiteral("الملف متوازن مبدئيًا، استمر في تحديث الجلسات والمرفقات بعد كل زيارة.");
 
     QStringList lines{
-        QStringLiteral("الكود: ") + orDash(patient, QStringLiteral("code")) + QStringLiteral(" • الهاتف: ")
-            + orDash(patient, QStringLiteral("phone")),
-        QStringLiteral("العمر: ") + orDash(patient, QStringLiteral("age")) + QStringLiteral(" • الجنس: ")
-            + orDash(patient, QStringLiteral("gender")),
+        QStringLiteral("الكود: ") + nullAsDash(patient.value(QStringLiteral("code"))) + QStringLiteral(" • الهاتف: ")
+            + nullAsDash(patient.value(QStringLiteral("phone"))),
+        QStringLiteral("العمر: ") + nullAsDash(patient.value(QStringLiteral("age"))) + QStringLiteral(" • الجنس: ")
+            + nullAsDash(patient.value(QStringLiteral("gender"))),
         QStringLiteral("عدد الفواتير: ") + QString::number(invoices.size()),
         QStringLiteral("عدد سندات القبض: ") + QString::number(receipts.size()),
         QStringLiteral("عدد الجلسات: ") + QString::number(visits.size()),

@@ -15,6 +15,36 @@ QString AttachmentStore::folderName()
     return QStringLiteral("attachments");
 }
 
+QString AttachmentStore::storeCopy(const QString& source, const QString& folder, qint64 epochMs)
+{
+    // Taken names are skipped one millisecond at a time; a folder with this many copies of one
+    // name in a row is not a real case, only a guard against looping on a broken folder.
+    constexpr int kMaxNameTries = 10000;
+    const QFileInfo picked(source);
+    if (!picked.isFile())
+        throw ClinicError(FailureKind::FileMissing, QStringLiteral("no file at %1").arg(source));
+    if (!QDir().mkpath(folder))
+        throw ClinicError(FailureKind::FolderUnwritable, QStringLiteral("cannot create the folder %1").arg(folder));
+    const QDir dir(folder);
+    for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
+        const QString target = dir.filePath(QString::number(epochMs + attempt) + QLatin1Char('_') + picked.fileName());
+        if (QFileInfo::exists(target) || QFileInfo::exists(target + QStringLiteral(".part")))
+            continue;
+        copyDurably(picked.absoluteFilePath(), target);
+        return QDir::toNativeSeparators(target);
+    }
+    throw ClinicError(FailureKind::FolderUnwritable, QStringLiteral("no free name for %1 in %2").arg(picked.fileName(), folder));
+}
+
+bool AttachmentStore::liesInside(const QString& path, const QString& folder)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (file.isEmpty() || root.isEmpty())
+        return false;
+    return file.startsWith(root + QLatin1Char('/'));
+}
+
 QString AttachmentStore::relativePath(const QString& dataFolder, const QString& absolutePath)
 {
     const QFileInfo file(QDir::fromNativeSeparators(absolutePath));

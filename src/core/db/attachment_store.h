@@ -25,6 +25,16 @@ public:
     // The file a stored path names: a relative one against `dataFolder`, an absolute one as it is.
     static QString resolve(const QString& dataFolder, const QString& storedPath);
 
+    // Copies `source` into `folder` (created with its parents when missing) as
+    // "<epochMs>_<file name>", synced before it counts, and returns the copy's path in native
+    // separators. An existing file is never overwritten: the next free prefix is taken. Throws
+    // ClinicError: FileMissing when `source` is not a file, FolderUnwritable or Io when the copy
+    // cannot be written (nothing is left behind then).
+    static QString storeCopy(const QString& source, const QString& folder, qint64 epochMs);
+    // True when `path` names a file inside `folder` (or one of its subfolders), symbolic links and
+    // ".." resolved: the only files the clinic may delete for an attachment record.
+    static bool liesInside(const QString& path, const QString& folder);
+
     // The relative stored paths the clinic's records name, each once.
     static QStringList namedBy(const Sql& sql);
 

@@ -34,6 +34,17 @@ QString moneyInRtlText(double value)
     return amount.startsWith(QLatin1Char('-')) ? QChar(0x200E) + amount : amount;
 }
 
+QString orDash(const QString& value)
+{
+    const QString trimmed = value.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("-") : trimmed;
+}
+
+QString nullAsDash(const QVariant& value)
+{
+    return value.isNull() ? QStringLiteral("-") : value.toString();
+}
+
 QString isolatedLtr(const QString& text)
 {
     return QChar(0x2066) + text + QChar(0x2069);

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -21,6 +22,10 @@ QString isolatedLtr(const QString& text);
 // "name (code)" for right-to-left text: a right-to-left mark after the closing parenthesis keeps
 // it beside a code in Latin letters ("LAB-0004)" would otherwise show as "(LAB-0004").
 QString nameWithCode(const QString& name, const QString& code);
+// A field that may be blank, as a line of text shows it: the trimmed text, or "-" when blank.
+QString orDash(const QString& value);
+// A stored value as text, "-" when it is null; an empty text stays empty (it was given so).
+QString nullAsDash(const QVariant& value);
 // A number without needless decimals: 2 -> "2", 2.5 -> "2.5".
 QString numberText(double value);
 // Trimmed text read as a number; 0 when it is not one. Arabic-Indic digits count as digits.

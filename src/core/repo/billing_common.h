@@ -22,6 +22,21 @@ inline const QString& kCashMethod = words::kCash;
 // Name of the line that bills a lab order: this prefix and the work type.
 inline const QString kLabWorkPrefix = QStringLiteral("طلب معمل: ");
 
+// The doctor a visit, invoice or lab order shows, as an SQL expression over the document's
+// alias and its doctor joined as `d`: the doctor's name, or the name written on the document
+// when it has no doctor (or one without a name). Every list, view and paper shows this one.
+inline QString shownDoctor(const QString& documentAlias)
+{
+    return QStringLiteral("COALESCE(NULLIF(d.name, ''), %1.doctor)").arg(documentAlias);
+}
+
+// words::labOrderCanBeReceived as an SQL condition on a status column, with its two values.
+inline QString awaitingReceipt(const QString& statusColumn)
+{
+    return QStringLiteral("COALESCE(%1,'') NOT IN (?, ?)").arg(statusColumn);
+}
+inline QVariantList awaitingReceiptValues() { return {kOrderReceived, kCancelled}; }
+
 inline QVariant nullId() { return QVariant(QMetaType(QMetaType::LongLong)); }
 inline QVariant idOrNull(std::optional<qint64> id) { return id ? QVariant(*id) : nullId(); }
 // A value read from a row, with a missing key bound as null rather than as an invalid value.

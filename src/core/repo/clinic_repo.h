@@ -96,6 +96,9 @@ public:
     // and total_collected.
     Rows listDoctors() const;
 
+    // The total a document or plan line stores: qty x price rounded to two decimals.
+    static double lineTotal(double qty, double price);
+
     // ---- Treatment plans -----------------------------------------------------------------
     // Cases by status (open, in progress, completed, any other), newest first within each, with
     // patient_name, patient_code, doctor_name, commission_percent and the figures planned_total,
@@ -108,15 +111,42 @@ public:
     Rows listCasesPage(std::optional<qint64> beforeId, int limit) const;
     // A case with patient_name, doctor_name and commission_percent; empty when there is none.
     Row getCase(qint64 caseId) const;
+    // One item of a plan as the plan dialog edits it and saveTreatmentPlan stores it.
+    struct PlanItem {
+        PlanItem() = default;
+        PlanItem(const QString& name, double itemQty = 1, double itemPrice = 0, const QString& itemStatus = QString())
+            : procedureName(name), qty(itemQty), price(itemPrice), status(itemStatus)
+        {
+        }
+
+        std::optional<qint64> procedureId;   // the saved procedure it was picked from
+        QString procedureName;               // stored trimmed; an item without one is dropped
+        QString toothNo;                     // tooth or area, stored trimmed
+        double qty = 1;
+        double price = 0;
+        QString status;                      // stored trimmed; "مخطط" when blank
+        QString note;                        // stored trimmed
+
+        double lineTotal() const { return ClinicRepo::lineTotal(qty, price); }
+        // An item as listTreatmentPlanItems reads it (a missing qty counts as 1, price as 0).
+        static PlanItem fromRow(const Row& row);
+    };
+    using PlanItems = QList<PlanItem>;
+    // What a working list of items comes to before it is saved: the sum of qty x price, not
+    // rounded line by line.
+    static double planItemsTotal(const PlanItems& items);
     // Saves a plan and its whole item list in one transaction and makes its doctor the patient's
     // treating doctor. Without a case id a new plan gets the next "CASE" number; an edit replaces
     // every item (StoreError "case not found" for an unknown case). Items with a blank
-    // procedure_name are dropped. Returns the case id.
+    // procedure name are dropped. Returns the case id.
     qint64 saveTreatmentPlan(qint64 patientId, std::optional<qint64> caseId, qint64 doctorId, const QString& title,
-                             const QString& status, const QString& notes, const Rows& items);
+                             const QString& status, const QString& notes, const PlanItems& items);
     // The plan's items in id order with procedure_master_name and default_price of the linked
     // procedure, after the backfill below has brought them up to date.
     Rows listTreatmentPlanItems(qint64 caseId) const;
+    // A plan's value ("قيمة الخطة"): the sum of its listed items' line totals, or the case row's
+    // planned_total while no items are listed (not read yet, or none).
+    static double planValue(const Row& plan, const Rows& items);
     // Gives every invoice and visit line of the case a plan item (see syncTreatmentPlanItemsOn);
     // writes nothing when the items are already up to date.
     void backfillTreatmentPlanItemsFromMovements(qint64 caseId) const;
@@ -145,6 +175,8 @@ public:
         double qty = 1;
         double price = 0;
         std::optional<LabOrderRequest> labOrder;
+
+        double lineTotal() const { return ClinicRepo::lineTotal(qty, price); }
     };
     using LineItems = QList<LineItem>;
 
@@ -153,6 +185,8 @@ public:
     // per valid request, the plan-item synchronisation and the log entry. Returns the visit id.
     qint64 createVisit(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
                        const LineItems& items, bool autoInvoice);
+    // Visits, invoices and lab orders are read with doctor_name: the doctor the document shows,
+    // its doctor's name or, when it has none, the name written on it.
     // The patient's visits (of one case when given), newest first, with case_title, doctor_name,
     // patient_name, invoice_no and invoice_total.
     Rows listVisits(qint64 patientId, std::optional<qint64> caseId = std::nullopt) const;
@@ -185,6 +219,11 @@ public:
     Rows invoiceItems(qint64 invoiceId) const;
     // Sum of the receipts against the invoice, rounded to two decimals.
     double invoicePaid(qint64 invoiceId) const;
+    // What remains to pay on an invoice: total less paid, rounded to two decimals, never below 0
+    // (a receipt may pay beyond the total).
+    static double invoiceRemaining(double total, double paid);
+    // Whether nothing is left to pay: a remainder of 0.0001 or less.
+    static bool invoicePaidUp(double remaining);
     // The case's plan items that are not cancelled, as editor lines, in plan order. Brings the
     // plan up to date from its past movements first.
     LineItems treatmentPlanItemsForInvoice(qint64 caseId);
@@ -213,19 +252,36 @@ public:
     // by their own case), by time stamp; at equal times invoices come first, each kind in id
     // order. Rows: dt, type, ref, debit, credit and the running balance rounded at each step.
     Rows patientStatement(qint64 patientId, std::optional<qint64> caseId = std::nullopt) const;
+    struct StatementSummary {
+        double debit = 0;     // the sum of debits, rounded to two decimals
+        double credit = 0;    // the sum of credits, rounded to two decimals
+        double balance = 0;   // the last row's running balance (debit less credit without one)
+    };
+    // The totals every statement shows under or above its rows; all 0 for an empty statement.
+    static StatementSummary statementSummary(const Rows& statement);
 
     // ---- Attachments ---------------------------------------------------------------------
+    // "attachments" beside the database file, where the clinic keeps its copies of attached files.
+    QString attachmentsFolder() const;
+    // Attaches a file of the user's: copies it into the attachments folder (see
+    // AttachmentStore::storeCopy) and records the copy under its original file name. When the
+    // record fails, the copy goes too, so no file is left that no record names. Throws ClinicError
+    // for a copy that cannot be made (nothing is recorded then). Returns the new id.
+    qint64 attachFile(qint64 patientId, qint64 caseId, const QString& sourcePath);
     // Records a file already copied into the attachments folder (by its place relative to the
     // data folder; a file elsewhere by its full path). Returns the new id.
     qint64 addAttachment(qint64 patientId, qint64 caseId, const QString& fileName, const QString& storedPath);
     // The patient's attachments, newest first, with case_title and the case doctor's doctor_name;
     // stored_path is the file's full path.
     Rows listAttachments(qint64 patientId) const;
-    // Removes the record only; the stored copy is the caller's.
+    // Removes the record, then its copy when that lies in the attachments folder: a file named
+    // elsewhere is not the clinic's and stays, and a copy already gone or that cannot be removed
+    // changes nothing.
     void deleteAttachment(qint64 attachmentId);
 
     // ---- Laboratories --------------------------------------------------------------------
-    // Newest first, each with total_cost (orders not cancelled) and total_paid. A blank search
+    // Newest first, each with total_cost (orders not cancelled), total_paid and the lab's balance
+    // (what the clinic still owes: total_cost less total_paid, rounded to two decimals). A blank search
     // lists all; otherwise name, phone or code contains the trimmed text.
     Rows listLabs(const QString& q = QString()) const;
     // Columns of labs only (StoreError otherwise); a blank code takes the next "LAB" code.
@@ -382,8 +438,9 @@ public:
     // (the name of the patient with the highest id; null without patients).
     Row patientsOverview() const;
     // What the assistant says about laboratories, over the listed lab orders (patient and
-    // laboratory present): "orders", "unreceived" (any status but "مستلم") and the newest
-    // unreceived order's "order_no" and "work_type" (absent when there is none).
+    // laboratory present): "orders", "unreceived" (orders that can still be received: neither
+    // received nor cancelled, see words::labOrderCanBeReceived) and the newest such order's
+    // "order_no" and "work_type" (absent when there is none).
     Row labOrdersOverview() const;
 
 private:

@@ -27,6 +27,10 @@ inline QStringList itemStatuses() { return {kItemPlanned, kItemInProgress, kItem
 inline const QString kOrderSent = QStringLiteral("مرسل");
 inline const QString kOrderReceived = QStringLiteral("مستلم");
 inline QStringList orderStatuses() { return {kOrderSent, kOrderReceived, kCancelled}; }
+// Whether an order with this status is still awaited from its laboratory and can be received:
+// neither received nor cancelled (an order without a status can). The store's statements bind
+// the same two words (billing::awaitingReceipt).
+inline bool labOrderCanBeReceived(const QString& status) { return status != kOrderReceived && status != kCancelled; }
 
 // Payment methods. Receipts and lab payments offer cash, bank and card; a purchase's payment
 // offers cash, bank and wallet.

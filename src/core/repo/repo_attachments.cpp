@@ -1,12 +1,15 @@
-// Records of the files attached to a patient's record; the files themselves are the
-// attachments tab's. A file in the clinic's attachments folder is recorded by its place relative
-// to the data folder, so that it moves with the clinic; rows read back carry the full path.
+// Files attached to a patient's record: the clinic's copies in its attachments folder and their
+// records. A file in that folder is recorded by its place relative to the data folder, so that it
+// moves with the clinic; rows read back carry the full path.
 
 #include "core/repo/clinic_repo.h"
 
 #include "core/db/attachment_store.h"
 #include "core/format/format.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace clinic {
@@ -19,6 +22,23 @@ QString dataFolderOf(const QSqlDatabase& db)
 }
 
 } // namespace
+
+QString ClinicRepo::attachmentsFolder() const
+{
+    return QDir::toNativeSeparators(QDir(dataFolderOf(db_)).filePath(AttachmentStore::folderName()));
+}
+
+qint64 ClinicRepo::attachFile(qint64 patientId, qint64 caseId, const QString& sourcePath)
+{
+    const QString copy =
+        AttachmentStore::storeCopy(sourcePath, attachmentsFolder(), QDateTime::currentMSecsSinceEpoch());
+    try {
+        return addAttachment(patientId, caseId, QFileInfo(sourcePath).fileName(), copy);
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+}
 
 qint64 ClinicRepo::addAttachment(qint64 patientId, qint64 caseId, const QString& fileName, const QString& storedPath)
 {
@@ -52,9 +72,16 @@ Rows ClinicRepo::listAttachments(qint64 patientId) const
 void ClinicRepo::deleteAttachment(qint64 attachmentId)
 {
     Transaction tx(db_);
+    const QString storedPath =
+        text(sql_.row(QStringLiteral("SELECT stored_path FROM patient_attachments WHERE id=?"), {attachmentId}),
+             QStringLiteral("stored_path"));
     sql_.exec(QStringLiteral("DELETE FROM patient_attachments WHERE id=?"), {attachmentId});
     log(QStringLiteral("delete"), QStringLiteral("patient_attachments"), attachmentId);
     tx.commit();
+    // The record is gone for good before its copy goes.
+    const QString file = AttachmentStore::resolve(dataFolderOf(db_), storedPath);
+    if (!file.isEmpty() && AttachmentStore::liesInside(file, attachmentsFolder()))
+        QFile::remove(file);
 }
 
 } // namespace clinic

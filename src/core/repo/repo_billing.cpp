@@ -31,9 +31,8 @@ const QString kReceiptFrom = QStringLiteral(
 // The one statement behind the list and its pages; a negative limit is no limit to SQLite.
 Rows selectInvoices(const Sql& sql, const Filters& filters, int limit)
 {
-    return sql.rows(QStringLiteral("SELECT i.*, p.name AS patient_name, c.case_no, c.title AS case_title, "
-                                   "d.name AS doctor_name, v.visit_no")
-                        + kInvoiceFrom + filters.where() + QStringLiteral(" ORDER BY i.id DESC LIMIT ?"),
+    return sql.rows(QStringLiteral("SELECT i.*, p.name AS patient_name, c.case_no, c.title AS case_title, ")
+                        + shownDoctor(QStringLiteral("i")) + QStringLiteral(" AS doctor_name, v.visit_no") + kInvoiceFrom + filters.where() + QStringLiteral(" ORDER BY i.id DESC LIMIT ?"),
                     filters.values() + QVariantList{limit});
 }
 
@@ -92,6 +91,21 @@ ClinicRepo::InvoiceTotals ClinicRepo::invoiceTotals(const LineItems& items, doub
     return totals;
 }
 
+double ClinicRepo::lineTotal(double qty, double price)
+{
+    return round2(qty * price);
+}
+
+double ClinicRepo::invoiceRemaining(double total, double paid)
+{
+    return std::max(0.0, round2(total - paid));
+}
+
+bool ClinicRepo::invoicePaidUp(double remaining)
+{
+    return remaining <= 0.0001;
+}
+
 qint64 ClinicRepo::createInvoice(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
                                  const LineItems& items, double discount, double taxRatePercent)
 {
@@ -103,7 +117,7 @@ qint64 ClinicRepo::createInvoice(qint64 patientId, qint64 caseId, const QString&
     const qint64 invoiceId = insertInvoice(party, invNo, totals.subtotal, discount, totals.tax, totals.total, storedText(note));
     for (const LineItem& item : items) {
         insertDocumentLine(QStringLiteral("invoice_items"), QStringLiteral("invoice_id"), invoiceId, item,
-                           round2(item.qty * item.price));
+                           item.lineTotal());
         if (item.labOrder && item.labOrder->placesOrder())
             insertLabOrder(party, nextLabOrderNo(), *item.labOrder, idOrNull(item.labOrder->visitId), invoiceId);
     }
@@ -126,9 +140,8 @@ Rows ClinicRepo::listInvoicesPage(std::optional<qint64> beforeId, int limit) con
 
 Row ClinicRepo::getInvoice(qint64 invoiceId) const
 {
-    return sql_.row(QStringLiteral("SELECT i.*, p.name AS patient_name, c.title AS case_title, d.name AS doctor_name, "
-                                   "v.visit_no")
-                        + kInvoiceFrom + QStringLiteral(" WHERE i.id=? LIMIT 1"),
+    return sql_.row(QStringLiteral("SELECT i.*, p.name AS patient_name, c.title AS case_title, ")
+                        + shownDoctor(QStringLiteral("i")) + QStringLiteral(" AS doctor_name, v.visit_no") + kInvoiceFrom + QStringLiteral(" WHERE i.id=? LIMIT 1"),
                     {invoiceId});
 }
 

@@ -29,9 +29,11 @@ Row ClinicRepo::dashboardKpis() const
                 sum(QStringLiteral("SELECT COALESCE((SELECT SUM(total) FROM invoices),0) - "
                                    "COALESCE((SELECT SUM(amount) FROM receipts),0) AS s")));
     kpis.insert(QStringLiteral("lab_pending"), unreceivedLabOrderCount());
+    // What the clinic owes all laboratories, on the rule of one laboratory's balance (listLabs).
     kpis.insert(QStringLiteral("lab_ap_total"),
-                sum(QStringLiteral("SELECT COALESCE((SELECT SUM(cost) FROM lab_orders WHERE COALESCE(status,'') <> 'ملغى'),0) - "
-                                   "COALESCE((SELECT SUM(amount) FROM lab_payments),0) AS s")));
+                sum(QStringLiteral("SELECT COALESCE((SELECT SUM(cost) FROM lab_orders WHERE COALESCE(status,'') <> ?),0) - "
+                                   "COALESCE((SELECT SUM(amount) FROM lab_payments),0) AS s"),
+                    {words::kCancelled}));
     kpis.insert(QStringLiteral("patients"), count(QStringLiteral("SELECT COUNT(*) FROM patients")));
     kpis.insert(QStringLiteral("low_stock"), qint64(lowStockCount()));
     return kpis;

@@ -3,6 +3,8 @@
 
 #include "core/repo/clinic_repo.h"
 
+#include "core/repo/billing_common.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -44,8 +46,8 @@ const ListQuery& queryOf(List list)
            {QStringLiteral("المجموع"), Kind::Money}, {QStringLiteral("الخصم"), Kind::Money}, {QStringLiteral("الضريبة"), Kind::Money},
            {QStringLiteral("الإجمالي"), Kind::Money}, {QStringLiteral("المدفوع"), Kind::Money},
            {QStringLiteral("المتبقي"), Kind::Money}, {QStringLiteral("ملاحظة")}},
-          QStringLiteral("i.inv_no, i.dt, p.name, p.code, c.title, COALESCE(NULLIF(d.name, ''), i.doctor), v.visit_no, "
-                         "i.subtotal, i.discount, i.tax, i.total, COALESCE(paid.s, 0), "
+          QStringLiteral("i.inv_no, i.dt, p.name, p.code, c.title, ") + billing::shownDoctor(QStringLiteral("i")) +
+              QStringLiteral(", v.visit_no, i.subtotal, i.discount, i.tax, i.total, COALESCE(paid.s, 0), "
                          "MAX(i.total - COALESCE(paid.s, 0), 0), i.note"),
           QStringLiteral(" FROM invoices i JOIN patients p ON p.id = i.patient_id "
                          "LEFT JOIN clinic_cases c ON c.id = i.case_id LEFT JOIN doctors d ON d.id = i.doctor_id "
@@ -67,8 +69,8 @@ const ListQuery& queryOf(List list)
            {QStringLiteral("نوع العمل")}, {QStringLiteral("الحالة")}, {QStringLiteral("التكلفة"), Kind::Money},
            {QStringLiteral("الطبيب")}, {QStringLiteral("الفاتورة")}, {QStringLiteral("الجلسة")},
            {QStringLiteral("تاريخ الإرسال")}, {QStringLiteral("تاريخ الاستلام")}, {QStringLiteral("ملاحظة")}},
-          QStringLiteral("o.order_no, o.dt, p.name, l.name, o.work_type, o.status, o.cost, "
-                         "COALESCE(NULLIF(d.name, ''), o.doctor), i.inv_no, v.visit_no, o.sent_dt, o.received_dt, o.note"),
+          QStringLiteral("o.order_no, o.dt, p.name, l.name, o.work_type, o.status, o.cost, ") +
+              billing::shownDoctor(QStringLiteral("o")) + QStringLiteral(", i.inv_no, v.visit_no, o.sent_dt, o.received_dt, o.note"),
           QStringLiteral(" FROM lab_orders o JOIN patients p ON p.id = o.patient_id JOIN labs l ON l.id = o.lab_id "
                          "LEFT JOIN invoices i ON i.id = o.invoice_id LEFT JOIN visits v ON v.id = o.visit_id "
                          "LEFT JOIN doctors d ON d.id = o.doctor_id"),

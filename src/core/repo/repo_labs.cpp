@@ -28,14 +28,16 @@ ClinicRepo::LabOrderRequest labOrderRequest(qint64 labId, const QString& workTyp
 Rows selectLabOrders(const Sql& sql, const Filters& filters, int limit)
 {
     return sql.rows(QStringLiteral("SELECT o.*, p.name AS patient_name, l.name AS lab_name, i.inv_no AS invoice_no, "
-                                   "v.visit_no, c.title AS case_title, d.name AS doctor_name "
-                                   "FROM lab_orders o "
-                                   "JOIN patients p ON p.id=o.patient_id "
-                                   "JOIN labs l ON l.id=o.lab_id "
-                                   "LEFT JOIN invoices i ON i.id=o.invoice_id "
-                                   "LEFT JOIN visits v ON v.id=o.visit_id "
-                                   "LEFT JOIN clinic_cases c ON c.id=o.case_id "
-                                   "LEFT JOIN doctors d ON d.id=o.doctor_id")
+                                   "v.visit_no, c.title AS case_title, ")
+                        + shownDoctor(QStringLiteral("o"))
+                        + QStringLiteral(" AS doctor_name "
+                                         "FROM lab_orders o "
+                                         "JOIN patients p ON p.id=o.patient_id "
+                                         "JOIN labs l ON l.id=o.lab_id "
+                                         "LEFT JOIN invoices i ON i.id=o.invoice_id "
+                                         "LEFT JOIN visits v ON v.id=o.visit_id "
+                                         "LEFT JOIN clinic_cases c ON c.id=o.case_id "
+                                         "LEFT JOIN doctors d ON d.id=o.doctor_id")
                         + filters.where() + QStringLiteral(" ORDER BY o.id DESC LIMIT ?"),
                     filters.values() + QVariantList{limit});
 }
@@ -58,7 +60,11 @@ Rows ClinicRepo::listLabs(const QString& q) const
         statement += QStringLiteral(" WHERE l.name LIKE ? OR l.phone LIKE ? OR l.code LIKE ?");
         values << pattern << pattern << pattern;
     }
-    return sql_.rows(statement + QStringLiteral(" ORDER BY l.id DESC"), values);
+    Rows labs = sql_.rows(statement + QStringLiteral(" ORDER BY l.id DESC"), values);
+    for (Row& lab : labs)
+        lab.insert(QStringLiteral("balance"),
+                   round2(number(lab, QStringLiteral("total_cost")) - number(lab, QStringLiteral("total_paid"))));
+    return labs;
 }
 
 qint64 ClinicRepo::createLab(const Row& values)
@@ -90,13 +96,13 @@ Row ClinicRepo::labOrdersOverview() const
 {
     const QString listed = QStringLiteral("FROM lab_orders o JOIN patients p ON p.id=o.patient_id "
                                           "JOIN labs l ON l.id=o.lab_id ");
-    Row overview = sql_.row(QStringLiteral("SELECT COUNT(*) AS orders, "
-                                           "TOTAL(COALESCE(o.status, '') <> ?) AS unreceived ") + listed,
-                            {kOrderReceived});
+    const QString awaited = awaitingReceipt(QStringLiteral("o.status"));
+    Row overview = sql_.row(QStringLiteral("SELECT COUNT(*) AS orders, TOTAL(%1) AS unreceived ").arg(awaited) + listed,
+                            awaitingReceiptValues());
     overview.insert(QStringLiteral("unreceived"), integer(overview, QStringLiteral("unreceived")));
-    const Row newest = sql_.row(QStringLiteral("SELECT o.order_no, o.work_type ") + listed +
-                                    QStringLiteral("WHERE COALESCE(o.status, '') <> ? ORDER BY o.id DESC LIMIT 1"),
-                                {kOrderReceived});
+    const Row newest = sql_.row(QStringLiteral("SELECT o.order_no, o.work_type ") + listed + QStringLiteral("WHERE ") +
+                                    awaited + QStringLiteral(" ORDER BY o.id DESC LIMIT 1"),
+                                awaitingReceiptValues());
     overview.insert(newest);
     return overview;
 }
@@ -235,8 +241,8 @@ void ClinicRepo::markLabOrderReceived(qint64 orderId)
     const Row order = sql_.row(QStringLiteral("SELECT * FROM lab_orders WHERE id=?"), {orderId});
     const QSqlQuery update = sql_.exec(
         QStringLiteral("UPDATE lab_orders SET status=?, received_dt=COALESCE(received_dt, ?), updated_by=? "
-                       "WHERE id=? AND COALESCE(status,'') NOT IN (?, ?)"),
-        {kOrderReceived, nowIso(), userIdValue(), orderId, kOrderReceived, kCancelled});
+                       "WHERE id=? AND ") + awaitingReceipt(QStringLiteral("status")),
+        QVariantList{kOrderReceived, nowIso(), userIdValue(), orderId} + awaitingReceiptValues());
     // Only an order this call received touches the plan.
     if (update.numRowsAffected() > 0)
         syncReceivedLabOrder(order);

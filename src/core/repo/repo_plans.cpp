@@ -14,14 +14,14 @@ namespace clinic {
 
 namespace {
 
-const QString kPlanned = QStringLiteral("مخطط");
+const QString& kPlanned = words::kItemPlanned;
 const QString kCarriedOut = QStringLiteral("منفذ");
 const QString kBilled = QStringLiteral("مفوتر");
 const QString kCarriedOutAndBilled = QStringLiteral("منفذ ومفوتر");
-const QString kCancelled = QStringLiteral("ملغى");
+const QString& kCancelled = words::kCancelled;
 const QString kDefaultTitle = QStringLiteral("خطة علاج");
-const QString kOpen = QStringLiteral("مفتوحة");
-const QString kCompleted = QStringLiteral("مكتملة");
+const QString& kOpen = words::kCaseOpen;
+const QString& kCompleted = words::kCaseCompleted;
 
 // A number of a map, or the fallback when the key is missing or null.
 double realOr(const Row& row, const QString& key, double fallback)
@@ -83,7 +83,7 @@ public:
                 continue;
             const double qty = realOr(entry, QStringLiteral("qty"), 1);
             const double price = realOr(entry, QStringLiteral("price"), 0);
-            const double lineTotal = round2(qty * price);
+            const double lineTotal = ClinicRepo::lineTotal(qty, price);
             const QString originNote = text(entry, QStringLiteral("__plan_note")).trimmed();
 
             Item* match = nullptr;
@@ -356,7 +356,7 @@ Row ClinicRepo::resolveCaseDoctor(const QVariant& caseId, const QVariant& doctor
 
 qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> caseId, qint64 doctorId,
                                      const QString& title, const QString& status, const QString& notes,
-                                     const Rows& items)
+                                     const PlanItems& items)
 {
     const QString planTitle = title.trimmed().isEmpty() ? kDefaultTitle : title.trimmed();
     const QString planStatus = status.trimmed().isEmpty() ? kOpen : status.trimmed();
@@ -383,19 +383,17 @@ qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> cas
         // An edit replaces the whole item list.
         sql_.exec(QStringLiteral("DELETE FROM treatment_plan_items WHERE plan_id = ?"), {id});
     }
-    for (const Row& item : items) {
-        const QString name = text(item, QStringLiteral("procedure_name")).trimmed();
+    for (const PlanItem& item : items) {
+        const QString name = item.procedureName.trimmed();
         if (name.isEmpty())
             continue;
-        const double qty = realOr(item, QStringLiteral("qty"), 1);
-        const double price = realOr(item, QStringLiteral("price"), 0);
-        const QString itemStatus = text(item, QStringLiteral("status")).trimmed();
+        const QString itemStatus = item.status.trimmed();
         sql_.exec(QStringLiteral("INSERT INTO treatment_plan_items (plan_id, procedure_id, procedure_name, tooth_no, qty, "
                                  "price, line_total, status, note, created_at, created_by) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {id, integerOrNull(item, QStringLiteral("procedure_id")), name,
-                   storedText(text(item, QStringLiteral("tooth_no"))), qty, price, round2(qty * price),
-                   itemStatus.isEmpty() ? kPlanned : itemStatus, storedText(text(item, QStringLiteral("note"))), now, user});
+                  {id, item.procedureId ? QVariant(*item.procedureId) : QVariant(QMetaType(QMetaType::LongLong)), name,
+                   storedText(item.toothNo), item.qty, item.price, item.lineTotal(),
+                   itemStatus.isEmpty() ? kPlanned : itemStatus, storedText(item.note), now, user});
     }
     log(caseId ? QStringLiteral("update") : QStringLiteral("create"), QStringLiteral("clinic_cases"), id, planTitle);
     tx.commit();
@@ -409,6 +407,38 @@ Rows ClinicRepo::listTreatmentPlanItems(qint64 caseId) const
                                     "FROM treatment_plan_items t LEFT JOIN procedures p ON p.id = t.procedure_id "
                                     "WHERE t.plan_id = ? ORDER BY t.id ASC"),
                      {caseId});
+}
+
+ClinicRepo::PlanItem ClinicRepo::PlanItem::fromRow(const Row& row)
+{
+    PlanItem item;
+    if (!row.value(QStringLiteral("procedure_id")).isNull())
+        item.procedureId = integer(row, QStringLiteral("procedure_id"));
+    item.procedureName = text(row, QStringLiteral("procedure_name"));
+    item.toothNo = text(row, QStringLiteral("tooth_no"));
+    item.qty = realOr(row, QStringLiteral("qty"), 1);
+    item.price = realOr(row, QStringLiteral("price"), 0);
+    item.status = text(row, QStringLiteral("status"));
+    item.note = text(row, QStringLiteral("note"));
+    return item;
+}
+
+double ClinicRepo::planItemsTotal(const PlanItems& items)
+{
+    double total = 0;
+    for (const PlanItem& item : items)
+        total += item.qty * item.price;
+    return total;
+}
+
+double ClinicRepo::planValue(const Row& plan, const Rows& items)
+{
+    if (items.isEmpty())
+        return number(plan, QStringLiteral("planned_total"));
+    double total = 0;
+    for (const Row& item : items)
+        total += number(item, QStringLiteral("line_total"));
+    return total;
 }
 
 Rows ClinicRepo::listProcedures() const

@@ -70,7 +70,7 @@ qint64 ClinicRepo::createPurchaseInvoice(const Rows& lines, const QString& note,
         const double unitCost = number(line, QStringLiteral("unit_cost"));
         sql_.exec(QStringLiteral("INSERT INTO purchase_invoice_items (purchase_id, item_id, qty, unit_cost, line_total, "
                                  "note) VALUES (?, ?, ?, ?, ?, ?)"),
-                  {purchaseId, itemId, qty, unitCost, round2(qty * unitCost), storedText(text(line, QStringLiteral("note")))});
+                  {purchaseId, itemId, qty, unitCost, lineTotal(qty, unitCost), storedText(text(line, QStringLiteral("note")))});
         sql_.exec(QStringLiteral("INSERT INTO stock_moves (dt, warehouse_id, item_id, qty, ref_type, ref_no, note, "
                                  "created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                   {now, warehouseId, itemId, qty, words::kPurchaseRefType, purchaseNo, words::kPurchaseMoveNote,

@@ -46,4 +46,20 @@ Rows ClinicRepo::patientStatement(qint64 patientId, std::optional<qint64> caseId
     return statement;
 }
 
+ClinicRepo::StatementSummary ClinicRepo::statementSummary(const Rows& statement)
+{
+    StatementSummary summary;
+    for (const Row& row : statement) {
+        summary.debit += number(row, QStringLiteral("debit"));
+        summary.credit += number(row, QStringLiteral("credit"));
+    }
+    summary.debit = round2(summary.debit);
+    summary.credit = round2(summary.credit);
+    if (!statement.isEmpty()) {
+        const QVariant last = statement.last().value(QStringLiteral("balance"));
+        summary.balance = last.isNull() ? round2(summary.debit - summary.credit) : last.toDouble();
+    }
+    return summary;
+}
+
 } // namespace clinic

@@ -13,14 +13,14 @@ using namespace billing;
 
 namespace {
 
-const QString kVisitSelect = QStringLiteral(
-    "SELECT v.*, c.title AS case_title, d.name AS doctor_name, p.name AS patient_name, "
-    "i.inv_no AS invoice_no, i.total AS invoice_total "
-    "FROM visits v "
-    "JOIN patients p ON p.id=v.patient_id "
-    "LEFT JOIN clinic_cases c ON c.id=v.case_id "
-    "LEFT JOIN doctors d ON d.id=v.doctor_id "
-    "LEFT JOIN invoices i ON i.id=v.invoice_id");
+const QString kVisitSelect = QStringLiteral("SELECT v.*, c.title AS case_title, ") + shownDoctor(QStringLiteral("v")) +
+                             QStringLiteral(" AS doctor_name, p.name AS patient_name, i.inv_no AS invoice_no, "
+                                            "i.total AS invoice_total "
+                                            "FROM visits v "
+                                            "JOIN patients p ON p.id=v.patient_id "
+                                            "LEFT JOIN clinic_cases c ON c.id=v.case_id "
+                                            "LEFT JOIN doctors d ON d.id=v.doctor_id "
+                                            "LEFT JOIN invoices i ON i.id=v.invoice_id");
 
 } // namespace
 
@@ -50,7 +50,7 @@ qint64 ClinicRepo::createVisit(qint64 patientId, qint64 caseId, const QString& d
         {visitNo, party.dt, patientId, party.doctor, party.doctorId, party.caseId, visitNote, party.dt, userIdValue()});
     for (const LineItem& line : lines)
         insertDocumentLine(QStringLiteral("visit_items"), QStringLiteral("visit_id"), visitId, line,
-                           round2(line.qty * line.price));
+                           line.lineTotal());
 
     QVariant invoiceId = nullId();
     if (billed) {
@@ -63,7 +63,7 @@ qint64 ClinicRepo::createVisit(qint64 patientId, qint64 caseId, const QString& d
                   {invoiceId, userIdValue(), visitId});
         for (const LineItem& line : lines)
             insertDocumentLine(QStringLiteral("invoice_items"), QStringLiteral("invoice_id"), invoiceId.toLongLong(),
-                               line, round2(line.qty * line.price));
+                               line, line.lineTotal());
     }
 
     for (const LineItem& line : lines) {

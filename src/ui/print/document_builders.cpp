@@ -2,25 +2,21 @@
 
 #include "core/format/arabic_words.h"
 #include "core/format/format.h"
+#include "ui/widgets/statement_columns.h"
+
+#include <QHash>
 
 namespace clinic::print {
 
 namespace {
 
-const QString kDash = QStringLiteral("-");
-
-// Figures as the screens show them: two decimals, the minus sign kept in front in right-to-left
-// text by a left-to-right mark.
-QString money(double value)
+// A statement column on paper: its share of the page's width (the kind takes what is left); every
+// column but the kind is a figure, kept left to right.
+TableColumn paperColumn(const RowColumn& column)
 {
-    const QString text = moneyText(value);
-    return text.startsWith(QLatin1Char('-')) ? QChar(0x200E) + text : text;
-}
-
-QString orDash(const QString& value)
-{
-    const QString trimmed = value.trimmed();
-    return trimmed.isEmpty() ? kDash : trimmed;
+    static const QHash<QString, int> widths = {
+        {QStringLiteral("dt"), 22}, {QStringLiteral("type"), 0}, {QStringLiteral("ref"), 16}};
+    return {column.heading, widths.value(column.key, 14), column.key != QLatin1String("type")};
 }
 
 QString amountWords(double amount, const ClinicRepo::ClinicProfile& profile)
@@ -38,9 +34,6 @@ std::optional<PrintedDocument> invoiceDocument(ClinicRepo& repo, qint64 invoiceI
     const Row patient = repo.getPatient(integer(invoice, QStringLiteral("patient_id")));
     const double total = number(invoice, QStringLiteral("total"));
     const double paid = repo.invoicePaid(invoiceId);
-    QString doctor = text(invoice, QStringLiteral("doctor_name"));
-    if (doctor.trimmed().isEmpty())
-        doctor = text(invoice, QStringLiteral("doctor"));
 
     PrintedDocument doc;
     doc.title = QStringLiteral("فاتورة");
@@ -52,7 +45,7 @@ std::optional<PrintedDocument> invoiceDocument(ClinicRepo& repo, qint64 invoiceI
                    {QStringLiteral("المريض"), text(invoice, QStringLiteral("patient_name"))},
                    {QStringLiteral("رقم الملف"), orDash(text(patient, QStringLiteral("code")))},
                    {QStringLiteral("خطة العلاج"), orDash(text(invoice, QStringLiteral("case_title")))},
-                   {QStringLiteral("الطبيب"), orDash(doctor)}};
+                   {QStringLiteral("الطبيب"), orDash(text(invoice, QStringLiteral("doctor_name")))}};
     const QString visitNo = text(invoice, QStringLiteral("visit_no"));
     if (!visitNo.isEmpty())
         doc.details.append({QStringLiteral("الجلسة"), visitNo});
@@ -65,16 +58,16 @@ std::optional<PrintedDocument> invoiceDocument(ClinicRepo& repo, qint64 invoiceI
     int line = 0;
     for (const Row& item : repo.invoiceItems(invoiceId))
         doc.rows.append({QString::number(++line), text(item, QStringLiteral("procedure_name")),
-                         numberText(number(item, QStringLiteral("qty"))), money(number(item, QStringLiteral("price"))),
-                         money(number(item, QStringLiteral("line_total")))});
+                         numberText(number(item, QStringLiteral("qty"))), moneyInRtlText(number(item, QStringLiteral("price"))),
+                         moneyInRtlText(number(item, QStringLiteral("line_total")))});
     doc.emptyTableText = QStringLiteral("لا توجد بنود");
 
-    doc.totals = {{QStringLiteral("المجموع"), money(number(invoice, QStringLiteral("subtotal")))},
-                  {QStringLiteral("الخصم"), money(number(invoice, QStringLiteral("discount")))},
-                  {QStringLiteral("الضريبة"), money(number(invoice, QStringLiteral("tax")))},
-                  {QStringLiteral("المدفوع"), money(paid)},
-                  {QStringLiteral("المتبقي"), money(std::max(0.0, round2(total - paid)))},
-                  {QStringLiteral("الإجمالي"), money(total)}};
+    doc.totals = {{QStringLiteral("المجموع"), moneyInRtlText(number(invoice, QStringLiteral("subtotal")))},
+                  {QStringLiteral("الخصم"), moneyInRtlText(number(invoice, QStringLiteral("discount")))},
+                  {QStringLiteral("الضريبة"), moneyInRtlText(number(invoice, QStringLiteral("tax")))},
+                  {QStringLiteral("المدفوع"), moneyInRtlText(paid)},
+                  {QStringLiteral("المتبقي"), moneyInRtlText(ClinicRepo::invoiceRemaining(total, paid))},
+                  {QStringLiteral("الإجمالي"), moneyInRtlText(total)}};
     doc.amountInWords = amountWords(total, doc.profile);
     doc.note = text(invoice, QStringLiteral("note")).trimmed();
     return doc;
@@ -100,7 +93,7 @@ std::optional<PrintedDocument> receiptDocument(ClinicRepo& repo, qint64 receiptI
                    {QStringLiteral("عن الفاتورة"), orDash(text(receipt, QStringLiteral("inv_no")))},
                    {QStringLiteral("خطة العلاج"), orDash(text(receipt, QStringLiteral("case_title")))},
                    {QStringLiteral("الطبيب"), orDash(text(receipt, QStringLiteral("doctor_name")))}};
-    doc.totals = {{QStringLiteral("المبلغ"), money(amount)}};
+    doc.totals = {{QStringLiteral("المبلغ"), moneyInRtlText(amount)}};
     doc.amountInWords = amountWords(amount, doc.profile);
     doc.note = text(receipt, QStringLiteral("note")).trimmed();
     doc.signatures = true;
@@ -133,26 +126,19 @@ std::optional<PrintedDocument> statementDocument(ClinicRepo& repo, qint64 patien
                     << LabeledValue{QStringLiteral("الطبيب"), orDash(text(plan, QStringLiteral("doctor_name")))};
     doc.details.append({QStringLiteral("تاريخ الطباعة"), nowIso().left(16)});
 
-    doc.columns = {{QStringLiteral("التاريخ"), 22, true},
-                   {QStringLiteral("النوع"), 0, false},
-                   {QStringLiteral("المرجع"), 16, true},
-                   {QStringLiteral("مدين"), 14, true},
-                   {QStringLiteral("دائن"), 14, true},
-                   {QStringLiteral("الرصيد"), 14, true}};
-    double debit = 0;
-    double credit = 0;
+    for (const RowColumn& column : statementColumns())
+        doc.columns.append(paperColumn(column));
     for (const Row& row : statement) {
-        debit += number(row, QStringLiteral("debit"));
-        credit += number(row, QStringLiteral("credit"));
-        doc.rows.append({text(row, QStringLiteral("dt")), text(row, QStringLiteral("type")),
-                         text(row, QStringLiteral("ref")), money(number(row, QStringLiteral("debit"))),
-                         money(number(row, QStringLiteral("credit"))), money(number(row, QStringLiteral("balance")))});
+        QStringList cells;
+        for (const RowColumn& column : statementColumns())
+            cells << columnText(row, column);
+        doc.rows.append(cells);
     }
     doc.emptyTableText = QStringLiteral("لا يوجد حركات");
-    const double closing = statement.isEmpty() ? 0.0 : number(statement.last(), QStringLiteral("balance"));
-    doc.totals = {{QStringLiteral("إجمالي المدين"), money(round2(debit))},
-                  {QStringLiteral("إجمالي الدائن"), money(round2(credit))},
-                  {QStringLiteral("الرصيد الختامي"), money(closing)}};
+    const ClinicRepo::StatementSummary summary = ClinicRepo::statementSummary(statement);
+    doc.totals = {{QStringLiteral("إجمالي المدين"), moneyInRtlText(summary.debit)},
+                  {QStringLiteral("إجمالي الدائن"), moneyInRtlText(summary.credit)},
+                  {QStringLiteral("الرصيد الختامي"), moneyInRtlText(summary.balance)}};
     return doc;
 }
 

@@ -18,14 +18,9 @@ CardText invoiceCard(const Row& invoice)
     CardText card;
     card.leadingIcon = QStringLiteral("receipt_long");
     card.title = text(invoice, QStringLiteral("inv_no")) + QStringLiteral("  •  ") + text(invoice, QStringLiteral("patient_name"));
-    QString plan = text(invoice, QStringLiteral("case_title"));
-    if (plan.isEmpty())
-        plan = QStringLiteral("-");
-    QString doctor = text(invoice, QStringLiteral("doctor_name"));
-    if (doctor.isEmpty())
-        doctor = text(invoice, QStringLiteral("doctor"));
-    card.subtitle = text(invoice, QStringLiteral("dt")) + QStringLiteral("  •  خطة العلاج: ") + plan +
-                    QStringLiteral("  •  الطبيب: ") + doctor;
+    card.subtitle = text(invoice, QStringLiteral("dt")) + QStringLiteral("  •  خطة العلاج: ") +
+                    orDash(text(invoice, QStringLiteral("case_title"))) + QStringLiteral("  •  الطبيب: ") +
+                    text(invoice, QStringLiteral("doctor_name"));
     card.trailing = moneyInRtlText(number(invoice, QStringLiteral("total")));
     return card;
 }

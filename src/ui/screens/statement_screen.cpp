@@ -10,6 +10,7 @@
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snackbar.h"
+#include "ui/widgets/statement_columns.h"
 #include "ui/widgets/text_field.h"
 
 #include <QHBoxLayout>
@@ -25,16 +26,21 @@ namespace clinic {
 
 namespace {
 
-// "2026-03-01 10:00:00  •  فاتورة  •  INV-000012" over "مدين: 100.00  |  دائن: 0.00  |  رصيد: 100.00".
+// The statement's columns as a card: "2026-03-01 10:00:00  •  فاتورة  •  INV-000012" over
+// "مدين: 100.00  |  دائن: 0.00  |  رصيد: 100.00".
 CardText statementCard(const Row& row)
 {
+    QStringList texts;
+    QStringList amounts;
+    for (const RowColumn& column : statementColumns()) {
+        if (column.kind == RowColumn::Kind::Money)
+            amounts << column.heading + QStringLiteral(": ") + columnText(row, column);
+        else
+            texts << columnText(row, column);
+    }
     CardText card;
-    card.title = QStringList{text(row, QStringLiteral("dt")), text(row, QStringLiteral("type")),
-                             text(row, QStringLiteral("ref"))}
-                     .join(QStringLiteral("  •  "));
-    card.subtitle = QStringLiteral("مدين: ") + moneyInRtlText(number(row, QStringLiteral("debit"))) +
-                    QStringLiteral("  |  دائن: ") + moneyInRtlText(number(row, QStringLiteral("credit"))) +
-                    QStringLiteral("  |  رصيد: ") + moneyInRtlText(number(row, QStringLiteral("balance")));
+    card.title = texts.join(QStringLiteral("  •  "));
+    card.subtitle = amounts.join(QStringLiteral("  |  "));
     card.chevron = false;
     return card;
 }
@@ -189,17 +195,10 @@ void StatementScreen::readStatement(qint64 patientId, int generation)
         showMessage(QStringLiteral("لا يوجد حركة"));
         return;
     }
-    double debits = 0;
-    double credits = 0;
-    for (const Row& row : statement) {
-        debits += number(row, QStringLiteral("debit"));
-        credits += number(row, QStringLiteral("credit"));
-    }
-    const QVariant last = statement.last().value(QStringLiteral("balance"));
-    const double balance = last.isNull() ? debits - credits : last.toDouble();
-    debit_->setText(QStringLiteral("مدين: ") + moneyInRtlText(debits));
-    credit_->setText(QStringLiteral("دائن: ") + moneyInRtlText(credits));
-    balance_->setText(QStringLiteral("الرصيد: ") + moneyInRtlText(balance));
+    const ClinicRepo::StatementSummary summary = ClinicRepo::statementSummary(statement);
+    debit_->setText(QStringLiteral("مدين: ") + moneyInRtlText(summary.debit));
+    credit_->setText(QStringLiteral("دائن: ") + moneyInRtlText(summary.credit));
+    balance_->setText(QStringLiteral("الرصيد: ") + moneyInRtlText(summary.balance));
     rows_->setRows(std::move(statement));
     statementArea_->setCurrentWidget(statement_);
 }

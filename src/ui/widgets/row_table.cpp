@@ -7,6 +7,13 @@
 
 namespace clinic {
 
+QString columnText(const Row& row, const RowColumn& column)
+{
+    if (column.kind == RowColumn::Kind::Money)
+        return moneyInRtlText(number(row, column.key));
+    return text(row, column.key);
+}
+
 RowTableModel::RowTableModel(QList<RowColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns))
 {
@@ -23,11 +30,7 @@ QString RowTableModel::cellText(int row, int column) const
 {
     if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())
         return {};
-    const RowColumn& col = columns_[column];
-    const Row& values = rows_[row];
-    if (col.kind == RowColumn::Kind::Money)
-        return moneyInRtlText(number(values, col.key));
-    return text(values, col.key);
+    return columnText(rows_[row], columns_[column]);
 }
 
 int RowTableModel::rowCount(const QModelIndex& parent) const

@@ -18,6 +18,9 @@ struct RowColumn {
     Kind kind = Kind::Text;
 };
 
+// The text of one row's value in a column, as the table shows it.
+QString columnText(const Row& row, const RowColumn& column);
+
 class RowTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

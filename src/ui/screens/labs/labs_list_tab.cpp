@@ -8,7 +8,7 @@ namespace clinic {
 
 CardText LabsListTab::labCard(const Row& lab)
 {
-    const double balance = round2(number(lab, QStringLiteral("total_cost")) - number(lab, QStringLiteral("total_paid")));
+    const double balance = number(lab, QStringLiteral("balance"));
     CardText card;
     card.leadingIcon = QStringLiteral("science");
     card.title = text(lab, QStringLiteral("name"));

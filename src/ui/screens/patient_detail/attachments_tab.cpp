@@ -1,6 +1,7 @@
 #include "ui/screens/patient_detail/attachments_tab.h"
 
 #include "ai/services/ai_service.h"
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/attachment_files.h"
 #include "ui/screens/patient_detail/attachment_review_dialog.h"
@@ -11,9 +12,6 @@
 #include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 
@@ -25,12 +23,11 @@ enum AttachmentAction { ReviewAction, DeleteAction };
 
 CardText attachmentCard(const Row& attachment)
 {
-    const QString plan = text(attachment, QStringLiteral("case_title"));
     CardText card;
     card.leadingIcon = QStringLiteral("attach_file");
     card.title = text(attachment, QStringLiteral("file_name"));
     card.subtitle = text(attachment, QStringLiteral("dt")) + QStringLiteral("  •  ") + text(attachment, QStringLiteral("kind")) +
-                    QStringLiteral("  •  خطة العلاج: ") + (plan.isEmpty() ? QStringLiteral("-") : plan);
+                    QStringLiteral("  •  خطة العلاج: ") + orDash(text(attachment, QStringLiteral("case_title")));
     card.chevron = false;
     card.actions = {{QStringLiteral("auto_awesome"), QStringLiteral("تحليل AI"), QColor()},
                     {QStringLiteral("delete"), QStringLiteral("حذف"), QColor(colors::red)}};
@@ -74,19 +71,12 @@ void AttachmentsTab::addFile()
         afterChange(false);
         return;
     }
-    const StoredCopy copy =
-        storeAttachmentCopy(source, attachmentsFolder(repo()), QDateTime::currentMSecsSinceEpoch());
-    if (!copy.error.isEmpty()) {
-        Snackbar::showMessage(this, copy.error);
-        afterChange(false);
-        return;
-    }
     try {
-        repo().addAttachment(patientId(), integer(*plan, QStringLiteral("id")), QFileInfo(source).fileName(), copy.path);
+        repo().attachFile(patientId(), integer(*plan, QStringLiteral("id")), source);
     } catch (const std::exception& error) {
-        // A copy without its record would be found by no one: it goes with the failed record.
-        QFile::remove(copy.path);
-        Snackbar::showFailure(this, error);
+        FailureWording wording;
+        wording.lead = QStringLiteral("تعذّر إرفاق الملف");
+        Snackbar::showFailure(this, error, wording);
         afterChange(false);
         return;
     }
@@ -115,11 +105,6 @@ void AttachmentsTab::deleteAttachment(const Row& attachment)
         Snackbar::showFailure(this, error);
         return;
     }
-    // The record is gone; a copy removed by hand, or one that cannot be removed, changes nothing.
-    // A stored path outside the attachments folder is not the application's copy: it stays.
-    const QString path = text(attachment, QStringLiteral("stored_path"));
-    if (!path.isEmpty() && liesInside(path, attachmentsFolder(repo())))
-        QFile::remove(path);
     afterChange(true);
 }
 

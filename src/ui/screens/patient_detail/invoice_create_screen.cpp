@@ -24,7 +24,7 @@ DocumentLine invoiceLine(const ClinicRepo::LineItem& item)
     DocumentLine line;
     line.title = item.procedureName;
     line.subtitle = DraftLines::qtyAndPrice(item, moneyText);
-    line.trailing = moneyText(item.qty * item.price);
+    line.trailing = moneyText(item.lineTotal());
     line.actionIcon = QStringLiteral("delete");
     line.actionToolTip = QStringLiteral("حذف");
     return line;

@@ -24,7 +24,6 @@ namespace clinic {
 namespace {
 
 constexpr int kTabsHeight = 340;   // the whole view fits a window 800 high
-constexpr double kPaidUp = 0.0001;   // a remainder at or below this is nothing left to pay
 
 QLabel* factLine(const QString& text, QWidget* parent)
 {
@@ -49,11 +48,6 @@ QScrollArea* scrolled(QWidget* content, QWidget* parent)
 
 } // namespace
 
-double InvoiceViewDialog::remainingOf(double total, double paid)
-{
-    return std::max(0.0, total - paid);
-}
-
 InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const Rows& items,
                                      std::function<void()> fileChanged, QWidget* parent)
     : DialogScaffold(QStringLiteral("فاتورة ") + text(invoice, QStringLiteral("inv_no")), 760, parent),
@@ -68,7 +62,7 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
     auto* facts = new QVBoxLayout;
     facts->setSpacing(2);
     facts->addWidget(factLine(QStringLiteral("التاريخ: ") + isolatedLtr(text(invoice, QStringLiteral("dt"))), body));
-    facts->addWidget(factLine(QStringLiteral("الطبيب: ") + text(invoice, QStringLiteral("doctor")), body));
+    facts->addWidget(factLine(QStringLiteral("الطبيب: ") + text(invoice, QStringLiteral("doctor_name")), body));
     const QString note = text(invoice, QStringLiteral("note")).trimmed();
     if (!note.isEmpty())
         facts->addWidget(factLine(QStringLiteral("ملاحظة: ") + note, body));
@@ -174,10 +168,10 @@ void InvoiceViewDialog::reload()
     } catch (const std::exception& error) {
         Snackbar::showFailure(this, error);
     }
-    remaining_ = remainingOf(total_, paid);
+    remaining_ = ClinicRepo::invoiceRemaining(total_, paid);
     paid_->setValue(paid);
     remainingSum_->setValue(remaining_);
-    addReceipt_->setEnabled(remaining_ > kPaidUp);
+    addReceipt_->setEnabled(!ClinicRepo::invoicePaidUp(remaining_));
 
     QList<DocumentLine> lines;
     for (const Row& receipt : receipts) {

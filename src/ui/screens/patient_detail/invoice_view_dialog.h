@@ -28,9 +28,6 @@ public:
     static void view(QWidget* parent, ClinicRepo& repo, const Row& invoice, const Rows& items,
                      std::function<void()> fileChanged);
 
-    // What remains to be paid: total less paid, never below 0.
-    static double remainingOf(double total, double paid);
-
 private:
     void reload();
     void addReceipt();

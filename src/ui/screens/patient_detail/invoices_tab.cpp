@@ -10,15 +10,6 @@
 
 namespace clinic {
 
-namespace {
-
-QString orDash(const QString& value)
-{
-    return value.isEmpty() ? QStringLiteral("-") : value;
-}
-
-} // namespace
-
 InvoicesTab::InvoicesTab(const PatientFileContext& file, QWidget* parent)
     : PatientListTab(file, invoiceCard, QStringLiteral("لا يوجد فواتير"), parent)
 {
@@ -31,14 +22,11 @@ InvoicesTab::InvoicesTab(const PatientFileContext& file, QWidget* parent)
 
 CardText InvoicesTab::invoiceCard(const Row& invoice)
 {
-    QString doctor = text(invoice, QStringLiteral("doctor_name"));
-    if (doctor.isEmpty())
-        doctor = text(invoice, QStringLiteral("doctor"));
     CardText card;
     card.title = text(invoice, QStringLiteral("inv_no")) + QStringLiteral("  •  ") + text(invoice, QStringLiteral("dt"));
     card.subtitle = QStringLiteral("خطة العلاج: ") + orDash(text(invoice, QStringLiteral("case_title"))) +
                     QStringLiteral(" • الجلسة: ") + orDash(text(invoice, QStringLiteral("visit_no"))) +
-                    QStringLiteral(" • الطبيب: ") + doctor;
+                    QStringLiteral(" • الطبيب: ") + text(invoice, QStringLiteral("doctor_name"));
     card.trailing = moneyText(number(invoice, QStringLiteral("total")));
     card.leadingIcon = QStringLiteral("receipt_long");
     return card;

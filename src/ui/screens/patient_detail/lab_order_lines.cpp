@@ -35,7 +35,7 @@ void LabOrderLines::reload()
             line.subtitle = subtitleOf_(order);
             line.trailing = moneyText(number(order, QStringLiteral("cost")));
             line.actionText = QStringLiteral("استلام");
-            line.actionEnabled = status != words::kOrderReceived && status != words::kCancelled;
+            line.actionEnabled = words::labOrderCanBeReceived(status);
             lines.append(line);
         }
         setLines(lines);

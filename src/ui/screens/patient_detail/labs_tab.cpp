@@ -24,7 +24,6 @@ LabsTab::LabsTab(const PatientFileContext& file, QWidget* parent)
 
 CardText LabsTab::orderCard(const Row& order)
 {
-    auto orDash = [](const QString& value) { return value.isEmpty() ? QStringLiteral("-") : value; };
     CardText card;
     card.title = text(order, QStringLiteral("order_no")) + QStringLiteral("  •  ") + text(order, QStringLiteral("work_type"));
     card.subtitle = QStringLiteral("المعمل: ") + text(order, QStringLiteral("lab_name")) + QStringLiteral("  •  الحالة: ") +

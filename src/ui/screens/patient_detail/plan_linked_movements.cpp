@@ -18,11 +18,6 @@ namespace {
 constexpr int kSectionWidth = 360;
 constexpr int kSectionPadding = 14;
 
-QString orDash(const QString& value)
-{
-    return value.isEmpty() ? QStringLiteral("-") : value;
-}
-
 QString invoiceLine(const Row& invoice)
 {
     return orDash(text(invoice, QStringLiteral("inv_no"))) + QStringLiteral(" • ") + text(invoice, QStringLiteral("dt")) +
@@ -31,11 +26,8 @@ QString invoiceLine(const Row& invoice)
 
 QString visitLine(const Row& visit)
 {
-    QString doctor = text(visit, QStringLiteral("doctor_name"));
-    if (doctor.isEmpty())
-        doctor = text(visit, QStringLiteral("doctor"));
     return orDash(text(visit, QStringLiteral("visit_no"))) + QStringLiteral(" • ") + text(visit, QStringLiteral("dt")) +
-           QStringLiteral(" • الطبيب: ") + orDash(doctor);
+           QStringLiteral(" • الطبيب: ") + orDash(text(visit, QStringLiteral("doctor_name")));
 }
 
 QString receiptLine(const Row& receipt)

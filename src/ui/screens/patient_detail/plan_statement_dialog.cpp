@@ -3,6 +3,7 @@
 #include "ui/print/print_documents.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/row_table.h"
+#include "ui/widgets/statement_columns.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,13 +29,7 @@ TreatmentPlanStatementDialog::TreatmentPlanStatementDialog(ClinicRepo& repo, con
         none->setFixedHeight(kContentHeight);
         contentLayout()->addWidget(none);
     } else {
-        auto* table = new RowTable({{QStringLiteral("التاريخ"), QStringLiteral("dt")},
-                                    {QStringLiteral("النوع"), QStringLiteral("type")},
-                                    {QStringLiteral("المرجع"), QStringLiteral("ref")},
-                                    {QStringLiteral("مدين"), QStringLiteral("debit"), RowColumn::Kind::Money},
-                                    {QStringLiteral("دائن"), QStringLiteral("credit"), RowColumn::Kind::Money},
-                                    {QStringLiteral("الرصيد"), QStringLiteral("balance"), RowColumn::Kind::Money}},
-                                   this);
+        auto* table = new RowTable(statementColumns(), this);
         table->setObjectName(QStringLiteral("planStatementTable"));
         table->setRows(statement);
         table->setFixedHeight(kContentHeight);

@@ -7,6 +7,7 @@
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/row_table.h"
 #include "ui/widgets/snackbar.h"
+#include "ui/widgets/statement_columns.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -26,14 +27,7 @@ StatementTab::StatementTab(const PatientFileContext& file, QWidget* parent)
     : PatientFileTab(file, parent), pages_(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("statementTab"));
-    using Kind = RowColumn::Kind;
-    table_ = new RowTable({{QStringLiteral("تاريخ"), QStringLiteral("dt"), Kind::Text},
-                           {QStringLiteral("نوع"), QStringLiteral("type"), Kind::Text},
-                           {QStringLiteral("مرجع"), QStringLiteral("ref"), Kind::Text},
-                           {QStringLiteral("مدين"), QStringLiteral("debit"), Kind::Money},
-                           {QStringLiteral("دائن"), QStringLiteral("credit"), Kind::Money},
-                           {QStringLiteral("رصيد"), QStringLiteral("balance"), Kind::Money}},
-                          this);
+    table_ = new RowTable(statementColumns(), this);
     table_->setObjectName(QStringLiteral("statementTable"));
     // Every cell of a statement is one short line, and the widths of dates, numbers and amounts
     // hardly vary: the columns are sized once from the first rows when the statement is read, and

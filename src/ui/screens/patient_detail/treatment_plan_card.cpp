@@ -92,7 +92,6 @@ void TreatmentPlanCard::build()
     auto* icon = new QLabel(this);
     icon->setPixmap(AppTheme::icon(QStringLiteral("assignment")).pixmap(28, 28));
     const QString title = plan_.value(QStringLiteral("title")).isNull() ? QStringLiteral("خطة علاج") : text(plan_, QStringLiteral("title"));
-    const QString caseNo = text(plan_, QStringLiteral("case_no"));
     QLabel* titleLabel = planLabel(title, AppTheme::font(19, QFont::Bold), colors::onSurface, this);
     titleLabel->setObjectName(QStringLiteral("planTitle"));
     QLabel* doctorLine = planLabel(QStringLiteral("الطبيب المعالج: ") + text(plan_, QStringLiteral("doctor_name")) +
@@ -100,7 +99,7 @@ void TreatmentPlanCard::build()
                                    moneyText(number(plan_, QStringLiteral("commission_percent"))) + QLatin1Char('%'),
                                AppTheme::font(13), colors::muted, this);
     doctorLine->setObjectName(QStringLiteral("planDoctorLine"));
-    QLabel* numberLine = planLabel(QStringLiteral("رقم الخطة: ") + (caseNo.isEmpty() ? QStringLiteral("-") : caseNo) +
+    QLabel* numberLine = planLabel(QStringLiteral("رقم الخطة: ") + orDash(text(plan_, QStringLiteral("case_no"))) +
                                    QStringLiteral(" • الحالة: ") + text(plan_, QStringLiteral("status")),
                                AppTheme::font(13), colors::muted, this);
     numberLine->setObjectName(QStringLiteral("planNumberLine"));
@@ -122,7 +121,7 @@ void TreatmentPlanCard::build()
     // The five figures.
     auto* figures = new QWidget(this);
     auto* figuresFlow = new FlowLayout(figures, 10);
-    value_ = new PlanStat(QStringLiteral("قيمة الخطة"), planValue(plan_, {}), figures);
+    value_ = new PlanStat(QStringLiteral("قيمة الخطة"), ClinicRepo::planValue(plan_, {}), figures);
     figuresFlow->addWidget(value_);
     const std::pair<const char*, const char*> stats[] = {
         {"الفواتير", "total_billed"}, {"القبض", "total_paid"}, {"الرصيد", "balance"}, {"مستحق الطبيب", "doctor_share_paid"}};
@@ -169,16 +168,6 @@ qint64 TreatmentPlanCard::caseId() const
     return integer(plan_, QStringLiteral("id"));
 }
 
-double TreatmentPlanCard::planValue(const Row& plan, const Rows& items)
-{
-    if (items.isEmpty())
-        return number(plan, QStringLiteral("planned_total"));
-    double total = 0;
-    for (const Row& item : items)
-        total += number(item, QStringLiteral("line_total"));
-    return total;
-}
-
 void TreatmentPlanCard::load()
 {
     if (loaded_)
@@ -198,7 +187,7 @@ void TreatmentPlanCard::load()
 void TreatmentPlanCard::setItems(const Rows& items)
 {
     items_ = items;
-    value_->setAmount(planValue(plan_, items_));
+    value_->setAmount(ClinicRepo::planValue(plan_, items_));
     itemsTable_->setItems(items_);
     invoiceButton_->setEnabled(!items_.isEmpty());
 }

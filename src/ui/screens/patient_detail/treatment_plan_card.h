@@ -43,8 +43,6 @@ public:
     const Row& plan() const { return plan_; }
     qint64 caseId() const;
     const Rows& items() const { return items_; }
-    // "قيمة الخطة": the sum of the items' totals, or the plan's planned_total while it has none.
-    static double planValue(const Row& plan, const Rows& items);
 
 Q_SIGNALS:
     // "تعديل الخطة" was pressed.

@@ -18,7 +18,6 @@ constexpr int kVisiblePlans = 5;   // more scroll inside the list
 // Title in bold, "الطبيب: … • الحالة: …" under it and the plan's balance at the end.
 CardText planOption(const Row& plan)
 {
-    auto orDash = [](const QString& value) { return value.isEmpty() ? QStringLiteral("-") : value; };
     CardText card;
     card.title = text(plan, QStringLiteral("title"));
     card.subtitle = QStringLiteral("الطبيب: ") + orDash(text(plan, QStringLiteral("doctor_name"))) +

@@ -29,29 +29,31 @@ namespace {
 constexpr int kItemsHeight = 260;
 enum ItemAction { EditAction, RemoveAction };
 
-// qty 1 and price 0 where the map has none.
-double quantityOf(const Row& item)
+// The list view shows rows: each item of the working list as one, in its order.
+Rows itemRows(const ClinicRepo::PlanItems& items)
 {
-    const QVariant qty = item.value(QStringLiteral("qty"));
-    return qty.isNull() ? 1.0 : qty.toDouble();
-}
-
-double lineAmount(const Row& item)
-{
-    return quantityOf(item) * number(item, QStringLiteral("price"));
+    Rows rows;
+    rows.reserve(items.size());
+    for (const ClinicRepo::PlanItem& item : items)
+        rows.append(Row{{QStringLiteral("procedure_name"), item.procedureName},
+                        {QStringLiteral("tooth_no"), item.toothNo},
+                        {QStringLiteral("qty"), item.qty},
+                        {QStringLiteral("price"), item.price},
+                        {QStringLiteral("status"), item.status}});
+    return rows;
 }
 
 CardText itemCard(const Row& item)
 {
-    const QString tooth = text(item, QStringLiteral("tooth_no"));
     const QString status = text(item, QStringLiteral("status"));
+    const double qty = number(item, QStringLiteral("qty"));
+    const double price = number(item, QStringLiteral("price"));
     CardText card;
     card.title = text(item, QStringLiteral("procedure_name"));
-    card.subtitle = QStringLiteral("سن/منطقة: ") + (tooth.isEmpty() ? QStringLiteral("-") : tooth) +
-                    QStringLiteral(" • كمية: ") + moneyText(quantityOf(item)) + QStringLiteral(" • سعر: ") +
-                    moneyText(number(item, QStringLiteral("price"))) + QStringLiteral(" • حالة: ") +
-                    (status.isEmpty() ? words::kItemPlanned : status);
-    card.trailing = moneyText(lineAmount(item));
+    card.subtitle = QStringLiteral("سن/منطقة: ") + orDash(text(item, QStringLiteral("tooth_no"))) +
+                    QStringLiteral(" • كمية: ") + moneyText(qty) + QStringLiteral(" • سعر: ") + moneyText(price) +
+                    QStringLiteral(" • حالة: ") + (status.isEmpty() ? words::kItemPlanned : status);
+    card.trailing = moneyText(ClinicRepo::lineTotal(qty, price));
     card.chevron = false;
     card.actions = {{QStringLiteral("edit"), QStringLiteral("تعديل"), QColor()},
                     {QStringLiteral("delete"), QStringLiteral("حذف"), QColor(colors::red)}};
@@ -166,14 +168,6 @@ bool TreatmentPlanDialog::edit(QWidget* parent, ClinicRepo& repo, qint64 patient
     return runModal(new TreatmentPlanDialog(repo, patientId, plan, parent));
 }
 
-double TreatmentPlanDialog::itemsTotal(const Rows& items)
-{
-    double total = 0;
-    for (const Row& item : items)
-        total += lineAmount(item);
-    return total;
-}
-
 void TreatmentPlanDialog::load()
 {
     // A new plan starts with the patient's treating doctor; it is selected before the doctors
@@ -193,7 +187,9 @@ void TreatmentPlanDialog::load()
         return;
     itemsLoading_->show();
     try {
-        items_ = repo_.listTreatmentPlanItems(*caseId_);
+        items_.clear();
+        for (const Row& row : repo_.listTreatmentPlanItems(*caseId_))
+            items_.append(ClinicRepo::PlanItem::fromRow(row));
     } catch (const std::exception& error) {
         // The list would read as empty and a save would wipe the plan's items: nothing is saved.
         itemsUnread_ = true;
@@ -208,8 +204,8 @@ void TreatmentPlanDialog::load()
 
 void TreatmentPlanDialog::showItems()
 {
-    total_->setText(QStringLiteral("الإجمالي: ") + moneyText(itemsTotal(items_)));
-    itemsList_->setRows(items_);
+    total_->setText(QStringLiteral("الإجمالي: ") + moneyText(ClinicRepo::planItemsTotal(items_)));
+    itemsList_->setRows(itemRows(items_));
     itemsList_->setVisible(!items_.isEmpty());
     noItems_->setVisible(items_.isEmpty() && !itemsUnread_);
     readFailed_->setVisible(itemsUnread_);
@@ -217,7 +213,7 @@ void TreatmentPlanDialog::showItems()
 
 void TreatmentPlanDialog::addItem()
 {
-    if (const std::optional<Row> item = TreatmentPlanItemDialog::create(this, repo_)) {
+    if (const std::optional<ClinicRepo::PlanItem> item = TreatmentPlanItemDialog::create(this, repo_)) {
         items_.append(*item);
         showItems();
     }
@@ -227,9 +223,9 @@ void TreatmentPlanDialog::editItem(int index)
 {
     if (index < 0 || index >= items_.size())
         return;
-    if (const std::optional<Row> item = TreatmentPlanItemDialog::edit(this, repo_, items_[index])) {
+    if (const std::optional<ClinicRepo::PlanItem> item = TreatmentPlanItemDialog::edit(this, repo_, items_[index])) {
         if (index < items_.size())
-            items_[index] = *item;   // whole: keys the new map lacks (its id) are gone
+            items_[index] = *item;
         showItems();
     }
 }

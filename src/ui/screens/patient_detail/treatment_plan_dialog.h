@@ -5,7 +5,7 @@
 // its whole item list in one go. When the plan's items cannot be read, the dialog says why and
 // refuses to save: an empty list saved over the plan would wipe its items.
 
-#include "core/db/sql.h"
+#include "core/repo/clinic_repo.h"
 #include "ui/widgets/dialog_scaffold.h"
 
 #include <optional>
@@ -17,7 +17,6 @@ class QPlainTextEdit;
 namespace clinic {
 
 class CardListView;
-class ClinicRepo;
 class DoctorChoice;
 class LinearProgress;
 class TextField;
@@ -33,11 +32,8 @@ public:
     // The patient's plan `plan`: true when it was saved.
     static bool edit(QWidget* parent, ClinicRepo& repo, qint64 patientId, const Row& plan);
 
-    const Rows& items() const { return items_; }
+    const ClinicRepo::PlanItems& items() const { return items_; }
     DoctorChoice* doctorChoice() const { return doctor_; }
-    // The sum of qty × price over the working list (qty 1 and price 0 when missing), not rounded
-    // line by line.
-    static double itemsTotal(const Rows& items);
 
 private:
     void load();
@@ -51,7 +47,7 @@ private:
     const qint64 patientId_;
     const std::optional<qint64> caseId_;
     QString status_;
-    Rows items_;
+    ClinicRepo::PlanItems items_;
     DoctorChoice* doctor_;
     TextField* title_;
     QComboBox* statusCombo_;

@@ -40,19 +40,14 @@ QComboBox* combo(const QString& objectName, QWidget* parent)
 
 } // namespace
 
-TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::optional<Row>& item, QWidget* parent)
+TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::optional<ClinicRepo::PlanItem>& item,
+                                                 QWidget* parent)
     : DialogScaffold(QStringLiteral("بند في خطة العلاج"), 620, parent), repo_(repo)
 {
     setObjectName(QStringLiteral("planItemDialog"));
-    const Row values = item.value_or(Row());
-    if (values.contains(QStringLiteral("procedure_id")) && !values.value(QStringLiteral("procedure_id")).isNull())
-        procedureId_ = integer(values, QStringLiteral("procedure_id"));
-    const QString status = text(values, QStringLiteral("status"));
-    status_ = status.trimmed().isEmpty() ? words::kItemPlanned : status;
-    auto numberOr = [&](const QString& key, double fallback) {
-        const QVariant value = values.value(key);
-        return value.isNull() ? fallback : value.toDouble();
-    };
+    const ClinicRepo::PlanItem values = item.value_or(ClinicRepo::PlanItem());
+    procedureId_ = values.procedureId;
+    status_ = values.status.trimmed().isEmpty() ? words::kItemPlanned : values.status;
 
     progress_ = new LinearProgress(this);
     fields_ = new QWidget(this);
@@ -73,17 +68,17 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
     column->addLayout(procedureRow);
 
     name_ = field(QStringLiteral("اسم الإجراء داخل الخطة"), QStringLiteral("procedureNameField"), fields_);
-    name_->setText(text(values, QStringLiteral("procedure_name")));
+    name_->setText(values.procedureName);
     column->addWidget(name_);
 
     tooth_ = field(QStringLiteral("رقم السن / المنطقة"), QStringLiteral("toothField"), fields_);
-    tooth_->setText(text(values, QStringLiteral("tooth_no")));
+    tooth_->setText(values.toothNo);
     qty_ = field(QStringLiteral("الكمية"), QStringLiteral("qtyField"), fields_);
     qty_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    qty_->setText(plainNumberText(numberOr(QStringLiteral("qty"), 1)));
+    qty_->setText(plainNumberText(values.qty));
     price_ = field(QStringLiteral("السعر"), QStringLiteral("priceField"), fields_);
     price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    price_->setText(plainNumberText(numberOr(QStringLiteral("price"), 0)));
+    price_->setText(plainNumberText(values.price));
     auto* threeRow = new QHBoxLayout;
     threeRow->setSpacing(12);
     threeRow->addWidget(tooth_, 1);
@@ -100,7 +95,7 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
     note_ = new QPlainTextEdit(fields_);
     note_->setObjectName(QStringLiteral("noteField"));
     note_->setTabChangesFocus(true);
-    note_->setPlainText(text(values, QStringLiteral("note")));
+    note_->setPlainText(values.note);
     note_->setFixedHeight(2 * note_->fontMetrics().lineSpacing() + 26);
     column->addWidget(withCaption(QStringLiteral("ملاحظة"), note_, fields_));
 
@@ -123,18 +118,19 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
 }
 
 namespace {
-std::optional<Row> runItemDialog(TreatmentPlanItemDialog* dialog)
+std::optional<ClinicRepo::PlanItem> runItemDialog(TreatmentPlanItemDialog* dialog)
 {
-    return runModal(dialog, [](const TreatmentPlanItemDialog& closed) { return closed.result(); });
+    return runModal(dialog, [](const TreatmentPlanItemDialog& closed) { return closed.madeItem(); });
 }
 } // namespace
 
-std::optional<Row> TreatmentPlanItemDialog::create(QWidget* parent, ClinicRepo& repo)
+std::optional<ClinicRepo::PlanItem> TreatmentPlanItemDialog::create(QWidget* parent, ClinicRepo& repo)
 {
     return runItemDialog(new TreatmentPlanItemDialog(repo, std::nullopt, parent));
 }
 
-std::optional<Row> TreatmentPlanItemDialog::edit(QWidget* parent, ClinicRepo& repo, const Row& item)
+std::optional<ClinicRepo::PlanItem> TreatmentPlanItemDialog::edit(QWidget* parent, ClinicRepo& repo,
+                                                                  const ClinicRepo::PlanItem& item)
 {
     return runItemDialog(new TreatmentPlanItemDialog(repo, item, parent));
 }
@@ -170,18 +166,15 @@ void TreatmentPlanItemDialog::submit()
     const QString name = name_->text().trimmed();
     if (name.isEmpty())
         return;
-    const double qty = readNumber(qty_->text()).value_or(1);
-    const double price = readNumber(price_->text()).value_or(0);
-    result_ = Row{
-        {QStringLiteral("procedure_id"), procedureId_ ? QVariant(*procedureId_) : QVariant()},
-        {QStringLiteral("procedure_name"), name},
-        {QStringLiteral("tooth_no"), tooth_->text().trimmed()},
-        {QStringLiteral("qty"), qty},
-        {QStringLiteral("price"), price},
-        {QStringLiteral("line_total"), round2(qty * price)},
-        {QStringLiteral("status"), status_},
-        {QStringLiteral("note"), note_->toPlainText().trimmed()},
-    };
+    ClinicRepo::PlanItem item;
+    item.procedureId = procedureId_;
+    item.procedureName = name;
+    item.toothNo = tooth_->text().trimmed();
+    item.qty = readNumber(qty_->text()).value_or(1);
+    item.price = readNumber(price_->text()).value_or(0);
+    item.status = status_;
+    item.note = note_->toPlainText().trimmed();
+    madeItem_ = item;
     accept();
 }
 

@@ -4,7 +4,7 @@
 // the name is edited afterwards); "إجراء" adds one to the catalogue. A status written by the
 // plan synchronisation is kept unless the user picks one of the four of the drop-down.
 
-#include "core/db/sql.h"
+#include "core/repo/clinic_repo.h"
 #include "ui/widgets/dialog_scaffold.h"
 
 #include <optional>
@@ -14,22 +14,21 @@ class QPlainTextEdit;
 
 namespace clinic {
 
-class ClinicRepo;
 class LinearProgress;
 class TextField;
 
 class TreatmentPlanItemDialog : public DialogScaffold {
     Q_OBJECT
 public:
-    // `item` is the plan item map being edited; none for a new item.
-    TreatmentPlanItemDialog(ClinicRepo& repo, const std::optional<Row>& item, QWidget* parent = nullptr);
+    // `item` is the plan item being edited; none for a new item.
+    TreatmentPlanItemDialog(ClinicRepo& repo, const std::optional<ClinicRepo::PlanItem>& item, QWidget* parent = nullptr);
 
-    // The item map made by "إضافة / تحديث" for a new item, or from `item`; nothing when
-    // cancelled or dismissed.
-    static std::optional<Row> create(QWidget* parent, ClinicRepo& repo);
-    static std::optional<Row> edit(QWidget* parent, ClinicRepo& repo, const Row& item);
+    // The item made by "إضافة / تحديث" for a new item, or from `item`; nothing when cancelled or
+    // dismissed.
+    static std::optional<ClinicRepo::PlanItem> create(QWidget* parent, ClinicRepo& repo);
+    static std::optional<ClinicRepo::PlanItem> edit(QWidget* parent, ClinicRepo& repo, const ClinicRepo::PlanItem& item);
 
-    std::optional<Row> result() const { return result_; }
+    std::optional<ClinicRepo::PlanItem> madeItem() const { return madeItem_; }
     // Reads the catalogue; the linked procedure stays selected while it is listed.
     void loadProcedures();
 
@@ -50,7 +49,7 @@ private:
     TextField* price_;
     QComboBox* statusCombo_;
     QPlainTextEdit* note_;
-    std::optional<Row> result_;
+    std::optional<ClinicRepo::PlanItem> madeItem_;
 };
 
 } // namespace clinic

@@ -31,10 +31,6 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent)
     return l;
 }
 
-QString orDash(const QString& value)
-{
-    return value.isEmpty() ? QStringLiteral("-") : value;
-}
 
 // "التاريخ: …   الفاتورة: …   قيمة الفاتورة: …   الطبيب: …"
 QString factsOf(const Row& visit)
@@ -44,10 +40,7 @@ QString factsOf(const Row& visit)
                       QStringLiteral("الفاتورة: ") + (invoiceNo.isEmpty() ? QStringLiteral("لم تنشأ فاتورة") : isolatedLtr(invoiceNo))};
     if (!visit.value(QStringLiteral("invoice_total")).isNull())
         facts << QStringLiteral("قيمة الفاتورة: ") + moneyText(number(visit, QStringLiteral("invoice_total")));
-    QString doctor = text(visit, QStringLiteral("doctor_name"));
-    if (doctor.isEmpty())
-        doctor = text(visit, QStringLiteral("doctor"));
-    facts << QStringLiteral("الطبيب: ") + orDash(doctor);
+    facts << QStringLiteral("الطبيب: ") + orDash(text(visit, QStringLiteral("doctor_name")));
     return facts.join(QStringLiteral("     "));
 }
 

@@ -23,12 +23,12 @@ VisitsTab::VisitsTab(const PatientFileContext& file, QWidget* parent)
 
 CardText VisitsTab::visitCard(const Row& visit)
 {
-    auto orElse = [](const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; };
+    const QString invoiceNo = text(visit, QStringLiteral("invoice_no"));
     CardText card;
     card.title = text(visit, QStringLiteral("visit_no")) + QStringLiteral("  •  ") + text(visit, QStringLiteral("dt"));
-    card.subtitle = QStringLiteral("خطة العلاج: ") + orElse(text(visit, QStringLiteral("case_title")), QStringLiteral("-")) +
-                    QStringLiteral(" • الفاتورة: ") + orElse(text(visit, QStringLiteral("invoice_no")), QStringLiteral("بدون")) +
-                    QStringLiteral(" • الطبيب: ") + orElse(text(visit, QStringLiteral("doctor_name")), text(visit, QStringLiteral("doctor")));
+    card.subtitle = QStringLiteral("خطة العلاج: ") + orDash(text(visit, QStringLiteral("case_title"))) +
+                    QStringLiteral(" • الفاتورة: ") + (invoiceNo.isEmpty() ? QStringLiteral("بدون") : invoiceNo) +
+                    QStringLiteral(" • الطبيب: ") + text(visit, QStringLiteral("doctor_name"));
     if (!visit.value(QStringLiteral("invoice_total")).isNull())
         card.trailing = moneyText(number(visit, QStringLiteral("invoice_total")));
     card.leadingIcon = QStringLiteral("event_note");

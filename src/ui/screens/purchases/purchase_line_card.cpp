@@ -1,6 +1,7 @@
 #include "ui/screens/purchases/purchase_line_card.h"
 
 #include "core/format/format.h"
+#include "core/repo/clinic_repo.h"
 #include "ui/screens/inventory/item_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/text_field.h"
@@ -123,7 +124,7 @@ void PurchaseLineCard::createItem()
 
 void PurchaseLineCard::showTotal()
 {
-    total_->setText(QStringLiteral("الإجمالي: ") + moneyInRtlText(qty() * unitCost()));
+    total_->setText(QStringLiteral("الإجمالي: ") + moneyInRtlText(ClinicRepo::lineTotal(qty(), unitCost())));
 }
 
 } // namespace clinic

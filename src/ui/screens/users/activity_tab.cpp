@@ -1,6 +1,7 @@
 #include "ui/screens/users/activity_tab.h"
 
 #include "core/format/display_words.h"
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/card_list_view.h"
 
@@ -22,9 +23,8 @@ CardText ActivityTab::entryCard(const Row& entry)
     card.title = activityActionLabel(text(entry, QStringLiteral("action"))) + QStringLiteral(" • ") +
                  tableLabel(text(entry, QStringLiteral("entity"))) + QStringLiteral(" #") +
                  text(entry, QStringLiteral("entity_id"));
-    const QVariant username = entry.value(QStringLiteral("username"));
     card.subtitle = text(entry, QStringLiteral("dt")) + QStringLiteral(" • المستخدم: ") +
-                    (username.isNull() ? QStringLiteral("-") : username.toString()) + QLatin1Char('\n') +
+                    nullAsDash(entry.value(QStringLiteral("username"))) + QLatin1Char('\n') +
                     text(entry, QStringLiteral("details"));
     card.chevron = false;
     return card;

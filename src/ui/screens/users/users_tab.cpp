@@ -1,6 +1,7 @@
 #include "ui/screens/users/users_tab.h"
 
 #include "core/format/display_words.h"
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/password_dialog.h"
 #include "ui/theme/app_theme.h"
@@ -47,9 +48,8 @@ CardText UsersTab::userCard(const Row& user)
     card.leadingIcon = active ? QStringLiteral("verified_user") : QStringLiteral("block");
     card.leadingColor = QColor(active ? colors::primary : colors::red);
     card.title = text(user, QStringLiteral("full_name"));
-    const QString lastLogin = text(user, QStringLiteral("last_login_at"));
     card.subtitle = text(user, QStringLiteral("username")) + QStringLiteral(" • ") + roleLabel(text(user, QStringLiteral("role"))) +
-                    QStringLiteral(" • آخر دخول: ") + (lastLogin.isEmpty() ? QStringLiteral("-") : lastLogin);
+                    QStringLiteral(" • آخر دخول: ") + orDash(text(user, QStringLiteral("last_login_at")));
     card.trailing = active ? QStringLiteral("فعال") : QStringLiteral("موقوف");
     card.trailingColor = QColor(active ? colors::green : colors::red);
     card.chevron = false;
