@@ -121,7 +121,7 @@ private Q_SLOTS:
             edits << new TextField(QStringLiteral("حقل"), &dialog);
             dialog.contentLayout()->addWidget(edits.last());
         }
-        QPushButton* save = dialog.addAction(QStringLiteral("حفظ"), DialogScaffold::ActionKind::Primary, QStringLiteral("saveButton"));
+        QPushButton* save = dialog.addButton(QStringLiteral("حفظ"), DialogScaffold::ActionKind::Primary, QStringLiteral("saveButton"));
         int saves = 0;
         connect(save, &QPushButton::clicked, &dialog, [&] { ++saves; });
         QVERIFY(save->toolTip().contains(QStringLiteral("Ctrl+Enter")));

@@ -270,10 +270,10 @@ private Q_SLOTS:
     void dialogBusyState()
     {
         DialogScaffold dialog(QStringLiteral("مريض جديد"), 420);
-        QPushButton* cancel = dialog.addCancelAction();
-        QPushButton* extra = dialog.addAction(QStringLiteral("طبيب"), DialogScaffold::ActionKind::Secondary,
+        QPushButton* cancel = dialog.addCancelButton();
+        QPushButton* extra = dialog.addButton(QStringLiteral("طبيب"), DialogScaffold::ActionKind::Secondary,
                                               QStringLiteral("extra"));
-        QPushButton* save = dialog.addAction(QStringLiteral("حفظ"), DialogScaffold::ActionKind::Primary,
+        QPushButton* save = dialog.addButton(QStringLiteral("حفظ"), DialogScaffold::ActionKind::Primary,
                                              QStringLiteral("save"));
         extra->setEnabled(false);
         dialog.show();

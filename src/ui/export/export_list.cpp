@@ -43,7 +43,7 @@ QString listName(List list)
 
 void addExportAction(AppBar* bar, QWidget* from, ClinicRepo& repo, const QList<List>& lists)
 {
-    QToolButton* button = bar->addAction(QStringLiteral("file_download"), QStringLiteral("تصدير CSV"),
+    QToolButton* button = bar->addIconButton(QStringLiteral("file_download"), QStringLiteral("تصدير CSV"),
                                          QStringLiteral("exportAction"));
     if (lists.size() == 1) {
         QObject::connect(button, &QToolButton::clicked, from, [from, &repo, list = lists.first()] { exportList(from, repo, list); });

@@ -54,8 +54,8 @@ ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addWidget(footer_);
 
     if (repo_.currentUserIsAdmin()) {
-        addCancelAction();
-        saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+        addCancelButton();
+        saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
         connect(saveButton_, &QPushButton::clicked, this, &ClinicProfileDialog::save);
         name_->setFocus();
     } else {
@@ -65,7 +65,7 @@ ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
         adminOnly->setObjectName(QStringLiteral("adminOnlyLabel"));
         adminOnly->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
         contentLayout()->addWidget(adminOnly);
-        addCancelAction(QStringLiteral("إغلاق"));
+        addCancelButton(QStringLiteral("إغلاق"));
     }
 }
 

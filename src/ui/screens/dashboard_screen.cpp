@@ -45,9 +45,9 @@ DashboardScreen::DashboardScreen(ClinicRepo& repo, QWidget* parent)
     : PageFrame(QStringLiteral("الرئيسية"), parent), repo_(repo)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
-    QToolButton* assistant = appBar()->addAction(QStringLiteral("auto_awesome"), QStringLiteral("Olva AI"),
+    QToolButton* assistant = appBar()->addIconButton(QStringLiteral("auto_awesome"), QStringLiteral("Olva AI"),
                                                  QStringLiteral("assistantAction"));
-    QToolButton* refreshAction = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"),
+    QToolButton* refreshAction = appBar()->addIconButton(QStringLiteral("refresh"), QStringLiteral("تحديث"),
                                                      QStringLiteral("refreshAction"));
     connect(assistant, &QToolButton::clicked, this, &DashboardScreen::openAssistant);
     connect(refreshAction, &QToolButton::clicked, this, &DashboardScreen::refresh);

@@ -24,8 +24,8 @@ NewDoctorDialog::NewDoctorDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addWidget(name_);
     contentLayout()->addWidget(percent_);
 
-    addCancelAction();
-    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     connect(saveButton_, &QPushButton::clicked, this, &NewDoctorDialog::save);
     name_->setFocus();
 }

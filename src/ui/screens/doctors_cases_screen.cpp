@@ -86,8 +86,8 @@ public:
         contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظات"), notes_, this));
 
         name_->setFocus();
-        addCancelAction();
-        save_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+        addCancelButton();
+        save_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
         connect(save_, &QPushButton::clicked, this, [this] { save(); });
     }
 
@@ -132,7 +132,7 @@ DoctorsCasesScreen::DoctorsCasesScreen(ClinicRepo& repo, QWidget* parent)
 {
     setObjectName(QStringLiteral("doctorsCasesScreen"));
 
-    QToolButton* refreshButton = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"),
+    QToolButton* refreshButton = appBar()->addIconButton(QStringLiteral("refresh"), QStringLiteral("تحديث"),
                                                      QStringLiteral("refreshButton"));
     connect(refreshButton, &QToolButton::clicked, this, &DoctorsCasesScreen::refresh);
     auto* addButton = new QPushButton(AppTheme::icon(QStringLiteral("add"), Qt::white), QStringLiteral("طبيب"));

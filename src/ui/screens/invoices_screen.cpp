@@ -33,7 +33,7 @@ InvoicesScreen::InvoicesScreen(ClinicRepo& repo, QWidget* parent)
                          parent)
 {
     setObjectName(QStringLiteral("invoicesScreen"));
-    QToolButton* add = appBar()->addAction(QStringLiteral("add"), QStringLiteral("فاتورة جديدة"),
+    QToolButton* add = appBar()->addIconButton(QStringLiteral("add"), QStringLiteral("فاتورة جديدة"),
                                            QStringLiteral("newInvoiceAction"));
     connect(add, &QToolButton::clicked, this, &InvoicesScreen::newInvoice);
     addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::Invoices});

@@ -50,8 +50,8 @@ PasswordDialog::PasswordDialog(const Options& options, Save save, QWidget* paren
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
     contentLayout()->addWidget(hint);
 
-    addCancelAction(options.cancelText, options.cancelObjectName);
-    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, options.saveObjectName);
+    addCancelButton(options.cancelText, options.cancelObjectName);
+    saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, options.saveObjectName);
     saveButton_->setIcon(AppTheme::icon(QStringLiteral("check"), Qt::white));
     connect(saveButton_, &QPushButton::clicked, this, &PasswordDialog::save);
     (current_ ? current_ : password_)->setFocus();

@@ -19,8 +19,8 @@ PatientDialog::PatientDialog(ClinicRepo& repo, QWidget* parent)
 {
     setObjectName(QStringLiteral("patientDialog"));
     contentLayout()->addWidget(form_);
-    addCancelAction();
-    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     connect(saveButton_, &QPushButton::clicked, this, &PatientDialog::save);
     // The dialog paints first; the file number and the doctors are read right after.
     QTimer::singleShot(0, this, &PatientDialog::load);

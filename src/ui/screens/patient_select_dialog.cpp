@@ -19,7 +19,7 @@ PatientSelectDialog::PatientSelectDialog(ClinicRepo& repo, QWidget* parent)
     setObjectName(QStringLiteral("patientSelectDialog"));
     choice_->setFixedHeight(choice_->field()->sizeHint().height() + 8 + kMatchesHeight);
     contentLayout()->addWidget(choice_);
-    addCancelAction(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
+    addCancelButton(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
     connect(choice_, &PatientChoice::selectionChanged, this, [this](std::optional<qint64> patientId) {
         if (patientId)
             accept();

@@ -38,9 +38,9 @@ PatientsScreen::PatientsScreen(ClinicRepo& repo, QWidget* parent)
     : PageFrame(QStringLiteral("المرضى"), parent), repo_(repo)
 {
     setObjectName(QStringLiteral("patientsScreen"));
-    QToolButton* add = appBar()->addAction(QStringLiteral("person_add"), QStringLiteral("مريض جديد"),
+    QToolButton* add = appBar()->addIconButton(QStringLiteral("person_add"), QStringLiteral("مريض جديد"),
                                            QStringLiteral("newPatientAction"));
-    QToolButton* refreshAction = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"),
+    QToolButton* refreshAction = appBar()->addIconButton(QStringLiteral("refresh"), QStringLiteral("تحديث"),
                                                      QStringLiteral("refreshAction"));
     addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::Patients});
     connect(add, &QToolButton::clicked, this, &PatientsScreen::addPatient);

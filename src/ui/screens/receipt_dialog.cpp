@@ -37,8 +37,8 @@ ReceiptDialog::ReceiptDialog(ClinicRepo& repo, const Payer& payer, const QString
     contentLayout()->addWidget(withCaption(methodLabel, method_, this));
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظة"), note_, this));
 
-    addCancelAction();
-    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     connect(saveButton_, &QPushButton::clicked, this, &ReceiptDialog::save);
     amount_->setFocus();
 }

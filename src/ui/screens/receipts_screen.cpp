@@ -38,7 +38,7 @@ ReceiptsScreen::ReceiptsScreen(ClinicRepo& repo, QWidget* parent)
                          parent)
 {
     setObjectName(QStringLiteral("receiptsScreen"));
-    QToolButton* add = appBar()->addAction(QStringLiteral("add"), QStringLiteral("سند قبض جديد"),
+    QToolButton* add = appBar()->addIconButton(QStringLiteral("add"), QStringLiteral("سند قبض جديد"),
                                            QStringLiteral("newReceiptAction"));
     connect(add, &QToolButton::clicked, this, &ReceiptsScreen::newReceipt);
     addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::Receipts});

@@ -70,7 +70,7 @@ StatementScreen::StatementScreen(ClinicRepo& repo, QWidget* parent)
     : PageFrame(QStringLiteral("كشف حساب"), parent), repo_(repo)
 {
     setObjectName(QStringLiteral("statementScreen"));
-    QToolButton* print = appBar()->addAction(QStringLiteral("print"), QStringLiteral("طباعة الكشف"),
+    QToolButton* print = appBar()->addIconButton(QStringLiteral("print"), QStringLiteral("طباعة الكشف"),
                                              QStringLiteral("printStatementAction"));
     connect(print, &QToolButton::clicked, this, [this] {
         if (const std::optional<qint64> patientId = choice_->selectedPatientId())

@@ -42,12 +42,12 @@ SupplierDialog::SupplierDialog(ClinicRepo& repo, const Row& supplier, QWidget* p
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظات"), notes_, this));
 
     if (editing(supplier_)) {
-        delete_ = addAction(QStringLiteral("حذف"), ActionKind::Danger, QStringLiteral("deleteButton"));
+        delete_ = addButton(QStringLiteral("حذف"), ActionKind::Danger, QStringLiteral("deleteButton"));
         delete_->setIcon(AppTheme::icon(QStringLiteral("delete_outline"), Qt::white));
         connect(delete_, &QPushButton::clicked, this, &SupplierDialog::remove);
     }
-    addCancelAction();
-    save_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    save_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     connect(save_, &QPushButton::clicked, this, &SupplierDialog::save);
 
     if (editing(supplier_)) {

@@ -28,8 +28,8 @@ SuppliersScreen::SuppliersScreen(ClinicRepo& repo, QWidget* parent)
     : PageFrame(QStringLiteral("الموردون"), parent), repo_(repo)
 {
     setObjectName(QStringLiteral("suppliersScreen"));
-    QToolButton* add = appBar()->addAction(QStringLiteral("add"), QStringLiteral("إضافة مورد"), QStringLiteral("addSupplierButton"));
-    QToolButton* refresh = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"), QStringLiteral("refreshButton"));
+    QToolButton* add = appBar()->addIconButton(QStringLiteral("add"), QStringLiteral("إضافة مورد"), QStringLiteral("addSupplierButton"));
+    QToolButton* refresh = appBar()->addIconButton(QStringLiteral("refresh"), QStringLiteral("تحديث"), QStringLiteral("refreshButton"));
     connect(add, &QToolButton::clicked, this, [this] { openSupplier(Row()); });
     connect(refresh, &QToolButton::clicked, this, &SuppliersScreen::reload);
 

@@ -85,7 +85,7 @@ QString AppBar::title() const
     return title_->text();
 }
 
-QToolButton* AppBar::addAction(const QString& icon, const QString& toolTip, const QString& objectName)
+QToolButton* AppBar::addIconButton(const QString& icon, const QString& toolTip, const QString& objectName)
 {
     QToolButton* button = iconButton(icon, toolTip, this);
     button->setObjectName(objectName);

@@ -25,7 +25,7 @@ public:
 
     // An icon button at the end of the bar; `icon` is a Material Icons name, `toolTip` also its
     // accessible name.
-    QToolButton* addAction(const QString& icon, const QString& toolTip, const QString& objectName);
+    QToolButton* addIconButton(const QString& icon, const QString& toolTip, const QString& objectName);
     // Any widget (a search field, a text button) before the icon actions.
     void addWidget(QWidget* widget);
     // Any widget after the icon actions, at the bar's end edge (a filled button of the page).

@@ -19,8 +19,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     label->setFont(AppTheme::font(15));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::onSurface).name()));
     contentLayout()->addWidget(label);
-    addCancelAction();
-    QPushButton* confirm = addAction(confirmText, ActionKind::Danger, QStringLiteral("confirmButton"));
+    addCancelButton();
+    QPushButton* confirm = addButton(confirmText, ActionKind::Danger, QStringLiteral("confirmButton"));
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -67,7 +67,7 @@ DialogScaffold::DialogScaffold(const QString& title, int contentWidth, QWidget* 
     keys_ = new FormKeys(this);
 }
 
-QPushButton* DialogScaffold::addAction(const QString& text, ActionKind kind, const QString& objectName)
+QPushButton* DialogScaffold::addButton(const QString& text, ActionKind kind, const QString& objectName)
 {
     auto* button = new QPushButton(text, this);
     button->setObjectName(objectName);
@@ -92,9 +92,9 @@ QPushButton* DialogScaffold::addAction(const QString& text, ActionKind kind, con
     return button;
 }
 
-QPushButton* DialogScaffold::addCancelAction(const QString& text, const QString& objectName)
+QPushButton* DialogScaffold::addCancelButton(const QString& text, const QString& objectName)
 {
-    QPushButton* button = addAction(text.isEmpty() ? QStringLiteral("إلغاء") : text, ActionKind::Secondary, objectName);
+    QPushButton* button = addButton(text.isEmpty() ? QStringLiteral("إلغاء") : text, ActionKind::Secondary, objectName);
     connect(button, &QPushButton::clicked, this, &QDialog::reject);
     return button;
 }

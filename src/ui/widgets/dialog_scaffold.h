@@ -36,9 +36,9 @@ public:
     QVBoxLayout* contentLayout() const { return content_; }
     // A button of the action row, in reading order. The first primary action is the one
     // Ctrl+Enter presses (and Enter too, in a dialog of one field).
-    QPushButton* addAction(const QString& text, ActionKind kind, const QString& objectName);
+    QPushButton* addButton(const QString& text, ActionKind kind, const QString& objectName);
     // A secondary action that rejects the dialog ("إلغاء" unless told otherwise).
-    QPushButton* addCancelAction(const QString& text = QString(), const QString& objectName = QStringLiteral("cancelButton"));
+    QPushButton* addCancelButton(const QString& text = QString(), const QString& objectName = QStringLiteral("cancelButton"));
 
     // Busy: every action is disabled and `spinning` (if given) shows the progress arc.
     void setBusy(bool busy, QPushButton* spinning = nullptr);

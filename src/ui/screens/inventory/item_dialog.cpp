@@ -46,8 +46,8 @@ ItemDialog::ItemDialog(ClinicRepo& repo, Use use, QWidget* parent)
     contentLayout()->addWidget(minQty_);
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظات"), notes_, this));
 
-    addCancelAction();
-    save_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    save_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     connect(save_, &QPushButton::clicked, this, &ItemDialog::save);
     (inventory ? sku_ : name_)->setFocus();
 }

@@ -49,8 +49,8 @@ MoveDialog::MoveDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addLayout(reference);
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظة"), note_, this));
 
-    addCancelAction();
-    save_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    save_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     connect(save_, &QPushButton::clicked, this, &MoveDialog::save);
     connect(warehouse_, &QComboBox::currentIndexChanged, this, &MoveDialog::updateSaveEnabled);
     connect(item_, &SearchableComboBox::selectedIdChanged, this, &MoveDialog::updateSaveEnabled);

@@ -43,11 +43,11 @@ LabDialog::LabDialog(ClinicRepo& repo, const Row& lab, QWidget* parent)
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظات"), notes_, this));
 
     if (editing()) {
-        delete_ = addAction(QStringLiteral("حذف"), ActionKind::Danger, QStringLiteral("deleteButton"));
+        delete_ = addButton(QStringLiteral("حذف"), ActionKind::Danger, QStringLiteral("deleteButton"));
         connect(delete_, &QPushButton::clicked, this, &LabDialog::remove);
     }
-    addCancelAction();
-    save_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    save_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     connect(save_, &QPushButton::clicked, this, &LabDialog::save);
     name_->setFocus();
 }

@@ -53,8 +53,8 @@ LabOrderDialog::LabOrderDialog(ClinicRepo& repo, const std::optional<Plan>& plan
     contentLayout()->addLayout(billRow);
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظة"), note_, this));
 
-    addCancelAction();
-    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     connect(saveButton_, &QPushButton::clicked, this, &LabOrderDialog::save);
     connect(lab_, &QComboBox::currentIndexChanged, this, &LabOrderDialog::updateSaveEnabled);
     updateSaveEnabled();

@@ -35,8 +35,8 @@ LabPaymentDialog::LabPaymentDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addWidget(withCaption(QStringLiteral("طريقة الدفع"), method_, this));
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظة"), note_, this));
 
-    addCancelAction();
-    save_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    save_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, &LabPaymentDialog::save);
     connect(lab_, &QComboBox::currentIndexChanged, this, [this] {

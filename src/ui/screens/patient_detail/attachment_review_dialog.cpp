@@ -36,7 +36,7 @@ AttachmentReviewDialog::AttachmentReviewDialog(const AiMessage& review, QWidget*
     }
     contentLayout()->setSpacing(8);
     contentLayout()->addStretch(1);
-    addCancelAction(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
+    addCancelButton(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
 }
 
 } // namespace clinic

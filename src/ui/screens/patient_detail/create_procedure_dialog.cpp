@@ -21,8 +21,8 @@ CreateProcedureDialog::CreateProcedureDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addWidget(name_);
     contentLayout()->addWidget(price_);
 
-    addCancelAction();
-    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     saveButton_->setIcon(AppTheme::icon(QStringLiteral("save"), Qt::white));
     saveButton_->setIconSize(QSize(18, 18));
     connect(saveButton_, &QPushButton::clicked, this, &CreateProcedureDialog::save);

@@ -37,7 +37,7 @@ InvoiceCreateScreen::InvoiceCreateScreen(ClinicRepo& repo, qint64 patientId, qin
     : EditorPage(caption.isEmpty() ? QStringLiteral("فاتورة جديدة") : QStringLiteral("فاتورة جديدة • ") + caption, parent), repo_(repo), patientId_(patientId), caseId_(caseId)
 {
     setObjectName(QStringLiteral("invoiceCreateScreen"));
-    saveAction_ = appBar()->addAction(QStringLiteral("save"), QStringLiteral("حفظ الفاتورة"), QStringLiteral("saveInvoiceAction"));
+    saveAction_ = appBar()->addIconButton(QStringLiteral("save"), QStringLiteral("حفظ الفاتورة"), QStringLiteral("saveInvoiceAction"));
     connect(saveAction_, &QToolButton::clicked, this, &InvoiceCreateScreen::save);
     setSaveButton(saveAction_);
 

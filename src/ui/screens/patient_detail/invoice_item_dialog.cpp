@@ -45,8 +45,8 @@ InvoiceItemDialog::InvoiceItemDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addWidget(qty_);
     contentLayout()->addWidget(price_);
 
-    addCancelAction();
-    addButton_ = addAction(QStringLiteral("إضافة"), ActionKind::Primary, QStringLiteral("addButton"));
+    addCancelButton();
+    addButton_ = addButton(QStringLiteral("إضافة"), ActionKind::Primary, QStringLiteral("addButton"));
     addButton_->setEnabled(false);   // until the procedures are read
     connect(addButton_, &QPushButton::clicked, this, &InvoiceItemDialog::add);
     connect(procedure_, &QComboBox::activated, this, &InvoiceItemDialog::choose);

@@ -135,10 +135,10 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
     tabs->addTab(scrolled(labOrders_, tabs), QStringLiteral("طلبات المعمل"));
     contentLayout()->addWidget(tabs);
 
-    QPushButton* print = addAction(QStringLiteral("طباعة"), ActionKind::Secondary, QStringLiteral("printInvoiceButton"));
+    QPushButton* print = addButton(QStringLiteral("طباعة"), ActionKind::Secondary, QStringLiteral("printInvoiceButton"));
     print->setIcon(AppTheme::icon(QStringLiteral("print")));
     connect(print, &QPushButton::clicked, this, [this] { printInvoice(this, repo_, invoiceId_); });
-    addCancelAction(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
+    addCancelButton(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
     connect(addReceipt_, &QPushButton::clicked, this, &InvoiceViewDialog::addReceipt);
     connect(receipts_, &DocumentLineList::actionTriggered, this, [this](int index) {
         if (index >= 0 && index < receiptRows_.size())

@@ -25,8 +25,8 @@ LabOrderRequestDialog::LabOrderRequestDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addWidget(cost_);
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظة"), note_, this));
 
-    addCancelAction();
-    addButton_ = addAction(QStringLiteral("إضافة"), ActionKind::Primary, QStringLiteral("addButton"));
+    addCancelButton();
+    addButton_ = addButton(QStringLiteral("إضافة"), ActionKind::Primary, QStringLiteral("addButton"));
     addButton_->setEnabled(false);   // until a laboratory is chosen
     connect(addButton_, &QPushButton::clicked, this, &LabOrderRequestDialog::add);
     connect(lab_, &QComboBox::currentIndexChanged, this, [this](int index) { addButton_->setEnabled(index >= 0); });

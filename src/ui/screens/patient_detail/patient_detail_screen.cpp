@@ -28,8 +28,8 @@ PatientDetailScreen::PatientDetailScreen(ClinicRepo& repo, qint64 patientId, QWi
     : PageFrame(QStringLiteral("ملف المريض"), parent), repo_(repo), patientId_(patientId)
 {
     setObjectName(QStringLiteral("patientDetailScreen"));
-    QToolButton* edit = appBar()->addAction(QStringLiteral("edit"), QStringLiteral("تعديل"), QStringLiteral("editPatientAction"));
-    QToolButton* remove = appBar()->addAction(QStringLiteral("delete"), QStringLiteral("حذف"), QStringLiteral("deletePatientAction"));
+    QToolButton* edit = appBar()->addIconButton(QStringLiteral("edit"), QStringLiteral("تعديل"), QStringLiteral("editPatientAction"));
+    QToolButton* remove = appBar()->addIconButton(QStringLiteral("delete"), QStringLiteral("حذف"), QStringLiteral("deletePatientAction"));
     connect(edit, &QToolButton::clicked, this, &PatientDetailScreen::editPatient);
     connect(remove, &QToolButton::clicked, this, &PatientDetailScreen::deletePatient);
     reload();

@@ -21,8 +21,8 @@ PatientEditDialog::PatientEditDialog(ClinicRepo& repo, qint64 patientId, const R
     setObjectName(QStringLiteral("patientEditDialog"));
     form_->fill(patient);
     contentLayout()->addWidget(form_);
-    addCancelAction();
-    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     saveButton_->setIcon(AppTheme::icon(QStringLiteral("save"), Qt::white));
     saveButton_->setIconSize(QSize(18, 18));
     connect(saveButton_, &QPushButton::clicked, this, &PatientEditDialog::save);

@@ -35,12 +35,12 @@ TreatmentPlanStatementDialog::TreatmentPlanStatementDialog(ClinicRepo& repo, con
         table->setFixedHeight(kContentHeight);
         contentLayout()->addWidget(table);
     }
-    QPushButton* print = addAction(QStringLiteral("طباعة"), ActionKind::Secondary, QStringLiteral("printStatementButton"));
+    QPushButton* print = addButton(QStringLiteral("طباعة"), ActionKind::Secondary, QStringLiteral("printStatementButton"));
     print->setIcon(AppTheme::icon(QStringLiteral("print")));
     print->setEnabled(!statement.isEmpty());
     connect(print, &QPushButton::clicked, this,
             [this, &repo, caseId = integer(plan, QStringLiteral("id"))] { printPlanStatement(this, repo, caseId); });
-    addCancelAction(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
+    addCancelButton(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
 }
 
 } // namespace clinic

@@ -65,7 +65,7 @@ TreatmentPlanChooserDialog::TreatmentPlanChooserDialog(const Rows& plans, QWidge
         chosen_ = plan;
         accept();
     });
-    addCancelAction();
+    addCancelButton();
 }
 
 } // namespace clinic

@@ -139,8 +139,8 @@ TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, con
     contentLayout()->addWidget(readFailed_);
     showItems();
 
-    addCancelAction();
-    saveButton_ = addAction(QStringLiteral("حفظ كل تفاصيل الخطة"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    saveButton_ = addButton(QStringLiteral("حفظ كل تفاصيل الخطة"), ActionKind::Primary, QStringLiteral("saveButton"));
     saveButton_->setIcon(AppTheme::icon(QStringLiteral("save"), Qt::white));
     saveButton_->setIconSize(QSize(18, 18));
 

@@ -104,8 +104,8 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
     contentLayout()->addStretch(1);
     fields_->hide();
 
-    addCancelAction();
-    QPushButton* submit = addAction(QStringLiteral("إضافة / تحديث"), ActionKind::Primary, QStringLiteral("submitItemButton"));
+    addCancelButton();
+    QPushButton* submit = addButton(QStringLiteral("إضافة / تحديث"), ActionKind::Primary, QStringLiteral("submitItemButton"));
     connect(submit, &QPushButton::clicked, this, &TreatmentPlanItemDialog::submit);
     connect(procedure_, &QComboBox::activated, this, &TreatmentPlanItemDialog::chooseProcedure);
     connect(statusCombo_, &QComboBox::activated, this, [this](int index) { status_ = statusCombo_->itemText(index); });

@@ -96,7 +96,7 @@ VisitViewDialog::VisitViewDialog(ClinicRepo& repo, const Row& visit, const Rows&
     labOrders_->setEmptyText(QStringLiteral("لا توجد طلبات معمل من هذه الجلسة"));
     contentLayout()->addWidget(labOrders_);
 
-    addCancelAction(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
+    addCancelButton(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
     connect(order, &QPushButton::clicked, this, &VisitViewDialog::orderFromVisit);
     connect(labOrders_, &LabOrderLines::orderReceived, this, &VisitViewDialog::changed);
     labOrders_->reload();

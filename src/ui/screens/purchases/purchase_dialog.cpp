@@ -88,10 +88,10 @@ PurchaseDialog::PurchaseDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addWidget(withCaption(QStringLiteral("طريقة الدفع"), method_, this));
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظة"), note_, this));
 
-    addCancelAction();
-    QPushButton* saveStay = addAction(QStringLiteral("حفظ"), ActionKind::Secondary, QStringLiteral("saveButton"));
+    addCancelButton();
+    QPushButton* saveStay = addButton(QStringLiteral("حفظ"), ActionKind::Secondary, QStringLiteral("saveButton"));
     AppTheme::setButtonKind(saveStay, AppTheme::ButtonKind::Tonal);
-    saveExit_ = addAction(QStringLiteral("حفظ وخروج"), ActionKind::Primary, QStringLiteral("saveExitButton"));
+    saveExit_ = addButton(QStringLiteral("حفظ وخروج"), ActionKind::Primary, QStringLiteral("saveExitButton"));
     connect(saveStay, &QPushButton::clicked, this, [this] { save(false); });
     connect(saveExit_, &QPushButton::clicked, this, [this] { save(true); });
     connect(addLineButton, &QToolButton::clicked, this, &PurchaseDialog::addLine);

@@ -20,7 +20,7 @@ PurchaseInvoicesScreen::PurchaseInvoicesScreen(ClinicRepo& repo, QWidget* parent
 {
     setObjectName(QStringLiteral("purchaseInvoicesScreen"));
     appBar()->setDrawer(new OlvaDrawer(repo_, this));
-    QToolButton* refresh = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"),
+    QToolButton* refresh = appBar()->addIconButton(QStringLiteral("refresh"), QStringLiteral("تحديث"),
                                                QStringLiteral("refreshButton"));
     connect(refresh, &QToolButton::clicked, this, &PurchaseInvoicesScreen::reload);
     addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::Purchases, ClinicRepo::ExportList::SupplierPayments});

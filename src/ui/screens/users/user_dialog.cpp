@@ -39,8 +39,8 @@ UserDialog::UserDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addWidget(password_);
     contentLayout()->addWidget(withCaption(QStringLiteral("الصلاحية"), role_, this));
 
-    addCancelAction();
-    saveButton_ = addAction(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
+    addCancelButton();
+    saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     connect(saveButton_, &QPushButton::clicked, this, &UserDialog::save);
     username_->setFocus();
 }

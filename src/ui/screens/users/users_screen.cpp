@@ -19,7 +19,7 @@ UsersScreen::UsersScreen(ClinicRepo& repo, QWidget* parent)
     : PageFrame(QStringLiteral("المستخدمون • ") + repo.currentFullName(), parent), repo_(repo)
 {
     setObjectName(QStringLiteral("usersScreen"));
-    QToolButton* refreshAction = appBar()->addAction(QStringLiteral("refresh"), QStringLiteral("تحديث"),
+    QToolButton* refreshAction = appBar()->addIconButton(QStringLiteral("refresh"), QStringLiteral("تحديث"),
                                                      QStringLiteral("refreshAction"));
     connect(refreshAction, &QToolButton::clicked, this, &UsersScreen::refresh);
     addExportAction(appBar(), this, repo_, {ClinicRepo::ExportList::ActivityLog});
