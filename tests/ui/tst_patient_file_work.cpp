@@ -20,6 +20,7 @@
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/row_table.h"
 #include "ui/screens/patient_detail/invoice_item_dialog.h"
+#include "ui/screens/patient_detail/procedure_choice.h"
 #include "ui/screens/patient_detail/lab_order_request_dialog.h"
 #include "ui/screens/patient_detail/visit_create_screen.h"
 #include "ui/widgets/switch_button.h"
@@ -143,7 +144,7 @@ private Q_SLOTS:
 
         // A second procedure made later leaves the choice where it was.
         clinic.repo().createProcedure(QStringLiteral("تبييض"), 300);
-        dialog.load();
+        dialog.findChild<ProcedureChoice*>()->load();
         QCOMPARE(procedures->count(), 2);
         QCOMPARE(procedures->currentText(), QStringLiteral("حشوة"));
 

@@ -9,11 +9,10 @@
 
 #include <optional>
 
-class QComboBox;
-
 namespace clinic {
 
 class LinearProgress;
+class ProcedureChoice;
 class TextField;
 
 class InvoiceItemDialog : public DialogScaffold {
@@ -25,18 +24,13 @@ public:
     static std::optional<ClinicRepo::LineItem> create(QWidget* parent, ClinicRepo& repo);
 
     std::optional<ClinicRepo::LineItem> item() const { return item_; }
-    // Reads the procedures; the current choice stays when it is still listed.
-    void load();
 
 private:
-    void choose(int index);
     void add();
 
     ClinicRepo& repo_;
-    Rows procedures_;
-    std::optional<qint64> chosenId_;
     LinearProgress* progress_;
-    QComboBox* procedure_;
+    ProcedureChoice* procedure_;
     TextField* qty_;
     TextField* price_;
     QPushButton* addButton_;

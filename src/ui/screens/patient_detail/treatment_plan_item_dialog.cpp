@@ -3,12 +3,10 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "core/repo/fixed_words.h"
-#include "ui/screens/patient_detail/create_procedure_dialog.h"
-#include "ui/theme/app_theme.h"
+#include "ui/screens/patient_detail/procedure_choice.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/linear_progress.h"
 #include "ui/widgets/modal.h"
-#include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
 #include <QComboBox>
@@ -55,17 +53,9 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    procedure_ = combo(QStringLiteral("procedureCombo"), fields_);
-    auto* newProcedure = new QPushButton(AppTheme::icon(QStringLiteral("add")), QStringLiteral("إجراء"), fields_);
-    newProcedure->setObjectName(QStringLiteral("newProcedureButton"));
-    newProcedure->setIconSize(QSize(18, 18));
-    newProcedure->setAutoDefault(false);
-    AppTheme::setButtonKind(newProcedure, AppTheme::ButtonKind::Outlined);
-    auto* procedureRow = new QHBoxLayout;
-    procedureRow->setSpacing(8);
-    procedureRow->addWidget(withCaption(QStringLiteral("اختر إجراء محفوظ"), procedure_, fields_), 1);
-    procedureRow->addWidget(newProcedure, 0, Qt::AlignBottom);
-    column->addLayout(procedureRow);
+    procedure_ = new ProcedureChoice(repo_, QStringLiteral("اختر إجراء محفوظ"), QStringLiteral("إجراء"), fields_);
+    procedure_->setChosenId(procedureId_);
+    column->addWidget(procedure_);
 
     name_ = field(QStringLiteral("اسم الإجراء داخل الخطة"), QStringLiteral("procedureNameField"), fields_);
     name_->setText(values.procedureName);
@@ -107,14 +97,14 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
     addCancelButton();
     QPushButton* submit = addButton(QStringLiteral("إضافة / تحديث"), ActionKind::Primary, QStringLiteral("submitItemButton"));
     connect(submit, &QPushButton::clicked, this, &TreatmentPlanItemDialog::submit);
-    connect(procedure_, &QComboBox::activated, this, &TreatmentPlanItemDialog::chooseProcedure);
-    connect(statusCombo_, &QComboBox::activated, this, [this](int index) { status_ = statusCombo_->itemText(index); });
-    connect(newProcedure, &QPushButton::clicked, this, [this] {
-        if (CreateProcedureDialog::create(this, repo_))
-            loadProcedures();
+    connect(procedure_, &ProcedureChoice::procedureChosen, this, &TreatmentPlanItemDialog::chooseProcedure);
+    connect(procedure_, &ProcedureChoice::loaded, this, [this] {
+        progress_->hide();
+        fields_->show();   // the dialog grows to the fields
     });
+    connect(statusCombo_, &QComboBox::activated, this, [this](int index) { status_ = statusCombo_->itemText(index); });
     // The dialog shows its progress bar first; the catalogue is read right after.
-    runAfterNextPaint(this, [this] { loadProcedures(); });
+    runAfterNextPaint(this, [this] { procedure_->load(); });
 }
 
 namespace {
@@ -135,27 +125,8 @@ std::optional<ClinicRepo::PlanItem> TreatmentPlanItemDialog::edit(QWidget* paren
     return runItemDialog(new TreatmentPlanItemDialog(repo, item, parent));
 }
 
-void TreatmentPlanItemDialog::loadProcedures()
+void TreatmentPlanItemDialog::chooseProcedure(const Row& procedure)
 {
-    try {
-        procedures_ = repo_.listProcedures();
-    } catch (const std::exception& error) {
-        procedures_.clear();
-        Snackbar::showFailure(this, error);
-    }
-    procedure_->clear();
-    for (const Row& procedure : procedures_)
-        procedure_->addItem(text(procedure, QStringLiteral("name")), integer(procedure, QStringLiteral("id")));
-    procedure_->setCurrentIndex(procedureId_ ? procedure_->findData(*procedureId_) : -1);
-    progress_->hide();
-    fields_->show();   // the dialog grows to the fields
-}
-
-void TreatmentPlanItemDialog::chooseProcedure(int index)
-{
-    if (index < 0 || index >= procedures_.size())
-        return;
-    const Row& procedure = procedures_[index];
     procedureId_ = integer(procedure, QStringLiteral("id"));
     name_->setText(text(procedure, QStringLiteral("name")));
     price_->setText(moneyText(number(procedure, QStringLiteral("default_price"))));

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 namespace clinic {
 
 class LinearProgress;
+class ProcedureChoice;
 class TextField;
 
 class TreatmentPlanItemDialog : public DialogScaffold {
@@ -29,20 +30,17 @@ public:
     static std::optional<ClinicRepo::PlanItem> edit(QWidget* parent, ClinicRepo& repo, const ClinicRepo::PlanItem& item);
 
     std::optional<ClinicRepo::PlanItem> madeItem() const { return madeItem_; }
-    // Reads the catalogue; the linked procedure stays selected while it is listed.
-    void loadProcedures();
 
 private:
-    void chooseProcedure(int index);
+    void chooseProcedure(const Row& procedure);
     void submit();
 
     ClinicRepo& repo_;
-    Rows procedures_;
     std::optional<qint64> procedureId_;
     QString status_;
     LinearProgress* progress_;
     QWidget* fields_;
-    QComboBox* procedure_;
+    ProcedureChoice* procedure_;
     TextField* name_;
     TextField* tooth_;
     TextField* qty_;
