@@ -11,8 +11,6 @@ class SupplierPaymentsTab : public CardListHost {
     Q_OBJECT
 public:
     explicit SupplierPaymentsTab(ClinicRepo& repo, QWidget* parent = nullptr);
-
-    static CardText cardOf(const Row& voucher);
 };
 
 } // namespace clinic
