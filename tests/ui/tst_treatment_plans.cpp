@@ -451,7 +451,7 @@ private Q_SLOTS:
         screenshot(&dialog, QStringLiteral("plan-item-dialog"));
 
         click(&dialog, QStringLiteral("submitItemButton"));
-        QVERIFY(dialog.isVisible() && !dialog.result());
+        QVERIFY(dialog.isVisible() && !dialog.madeItem());
 
         QComboBox* procedures = child<QComboBox>(&dialog, QStringLiteral("procedureCombo"));
         const int index = procedures->findData(procedure);
@@ -465,7 +465,7 @@ private Q_SLOTS:
         type(&dialog, QStringLiteral("priceField"), QStringLiteral("سعر"));
         test::typeInto(child<QPlainTextEdit>(&dialog, QStringLiteral("noteField")), QStringLiteral(" ملاحظة "));
         click(&dialog, QStringLiteral("submitItemButton"));
-        const ClinicRepo::PlanItem result = dialog.result().value();
+        const ClinicRepo::PlanItem result = dialog.madeItem().value();
         QCOMPARE(result.procedureId, std::optional<qint64>(procedure));
         QCOMPARE(result.procedureName, QStringLiteral("تقويم علوي"));
         QCOMPARE(result.qty, 1.0);
