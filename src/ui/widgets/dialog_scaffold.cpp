@@ -158,12 +158,8 @@ void DialogScaffold::setBusy(bool busy, QPushButton* spinning)
 
 void DialogScaffold::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && keys_->moveOnFromEnter(event)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!keys_->moveOnFromEnter(event))
+        QDialog::keyPressEvent(event);
 }
 
 void DialogScaffold::reject()

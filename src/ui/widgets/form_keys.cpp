@@ -66,9 +66,10 @@ QList<QWidget*> FormKeys::fieldsOf(const QWidget* form)
     return fields;
 }
 
-bool FormKeys::moveOnFromEnter(const QKeyEvent* event) const
+bool FormKeys::moveOnFromEnter(QKeyEvent* event) const
 {
-    if (event->modifiers() & Qt::ControlModifier)
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & Qt::ControlModifier))
         return false;   // the shortcut's business
     const QList<QWidget*> fields = fieldsOf(form_);
     if (fields.size() < 2)
@@ -84,6 +85,7 @@ bool FormKeys::moveOnFromEnter(const QKeyEvent* event) const
     // The last field keeps the focus: saving takes the button or Ctrl+Enter.
     if (current + 1 < fields.size())
         fields[current + 1]->setFocus(Qt::TabFocusReason);
+    event->accept();
     return true;
 }
 

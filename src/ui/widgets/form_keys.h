@@ -23,9 +23,10 @@ public:
     void setSaveButton(QAbstractButton* button);
     QAbstractButton* saveButton() const { return save_; }
 
-    // Handles an Enter that reached the form: true when it moved the focus to the next field.
-    // False for a form of one field, which keeps Enter as its save key.
-    bool moveOnFromEnter(const QKeyEvent* event) const;
+    // Handles a key press that reached the form: an Enter moves the focus to the next field and
+    // is accepted (true). False for any other key, Ctrl+Enter, and a form of one field, which
+    // keeps Enter as its save key.
+    bool moveOnFromEnter(QKeyEvent* event) const;
 
     // The fields a person types into or chooses in, in focus order.
     static QList<QWidget*> fieldsOf(const QWidget* form);

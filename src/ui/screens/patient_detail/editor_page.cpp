@@ -24,12 +24,8 @@ void EditorPage::setSaveButton(QAbstractButton* button)
 
 void EditorPage::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && keys_->moveOnFromEnter(event)) {
-        event->accept();
-        return;
-    }
-    PageFrame::keyPressEvent(event);
+    if (!keys_->moveOnFromEnter(event))
+        PageFrame::keyPressEvent(event);
 }
 
 bool EditorPage::push(QWidget* from, EditorPage* page, ClosedHandler onClosed)
