@@ -71,8 +71,7 @@ ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
 
 TextField* ClinicProfileDialog::addField(const QString& label, const QString& objectName, const QString& value)
 {
-    auto* field = new TextField(label, this);
-    field->setObjectName(objectName);
+    auto* field = new TextField(label, objectName, this);
     field->setText(value);
     return field;
 }

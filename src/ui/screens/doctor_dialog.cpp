@@ -15,10 +15,8 @@ NewDoctorDialog::NewDoctorDialog(ClinicRepo& repo, QWidget* parent)
 {
     setObjectName(QStringLiteral("newDoctorDialog"));
 
-    name_ = new TextField(QStringLiteral("اسم الطبيب"), this);
-    name_->setObjectName(QStringLiteral("doctorNameField"));
-    percent_ = new TextField(QStringLiteral("نسبة الطبيب %"), this);
-    percent_->setObjectName(QStringLiteral("doctorPercentField"));
+    name_ = new TextField(QStringLiteral("اسم الطبيب"), QStringLiteral("doctorNameField"), this);
+    percent_ = new TextField(QStringLiteral("نسبة الطبيب %"), QStringLiteral("doctorPercentField"), this);
     percent_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     percent_->setText(QStringLiteral("0"));
     contentLayout()->addWidget(name_);

@@ -94,8 +94,7 @@ public:
 private:
     TextField* addField(const QString& label, const QString& objectName)
     {
-        auto* field = new TextField(label, this);
-        field->setObjectName(objectName);
+        auto* field = new TextField(label, objectName, this);
         contentLayout()->addWidget(field);
         return field;
     }

@@ -49,8 +49,7 @@ LoginScreen::LoginScreen(ClinicRepo& repo, QWidget* parent) : QWidget(parent), r
     title->setFont(AppTheme::font(20, QFont::Black));
     title->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(QColor(colors::primary).name()));
 
-    username_ = new TextField(QStringLiteral("اسم المستخدم"), card);
-    username_->setObjectName(QStringLiteral("usernameField"));
+    username_ = new TextField(QStringLiteral("اسم المستخدم"), QStringLiteral("usernameField"), card);
     username_->setLeadingIcon(QStringLiteral("person"));
     username_->setText(QStringLiteral("admin"));
 

@@ -18,8 +18,7 @@ constexpr int kFloatingLabelRoom = 9;   // the style sheet's margins of a floati
 
 TextField* field(const QString& label, const QString& objectName, QWidget* parent)
 {
-    auto* edit = new TextField(label, parent);
-    edit->setObjectName(objectName);
+    auto* edit = new TextField(label, objectName, parent);
     return edit;
 }
 

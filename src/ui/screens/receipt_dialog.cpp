@@ -20,8 +20,7 @@ ReceiptDialog::ReceiptDialog(ClinicRepo& repo, const Payer& payer, const QString
 {
     setObjectName(QStringLiteral("receiptDialog"));
 
-    amount_ = new TextField(QStringLiteral("المبلغ"), this);
-    amount_->setObjectName(QStringLiteral("receiptAmountField"));
+    amount_ = new TextField(QStringLiteral("المبلغ"), QStringLiteral("receiptAmountField"), this);
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
     method_ = new QComboBox(this);

@@ -144,8 +144,7 @@ QWidget* withCaption(const QString& caption, QWidget* field, QWidget* parent)
 
 TextField* numberField(const QString& label, const QString& objectName, const QString& initial, QWidget* parent)
 {
-    auto* field = new TextField(label, parent);
-    field->setObjectName(objectName);
+    auto* field = new TextField(label, objectName, parent);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setText(initial);
     return field;

@@ -17,10 +17,8 @@ LabDialog::LabDialog(ClinicRepo& repo, const Row& lab, QWidget* parent)
       repo_(repo), lab_(lab)
 {
     setObjectName(QStringLiteral("labDialog"));
-    name_ = new TextField(QStringLiteral("الاسم"), this);
-    name_->setObjectName(QStringLiteral("labNameField"));
-    phone_ = new TextField(QStringLiteral("الهاتف"), this);
-    phone_->setObjectName(QStringLiteral("labPhoneField"));
+    name_ = new TextField(QStringLiteral("الاسم"), QStringLiteral("labNameField"), this);
+    phone_ = new TextField(QStringLiteral("الهاتف"), QStringLiteral("labPhoneField"), this);
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     code_ = new TextField(QStringLiteral("الكود (اختياري)"), this);
     code_->setObjectName(QStringLiteral("labCodeField"));

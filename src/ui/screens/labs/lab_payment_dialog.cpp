@@ -19,8 +19,7 @@ LabPaymentDialog::LabPaymentDialog(ClinicRepo& repo, QWidget* parent)
 {
     setObjectName(QStringLiteral("labPaymentDialog"));
     lab_ = new LabChoice(repo, this);
-    amount_ = new TextField(QStringLiteral("المبلغ"), this);
-    amount_->setObjectName(QStringLiteral("amountField"));
+    amount_ = new TextField(QStringLiteral("المبلغ"), QStringLiteral("amountField"), this);
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     method_ = new QComboBox(this);
     method_->setObjectName(QStringLiteral("methodField"));

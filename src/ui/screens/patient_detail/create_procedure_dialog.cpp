@@ -15,8 +15,7 @@ CreateProcedureDialog::CreateProcedureDialog(ClinicRepo& repo, QWidget* parent)
     : DialogScaffold(QStringLiteral("إجراء جديد"), 480, parent), repo_(repo)
 {
     setObjectName(QStringLiteral("createProcedureDialog"));
-    name_ = new TextField(QStringLiteral("اسم الإجراء"), this);
-    name_->setObjectName(QStringLiteral("procedureNameField"));
+    name_ = new TextField(QStringLiteral("اسم الإجراء"), QStringLiteral("procedureNameField"), this);
     price_ = numberField(QStringLiteral("السعر الافتراضي"), QStringLiteral("procedurePriceField"), QStringLiteral("0"), this);
     contentLayout()->addWidget(name_);
     contentLayout()->addWidget(price_);

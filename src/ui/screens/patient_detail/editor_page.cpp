@@ -90,8 +90,7 @@ QVBoxLayout* EditorPage::scrollingBody(QWidget*& content)
 
 TextField* EditorPage::doctorField(const QString& label, const QString& doctorName, QWidget* parent)
 {
-    auto* field = new TextField(label, parent);
-    field->setObjectName(QStringLiteral("doctorField"));
+    auto* field = new TextField(label, QStringLiteral("doctorField"), parent);
     field->setReadOnly(true);
     field->setText(doctorName.trimmed());
     return field;

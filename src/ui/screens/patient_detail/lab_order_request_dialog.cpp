@@ -16,8 +16,7 @@ LabOrderRequestDialog::LabOrderRequestDialog(ClinicRepo& repo, QWidget* parent)
 {
     setObjectName(QStringLiteral("labOrderItemDialog"));
     lab_ = new LabChoice(repo_, this);
-    workType_ = new TextField(QStringLiteral("نوع العمل"), this);
-    workType_->setObjectName(QStringLiteral("workTypeField"));
+    workType_ = new TextField(QStringLiteral("نوع العمل"), QStringLiteral("workTypeField"), this);
     cost_ = numberField(QStringLiteral("التكلفة (تُضاف على الفاتورة)"), QStringLiteral("costField"), QStringLiteral("0"), this);
     note_ = noteEdit(2, QStringLiteral("noteField"), this);
     contentLayout()->addWidget(withCaption(QStringLiteral("المعمل"), lab_, this));

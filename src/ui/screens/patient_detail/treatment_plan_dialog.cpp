@@ -81,8 +81,7 @@ TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, con
         doctor_->setSelectedDoctorId(integer(row, QStringLiteral("doctor_id")));
     contentLayout()->addWidget(doctor_);
 
-    title_ = new TextField(QStringLiteral("عنوان خطة العلاج"), this);
-    title_->setObjectName(QStringLiteral("planTitleField"));
+    title_ = new TextField(QStringLiteral("عنوان خطة العلاج"), QStringLiteral("planTitleField"), this);
     title_->setText(title.trimmed().isEmpty() ? QStringLiteral("خطة علاج") : title);
     statusCombo_ = new QComboBox(this);
     statusCombo_->setObjectName(QStringLiteral("planStatusCombo"));

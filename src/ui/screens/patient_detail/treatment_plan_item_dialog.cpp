@@ -19,13 +19,6 @@ namespace clinic {
 
 namespace {
 
-TextField* field(const QString& label, const QString& objectName, QWidget* parent)
-{
-    auto* edit = new TextField(label, parent);
-    edit->setObjectName(objectName);
-    return edit;
-}
-
 QComboBox* combo(const QString& objectName, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
@@ -57,16 +50,16 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
     procedure_->setChosenId(procedureId_);
     column->addWidget(procedure_);
 
-    name_ = field(QStringLiteral("اسم الإجراء داخل الخطة"), QStringLiteral("procedureNameField"), fields_);
+    name_ = new TextField(QStringLiteral("اسم الإجراء داخل الخطة"), QStringLiteral("procedureNameField"), fields_);
     name_->setText(values.procedureName);
     column->addWidget(name_);
 
-    tooth_ = field(QStringLiteral("رقم السن / المنطقة"), QStringLiteral("toothField"), fields_);
+    tooth_ = new TextField(QStringLiteral("رقم السن / المنطقة"), QStringLiteral("toothField"), fields_);
     tooth_->setText(values.toothNo);
-    qty_ = field(QStringLiteral("الكمية"), QStringLiteral("qtyField"), fields_);
+    qty_ = new TextField(QStringLiteral("الكمية"), QStringLiteral("qtyField"), fields_);
     qty_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     qty_->setText(plainNumberText(values.qty));
-    price_ = field(QStringLiteral("السعر"), QStringLiteral("priceField"), fields_);
+    price_ = new TextField(QStringLiteral("السعر"), QStringLiteral("priceField"), fields_);
     price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     price_->setText(plainNumberText(values.price));
     auto* threeRow = new QHBoxLayout;

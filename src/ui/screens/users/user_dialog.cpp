@@ -20,11 +20,9 @@ UserDialog::UserDialog(ClinicRepo& repo, QWidget* parent)
 {
     setObjectName(QStringLiteral("userDialog"));
 
-    username_ = new TextField(QStringLiteral("اسم المستخدم"), this);
-    username_->setObjectName(QStringLiteral("usernameField"));
+    username_ = new TextField(QStringLiteral("اسم المستخدم"), QStringLiteral("usernameField"), this);
     username_->setLeadingIcon(QStringLiteral("person"));
-    fullName_ = new TextField(QStringLiteral("الاسم الكامل"), this);
-    fullName_->setObjectName(QStringLiteral("fullNameField"));
+    fullName_ = new TextField(QStringLiteral("الاسم الكامل"), QStringLiteral("fullNameField"), this);
     fullName_->setLeadingIcon(QStringLiteral("badge"));
     password_ = new PasswordField(QStringLiteral("كلمة المرور المؤقتة"), this);
     password_->setObjectName(QStringLiteral("passwordField"));
