@@ -2,6 +2,7 @@
 // visits, invoices and lab orders record, and the procedures catalogue.
 
 #include "core/repo/clinic_repo.h"
+#include "core/repo/billing_common.h"
 #include "core/repo/fixed_words.h"
 #include "core/repo/stored_text.h"
 
@@ -31,7 +32,7 @@ double realOr(const Row& row, const QString& key, double fallback)
 
 QVariant integerOrNull(const Row& row, const QString& key)
 {
-    return row.value(key).isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(integer(row, key));
+    return row.value(key).isNull() ? billing::nullId() : QVariant(integer(row, key));
 }
 
 // SQLite's TRIM(x): spaces only, unlike QString::trimmed(). Stored names are compared the way
@@ -341,7 +342,7 @@ Row ClinicRepo::getCase(qint64 caseId) const
 
 Row ClinicRepo::resolveCaseDoctor(const QVariant& caseId, const QVariant& doctorId, const QString& doctor) const
 {
-    QVariant resolvedId = doctorId.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(doctorId.toLongLong());
+    QVariant resolvedId = doctorId.isNull() ? billing::nullId() : QVariant(doctorId.toLongLong());
     QString resolvedName = doctor.trimmed();
     if (!caseId.isNull()) {
         const Row found = getCase(caseId.toLongLong());
@@ -391,7 +392,7 @@ qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> cas
         sql_.exec(QStringLiteral("INSERT INTO treatment_plan_items (plan_id, procedure_id, procedure_name, tooth_no, qty, "
                                  "price, line_total, status, note, created_at, created_by) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {id, item.procedureId ? QVariant(*item.procedureId) : QVariant(QMetaType(QMetaType::LongLong)), name,
+                  {id, billing::idOrNull(item.procedureId), name,
                    storedText(item.toothNo), item.qty, item.price, item.lineTotal(),
                    itemStatus.isEmpty() ? kPlanned : itemStatus, storedText(item.note), now, user});
     }
