@@ -68,10 +68,10 @@ QVariant generatedValue(QRandomGenerator& random)
 QMap<QString, QString> snapshot(const Sql& sql)
 {
     QMap<QString, QString> rows;
-    for (const Row& t : sql.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                "AND name NOT IN ('activity_log', 'sqlite_sequence')"))) {
-        const QString table = text(t, QStringLiteral("name"));
-        QSqlQuery query = sql.exec(QStringLiteral("SELECT rowid, * FROM \"%1\"").arg(table));
+    for (const QString& table : sql.dialect().tables(sql)) {
+        if (table == QLatin1String("activity_log"))
+            continue;
+        QSqlQuery query = sql.exec(QStringLiteral("SELECT id, * FROM \"%1\"").arg(table));
         while (query.next()) {
             QStringList values;
             for (int i = 1; i < query.record().count(); ++i)
@@ -126,7 +126,8 @@ private Q_SLOTS:
         clinic.signInAsAdmin();
         ClinicRepo& repo = clinic.repo();
         const Sql sql = clinic.sql();
-        sql.exec(QStringLiteral("PRAGMA synchronous = OFF"));   // what is tested here is not the disk
+        if (!clinic.onServer())
+            sql.exec(QStringLiteral("PRAGMA synchronous = OFF"));   // what is tested here is not the disk
         const qint64 doctor = repo.createDoctor({{QStringLiteral("name"), QStringLiteral("د. سامي")}});
         QList<qint64> patients, labs, suppliers;
         for (int i = 0; i < 3; ++i) {
@@ -185,7 +186,8 @@ private Q_SLOTS:
         }
         // Both paths were exercised, and the file is whole.
         QVERIFY(accepted > 100 && refused > 100);
-        QCOMPARE(sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        if (!clinic.onServer())
+            QCOMPARE(sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 };
 

@@ -18,12 +18,12 @@ private Q_SLOTS:
             {{QStringLiteral("name"), QStringLiteral("سارة")}, {QStringLiteral("doctor_id"), doctorId}});
         // A database of the version before the profile.
         clinic.sql().exec(QStringLiteral("DROP TABLE clinic_profile"));
-        clinic.sql().exec(QStringLiteral("PRAGMA user_version = 2"));
+        clinic.sql().dialect().setSchemaVersion(clinic.sql(), 2);
 
         clinic.reopen();
         const Sql sql = clinic.sql();
-        QCOMPARE(sql.scalar(QStringLiteral("PRAGMA user_version")).toInt(), AppDb::kSchemaVersion);
-        QVERIFY(sql.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'clinic_profile'")).isValid());
+        QCOMPARE(sql.dialect().schemaVersion(sql), AppDb::kSchemaVersion);
+        QVERIFY(sql.dialect().tables(sql).contains(QStringLiteral("clinic_profile")));
         QCOMPARE(text(clinic.repo().getPatient(patientId), QStringLiteral("name")), QStringLiteral("سارة"));
         const ClinicRepo::ClinicProfile profile = clinic.repo().clinicProfile();
         QVERIFY(profile.name.isEmpty() && profile.currencyName.isEmpty() && profile.footer.isEmpty());

@@ -126,8 +126,11 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM patients WHERE doctor_id = ?"), {stored}).toInt(), 2);
-        QCOMPARE(sql.scalar(QStringLiteral("SELECT typeof(doctor_id) FROM patients WHERE id = ?"), {existing}).toString(),
-                 QStringLiteral("integer"));
+        // On the file, stored as an integer rather than as text or a real; the server's column
+        // holds nothing else.
+        if (!clinic.onServer())
+            QCOMPARE(sql.scalar(QStringLiteral("SELECT typeof(doctor_id) FROM patients WHERE id = ?"), {existing}).toString(),
+                     QStringLiteral("integer"));
     }
 
     // Keys are columns only when they are columns of patients; anything else is refused whole.

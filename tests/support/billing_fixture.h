@@ -53,7 +53,7 @@ public:
                             {plan, name, qty, price, qty * price, status});
     }
 
-    int count(const QString& table, const QString& where = QStringLiteral("1"), const QVariantList& values = {}) const
+    int count(const QString& table, const QString& where = QStringLiteral("TRUE"), const QVariantList& values = {}) const
     {
         return sql().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where), values).toInt();
     }
@@ -61,20 +61,34 @@ public:
     {
         return sql().row(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table), {id});
     }
-    Rows rowsOf(const QString& table, const QString& where = QStringLiteral("1"), const QVariantList& values = {}) const
+    Rows rowsOf(const QString& table, const QString& where = QStringLiteral("TRUE"), const QVariantList& values = {}) const
     {
         return sql().rows(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY id").arg(table, where), values);
     }
     // The newest activity-log entry.
     Row lastLog() const { return sql().row(QStringLiteral("SELECT * FROM activity_log ORDER BY id DESC LIMIT 1")); }
 
-    // A test-only trigger that makes the named event fail, e.g. "BEFORE INSERT ON lab_orders".
+    // A test-only trigger that makes the named event fail, e.g. "BEFORE INSERT ON lab_orders",
+    // optionally only when a condition on NEW holds.
     void failOn(const QString& event, const QString& when = QString())
     {
-        sql().exec(QStringLiteral("CREATE TEMP TRIGGER test_failure %1 %2 BEGIN SELECT RAISE(ABORT, 'test failure'); END")
-                       .arg(event, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when));
+        const QString condition = when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when);
+        if (!clinic.onServer()) {
+            sql().exec(QStringLiteral("CREATE TEMP TRIGGER test_failure %1 %2 BEGIN SELECT RAISE(ABORT, 'test failure'); END")
+                           .arg(event, condition));
+            return;
+        }
+        failingTable_ = event.section(QLatin1Char(' '), -1);
+        sql().exec(QStringLiteral("CREATE OR REPLACE FUNCTION test_failure() RETURNS trigger LANGUAGE plpgsql "
+                                  "AS $$ BEGIN RAISE EXCEPTION 'test failure'; END $$"));
+        sql().exec(QStringLiteral("CREATE TRIGGER test_failure %1 FOR EACH ROW %2 EXECUTE FUNCTION test_failure()")
+                       .arg(event, condition));
     }
-    void stopFailing() { sql().exec(QStringLiteral("DROP TRIGGER test_failure")); }
+    void stopFailing()
+    {
+        sql().exec(clinic.onServer() ? QStringLiteral("DROP TRIGGER test_failure ON %1").arg(failingTable_)
+                                     : QStringLiteral("DROP TRIGGER test_failure"));
+    }
 
     TestClinic clinic;
     qint64 doctorId = 0;
@@ -87,6 +101,7 @@ private:
     int patients_ = 0;
     int cases_ = 0;
     int labs_ = 0;
+    QString failingTable_;
 };
 
 // A draft line of the visit and invoice editors.

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh clinic database in a temporary folder, opened through AppDb like the application does,
-// with the repository on it.
+// with the repository on it. When DORIRO_TEST_SERVER names a PostgreSQL server (a connection URI
+// whose user may create databases), the clinic lives instead in a new database of its own there,
+// dropped with the object: the same cases then run on the server.
 
 #include "core/db/app_db.h"
 #include "core/db/sql.h"
@@ -12,6 +14,23 @@
 
 namespace clinic::test {
 
+// A database of its own on the test server, dropped with the object.
+class ServerDatabase {
+public:
+    ServerDatabase();
+    ~ServerDatabase();
+    ServerDatabase(const ServerDatabase&) = delete;
+    ServerDatabase& operator=(const ServerDatabase&) = delete;
+    ServerTarget target() const { return target_; }
+
+    // The server the tests run against, "" when they run on the file.
+    static QString serverUnderTest();
+
+private:
+    QString name_;
+    ServerTarget target_;
+};
+
 class TestClinic {
 public:
     // adminPassword empty: the admin account waits for its first password (no hashing cost).
@@ -22,6 +41,7 @@ public:
     AppDb& appDb() { return *appDb_; }
     Sql sql() const { return Sql(db_); }
     QString folder() const { return dir_.path(); }
+    bool onServer() const { return server_ != nullptr; }
 
     // Closes and opens the same folder again, as a second start of the application would.
     void reopen(const QString& adminPassword = QString());
@@ -33,6 +53,7 @@ private:
     void openRepo(const QString& adminPassword);
 
     QTemporaryDir dir_;
+    std::unique_ptr<ServerDatabase> server_;
     std::unique_ptr<AppDb> appDb_;
     std::unique_ptr<ClinicRepo> repo_;
     QSqlDatabase db_;

@@ -2,6 +2,7 @@
 
 #include "core/auth/password_key.h"
 #include "core/db/backup.h"
+#include "core/db/clinic_copy.h"
 #include "core/db/durable_file.h"
 #include "core/db/sql.h"
 #include "core/format/format.h"
@@ -48,16 +49,29 @@ using Columns = QHash<QString, QSet<QString>>;
 Columns columnsOf(const Sql& sql)
 {
     Columns columns;
-    for (const Row& t : sql.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))) {
-        const QString table = text(t, QStringLiteral("name"));
-        QSet<QString>& names = columns[table];
-        // The name comes from the file's own catalogue and is quoted as an identifier.
-        const QString quoted = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        for (const Row& c : sql.rows(QStringLiteral("PRAGMA table_info(%1)").arg(quoted)))
-            names.insert(text(c, QStringLiteral("name")));
+    for (const QString& table : sql.dialect().tables(sql)) {
+        const QStringList names = sql.dialect().columns(sql, table);
+        columns.insert(table, QSet<QString>(names.cbegin(), names.cend()));
     }
     return columns;
 }
+
+// The bundled seed as a file of its own, which SQLite can open.
+class SeedFile {
+public:
+    explicit SeedFile(const QString& seedPath)
+    {
+        path_ = dir_.filePath(QStringLiteral("seed.db"));
+        if (!dir_.isValid() || !QFile::copy(seedPath, path_)
+            || !QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner))
+            throw AppDbError(FailureKind::SeedUnreadable, QStringLiteral("cannot copy the seed database %1").arg(seedPath));
+    }
+    QString path() const { return path_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
 
 void runSteps(const Sql& sql, int fromVersion)
 {
@@ -74,18 +88,14 @@ const Columns& requiredColumns(const QString& seedPath)
     const auto found = known.constFind(seedPath);
     if (found != known.cend())
         return *found;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("reference.db"));
-    if (!dir.isValid() || !QFile::copy(seedPath, path)
-        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
-        throw AppDbError(FailureKind::SeedUnreadable, QStringLiteral("cannot copy the seed database %1").arg(seedPath));
+    const SeedFile seed(seedPath);
     const QString name = newConnectionName() + QStringLiteral("-reference");
     Columns columns;
     try {
-        const QSqlDatabase db = openConnection(name, path);
+        const QSqlDatabase db = openConnection(name, seed.path());
         const Sql sql(db);
         Transaction tx(db);
-        runSteps(sql, sql.scalar(QStringLiteral("PRAGMA user_version")).toInt());
+        runSteps(sql, sql.dialect().schemaVersion(sql));
         columns = columnsOf(sql);
     } catch (...) {
         closeConnection(name);
@@ -142,7 +152,8 @@ void AppDb::close()
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (db.isOpen()) {
         // Leaves one self-contained file; a failure leaves the log, which the next open plays back.
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (!onServer_)
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         db.close();
     }
     open_ = false;
@@ -191,13 +202,97 @@ QSqlDatabase AppDb::open()
 {
     if (open_)
         return QSqlDatabase::database(connectionName_, false);
+    QSqlDatabase db = onServer_ ? openServer() : openFile();
+    open_ = true;
+    return db;
+}
 
+QSqlDatabase AppDb::openServer()
+{
+    QSqlDatabase db = server_.open(connectionName_);
+    try {
+        const Sql sql(db);
+        const Dialect& dialect = sql.dialect();
+        // Nothing is written before these checks: a refused database stays as it was.
+        const int version = dialect.schemaVersion(sql);
+        if (version > kSchemaVersion)
+            throw AppDbError(FailureKind::NewerVersion,
+                             QStringLiteral("the clinic on the server has version %1, newer than this program's %2")
+                                 .arg(version)
+                                 .arg(kSchemaVersion));
+        if (version == 0 && !dialect.tables(sql).isEmpty())
+            throw AppDbError(FailureKind::MissingTables,
+                             QStringLiteral("the server's database holds tables of something else than a clinic"));
+        if (version > 0 && version < kSchemaVersion)
+            BackupFiles::writeInto(db, backupsFolder(), QDateTime::currentDateTime(), BackupKind::PreMigration);
+        runMigrations(db, version);
+        const QString lacking = missingColumns(sql, seedPath_);
+        if (!lacking.isEmpty())
+            throw AppDbError(FailureKind::Corrupt, QStringLiteral("the clinic on the server lacks the columns %1").arg(lacking));
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
+}
+
+void AppDb::createOnServer(const QSqlDatabase& db)
+{
+    const Sql sql(db);
+    sql.dialect().prepareNewClinic(sql);
+    const SeedFile seed(seedPath_);
+    const QString name = connectionName_ + QStringLiteral("-seed");
+    try {
+        ClinicCopy::fileToServer(Sql(openConnection(name, seed.path(), true)), sql);
+    } catch (...) {
+        closeConnection(name);
+        throw;
+    }
+    closeConnection(name);
+}
+
+QMap<QString, ClinicCopy::Figures> AppDb::copyToServer(const ServerTarget& target)
+{
+    const Sql file(open());
+    const QString name = connectionName_ + QStringLiteral("-copy");
+    QMap<QString, ClinicCopy::Figures> figures;
+    try {
+        const QSqlDatabase serverDb = target.open(name);
+        const Sql server(serverDb);
+        if (server.dialect().schemaVersion(server) != 0 || !server.dialect().tables(server).isEmpty())
+            throw AppDbError(FailureKind::Refused, QStringLiteral("the server's database is not empty; a clinic is copied into a new one"));
+        Transaction tx(serverDb);
+        server.dialect().prepareNewClinic(server);
+        ClinicCopy::fileToServer(file, server);
+        server.dialect().setSchemaVersion(server, file.dialect().schemaVersion(file));
+        const QStringList tables = ClinicCopy::tablesInFileOrder(file);
+        figures = ClinicCopy::figures(file, tables);
+        const auto copied = ClinicCopy::figures(server, tables);
+        for (const QString& table : tables) {
+            if (!(copied.value(table) == figures.value(table)))
+                throw AppDbError(FailureKind::Corrupt,
+                                 QStringLiteral("the copy of %1 differs: %2 rows on the server, %3 in the file")
+                                     .arg(table)
+                                     .arg(copied.value(table).rows)
+                                     .arg(figures.value(table).rows));
+        }
+        tx.commit();
+    } catch (...) {
+        closeConnection(name);
+        throw;
+    }
+    closeConnection(name);
+    return figures;
+}
+
+QSqlDatabase AppDb::openFile()
+{
     const bool fresh = copySeedIfMissing();
     QSqlDatabase db = openConnection(connectionName_, databasePath());
     try {
         const Sql sql(db);
         // Nothing is written before these checks: a refused file stays as it was, byte for byte.
-        const int version = sql.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        const int version = sql.dialect().schemaVersion(sql);
         if (version > kSchemaVersion)
             throw AppDbError(FailureKind::NewerVersion,
                              QStringLiteral("the database has version %1, newer than this program's %2")
@@ -227,19 +322,29 @@ QSqlDatabase AppDb::open()
         db.close();
         throw;
     }
-    open_ = true;
     return db;
 }
 
 void AppDb::runMigrations(const QSqlDatabase& db, int fromVersion)
 {
     const Sql sql(db);
-    // BEGIN IMMEDIATE is also the first write: a read-only file fails here with its kind.
+    // On the file, BEGIN IMMEDIATE is also the first write: a read-only file fails here with its
+    // kind.
     Transaction tx(db);
-    runSteps(sql, fromVersion);
+    int version = fromVersion;
+    if (sql.dialect().onServer()) {
+        // One workstation migrates; the others wait here and find the work done.
+        sql.dialect().serialiseMigrations(sql);
+        version = sql.dialect().schemaVersion(sql);
+        if (version > kSchemaVersion)
+            throw AppDbError(FailureKind::NewerVersion, QStringLiteral("the clinic on the server was migrated by a newer version"));
+        if (version == 0)
+            createOnServer(db);
+    }
+    runSteps(sql, version);
     ensureAdminAccount(db);
-    if (fromVersion < kSchemaVersion)
-        sql.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    if (version < kSchemaVersion)
+        sql.dialect().setSchemaVersion(sql, kSchemaVersion);
     tx.commit();
     // The account exists: the installation's password is needed no more.
     initialAdminPassword_.fill(QChar(0));
@@ -256,10 +361,9 @@ void AppDb::ensureAdminAccount(const QSqlDatabase& db)
         // A password too short to be accepted later is not taken either: the first start asks.
         const QString key = isLongEnoughPassword(initialAdminPassword_) ? passwordKey(initialAdminPassword_)
                                                                        : unusablePasswordKey();
-        sql.exec(QStringLiteral("INSERT OR IGNORE INTO app_users "
-                                "(username, password_key, full_name, role, is_active, created_at) "
-                                "VALUES ('admin', ?, 'مدير النظام', 'admin', 1, ?)"),
-                 {key, nowIso()});
+        sql.exec(sql.dialect().insertOrIgnore(QStringLiteral("app_users (username, password_key, full_name, role, is_active, created_at)"),
+                                              QStringLiteral("('admin', ?, 'مدير النظام', 'admin', 1, ?)")),
+                 {key, sql.now()});
     }
 }
 
@@ -289,7 +393,7 @@ void AppDb::proveAsClinic(const QString& incoming)
     try {
         const QSqlDatabase db = openConnection(name, incoming);
         const Sql sql(db);
-        runMigrations(db, sql.scalar(QStringLiteral("PRAGMA user_version")).toInt());
+        runMigrations(db, sql.dialect().schemaVersion(sql));
         const QString lacking = missingColumns(sql, seedPath_);
         if (!lacking.isEmpty())
             throw AppDbError(FailureKind::MissingTables, QStringLiteral("the copy lacks the columns %1").arg(lacking));
@@ -361,6 +465,10 @@ void AppDb::putBack(const QString& kept)
 
 QString AppDb::restoreFrom(const QString& source)
 {
+    // A server's clinic is shared by every workstation: a copy goes onto a new database with
+    // --copy-to-server, never over the clinic the others work on.
+    if (onServer_)
+        throw AppDbError(FailureKind::RestoreOnServer, QStringLiteral("a copy is restored onto a server with --copy-to-server"));
     const QString path = databasePath();
     const QString incoming = path + QStringLiteral(".restore");
 

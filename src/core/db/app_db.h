@@ -1,11 +1,16 @@
 #pragma once
-// The application's single SQLite file: found or created under the documents folder, copied
-// from the bundled seed on first start, checked and migrated on every open, copied into the
-// backups folder before any migration that changes it, and kept in write-ahead-log mode so that
-// a backup reading it never makes a save wait.
+// The clinic's database: by default the application's single SQLite file, found or created under
+// the documents folder, copied from the bundled seed on first start, checked and migrated on
+// every open, copied into the backups folder before any migration that changes it, and kept in
+// write-ahead-log mode so that a backup reading it never makes a save wait. On a server (several
+// workstations), the same clinic lives in a PostgreSQL database: an empty one is given the seed's
+// tables and rows, and every open runs the same migration steps; the data folder keeps the
+// settings, the backups and the lock of this workstation.
 
+#include "core/db/clinic_copy.h"
 #include "core/db/failure.h"
 #include "core/db/migrations.h"
+#include "core/db/server_target.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -44,6 +49,10 @@ public:
 
     // An instance on another folder (tests, tools, benchmarks).
     explicit AppDb(QString folder);
+    // The clinic on a server instead of the folder's file; set before open().
+    void setServer(const ServerTarget& target) { server_ = target; onServer_ = true; }
+    bool onServer() const { return onServer_; }
+    const ServerTarget& server() const { return server_; }
     ~AppDb();
     AppDb(const AppDb&) = delete;
     AppDb& operator=(const AppDb&) = delete;
@@ -55,8 +64,11 @@ public:
 
     // Returns the open database; on the first call copies the seed when the file is missing,
     // refuses a file of a newer version (leaving it untouched), runs a quick check, backs the
-    // file up when a migration step is pending and runs the pending steps. Throws AppDbError or
-    // DbError, each with its kind; a later call starts afresh.
+    // file up when a migration step is pending and runs the pending steps. On a server: connects
+    // (FailureKind::ServerUnreachable with the reason when it cannot), refuses a newer schema
+    // untouched, creates the clinic in an empty database, backs it up before a pending step and
+    // migrates it, one workstation at a time. Throws AppDbError or DbError, each with its kind;
+    // a later call starts afresh.
     QSqlDatabase open();
     bool isOpen() const { return open_; }
     // Folds the write-ahead log into the file and closes it; open() opens it again.
@@ -81,10 +93,19 @@ public:
     // of the old file ("" when there was no file). Open handles of the connection stay valid.
     QString restoreFrom(const QString& source);
 
+    // Copies this folder's clinic (opened and migrated as for a start) into the empty database of
+    // `target` in one transaction: every table with its ids, the identities moved past them, then
+    // compares rows and sums table by table and commits only when they agree. Returns the figures
+    // of each table. A database that is not empty is refused untouched (FailureKind::Refused).
+    QMap<QString, ClinicCopy::Figures> copyToServer(const ServerTarget& target);
+
     // Where the seed is read from; the bundled resource by default.
     void setSeedPath(const QString& path) { seedPath_ = path; }
 
 private:
+    QSqlDatabase openFile();
+    QSqlDatabase openServer();
+    void createOnServer(const QSqlDatabase& db);
     bool copySeedIfMissing() const;   // true when the file was created now
     void runMigrations(const QSqlDatabase& db, int fromVersion);
     void ensureAdminAccount(const QSqlDatabase& db);
@@ -98,6 +119,8 @@ private:
     QString connectionName_;
     QString seedPath_;
     QString initialAdminPassword_;
+    ServerTarget server_;
+    bool onServer_ = false;
     bool open_ = false;
 };
 

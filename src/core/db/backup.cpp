@@ -1,6 +1,8 @@
 #include "core/db/backup.h"
 
+#include "core/db/app_db.h"
 #include "core/db/attachment_store.h"
+#include "core/db/clinic_copy.h"
 #include "core/db/durable_file.h"
 #include "core/db/migrations.h"
 #include "core/db/sql.h"
@@ -9,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -72,6 +76,26 @@ QStringList settleCopy(const QString& path)
     return attachments;
 }
 
+// A server's clinic written as a file clinic at `path`: its rows, read in one snapshot, put into a
+// new clinic of this program's schema, which is then written out as every copy is.
+void writeServerCopy(const QSqlDatabase& server, const QString& path)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw ClinicError(FailureKind::FolderUnwritable, QStringLiteral("cannot create a temporary folder"));
+    AppDb file(dir.path());
+    const QSqlDatabase fileDb = file.open();
+    const Sql from(server);
+    from.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    const auto endSnapshot = qScopeGuard([&] { QSqlQuery(server).exec(QStringLiteral("ROLLBACK")); });
+    {
+        Transaction tx(fileDb);
+        ClinicCopy::serverToFile(from, Sql(fileDb));
+        tx.commit();
+    }
+    Sql(fileDb).exec(QStringLiteral("VACUUM INTO ?"), {path});
+}
+
 // A folder that cannot take the copy is named as such, not as "the database file".
 [[noreturn]] void rethrowNamingTheFolder(const DbError& error, const QString& folder)
 {
@@ -128,7 +152,10 @@ QString BackupFiles::writeAs(const QSqlDatabase& db, const QString& file)
     try {
         try {
             // The path is bound as a value: a folder name never becomes part of the statement.
-            Sql(db).exec(QStringLiteral("VACUUM INTO ?"), {partial});
+            if (Dialect::of(db).onServer())
+                writeServerCopy(db, partial);
+            else
+                Sql(db).exec(QStringLiteral("VACUUM INTO ?"), {partial});
         } catch (const DbError& error) {
             rethrowNamingTheFolder(error, folder);
         }

@@ -32,6 +32,33 @@ FailureKind failureKindOfSqliteCode(int code)
     }
 }
 
+FailureKind failureKindOfSqlState(const QString& state)
+{
+    if (state == QLatin1String("23503"))
+        return FailureKind::ForeignKey;
+    if (state == QLatin1String("23505"))
+        return FailureKind::Unique;
+    if (state == QLatin1String("23502"))
+        return FailureKind::NotNull;
+    if (state.startsWith(QLatin1String("23")))
+        return FailureKind::Constraint;
+    // Serialisation failures, deadlocks, lock and statement time-outs: another workstation held
+    // what this one needed.
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03")
+        || state == QLatin1String("57014"))
+        return FailureKind::Busy;
+    if (state == QLatin1String("53100"))
+        return FailureKind::DiskFull;
+    if (state == QLatin1String("25006") || state == QLatin1String("42501"))
+        return FailureKind::ReadOnly;
+    if (state.startsWith(QLatin1String("XX0")))
+        return FailureKind::Corrupt;
+    // Connection failures, and a server shutting down or starting up.
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return FailureKind::ServerUnreachable;
+    return FailureKind::Other;
+}
+
 FailureKind failureKindOf(const std::exception& error)
 {
     const auto* known = dynamic_cast<const ClinicError*>(&error);

@@ -24,6 +24,7 @@ enum class FailureKind {
     NotADatabase,    // the file is not an SQLite database
     Io,              // the disk failed to read or write
     CannotOpen,
+    ServerUnreachable, // the database server cannot be reached, or the connection to it was lost
     // The store's refusals.
     NotFound,        // the row asked for no longer exists
     Required,        // a required value is missing
@@ -41,11 +42,15 @@ enum class FailureKind {
     MissingTables,   // the file lacks the clinic's tables
     NewerVersion,    // made by a newer version of the program
     FileMissing,     // no database or backup at the given path
+    RestoreOnServer, // a restore asked of a clinic on a server (it goes to a new database instead)
+    ServerTargetInvalid, // a server named neither by a connection URI nor a service, or with a password
     InstanceRunning, // the application is running on the data folder
 };
 
 // The kind of SQLite's (extended) result code; Other for a code no screen can act on.
 FailureKind failureKindOfSqliteCode(int code);
+// The kind of a PostgreSQL SQLSTATE ("23505"); Other for a code no screen can act on.
+FailureKind failureKindOfSqlState(const QString& state);
 
 class ClinicError : public std::runtime_error {
 public:

@@ -196,20 +196,18 @@ const char* const kNumberedColumns[][2] = {
 void addColumnIfMissing(const Sql& sql, const QString& table, const QString& column, const QString& declaration)
 {
     // Table names come from fixed lists, never from input.
-    const Rows columns = sql.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    const QStringList columns = sql.dialect().columns(sql, table);
     if (columns.isEmpty())
         throw ClinicError(FailureKind::MissingTables, QStringLiteral("table %1 is missing from the database").arg(table));
-    for (const Row& c : columns) {
-        if (text(c, QStringLiteral("name")) == column)
-            return;
-    }
-    sql.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, declaration));
+    if (columns.contains(column))
+        return;
+    sql.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, sql.dialect().definition(declaration)));
 }
 
 void createClinicSchema(const Sql& sql)
 {
     for (const char* create : kCreateTables)
-        sql.exec(QString::fromUtf8(create));
+        sql.exec(sql.dialect().definition(QString::fromUtf8(create)));
 
     for (const char* table : kSeedTables) {
         addColumnIfMissing(sql, QString::fromLatin1(table), QStringLiteral("created_by"), QStringLiteral("INTEGER"));
@@ -236,7 +234,7 @@ QStringList seedTableNames()
 
 void addClinicProfile(const Sql& sql)
 {
-    sql.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS clinic_profile ("
+    sql.exec(sql.dialect().definition(QStringLiteral("CREATE TABLE IF NOT EXISTS clinic_profile ("
                             "id INTEGER PRIMARY KEY CHECK (id = 1), "
                             "name TEXT NOT NULL DEFAULT '', "
                             "address TEXT NOT NULL DEFAULT '', "
@@ -246,17 +244,14 @@ void addClinicProfile(const Sql& sql)
                             "hundredth_name TEXT NOT NULL DEFAULT '', "
                             "footer TEXT NOT NULL DEFAULT '', "
                             "updated_at TEXT, "
-                            "updated_by INTEGER)"));
+                            "updated_by INTEGER)")));
 }
 
 void makeAttachmentPathsRelative(const Sql& sql)
 {
     // The folder of the file being migrated: a copy being restored sits in its data folder too.
     const QString dataFolder = QFileInfo(sql.database().databaseName()).absolutePath();
-    bool hasStoredPath = false;
-    for (const Row& c : sql.rows(QStringLiteral("PRAGMA table_info(patient_attachments)")))
-        hasStoredPath = hasStoredPath || text(c, QStringLiteral("name")) == QLatin1String("stored_path");
-    if (!hasStoredPath)
+    if (!sql.dialect().columns(sql, QStringLiteral("patient_attachments")).contains(QStringLiteral("stored_path")))
         return;
     for (const Row& r : sql.rows(QStringLiteral("SELECT id, stored_path FROM patient_attachments "
                                                 "WHERE stored_path IS NOT NULL AND stored_path <> ''"))) {

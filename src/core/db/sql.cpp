@@ -35,18 +35,53 @@ DbError::DbError(const QString& message, int sqliteCode, const QString& statemen
 {
 }
 
+DbError::DbError(FailureKind kind, const QString& message, const QString& statement)
+    : ClinicError(kind, message), code_(-1), statement_(statement)
+{
+}
+
 namespace {
 
-[[noreturn]] void raise(const QSqlError& error, const QString& statement)
+[[noreturn]] void raise(const QSqlDatabase& db, const QSqlError& error, const QString& statement)
 {
-    bool ok = false;
-    int code = error.nativeErrorCode().toInt(&ok);
-    if (!ok)
-        code = -1;
-    QString message = error.databaseText();
+    QString message = error.databaseText().trimmed();
     if (message.isEmpty())
-        message = error.text();
-    throw DbError(message, code, statement);
+        message = error.text().trimmed();
+    const Dialect dialect = Dialect::of(db);
+    if (!dialect.onServer()) {
+        bool ok = false;
+        const int code = error.nativeErrorCode().toInt(&ok);
+        throw DbError(message, ok ? code : -1, statement);
+    }
+    const FailureKind kind = dialect.kindOf(error);
+    // A lost connection is closed, which also ends its transaction; the next statement opens it
+    // again.
+    if (kind == FailureKind::ServerUnreachable) {
+        QSqlDatabase lost = db;
+        lost.close();
+    }
+    throw DbError(kind, message, statement);
+}
+
+// The clinic's flags are integer columns; the server takes no boolean for them. No text of the
+// clinic holds a NUL character, which the server's text cannot hold: it is dropped on both engines.
+QVariant boundValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+        return QString(value.toString()).remove(QChar(0));
+    return value;
+}
+
+// A server connection closed after it was lost is opened again before it is used.
+void reopenIfLost(QSqlDatabase& db, const Dialect& dialect)
+{
+    if (!dialect.onServer() || db.isOpen())
+        return;
+    if (!db.open())
+        throw DbError(FailureKind::ServerUnreachable, db.lastError().text().trimmed(), QString());
+    configureConnection(db);
 }
 
 } // namespace
@@ -70,14 +105,23 @@ Rows readRows(QSqlQuery& query)
 
 QSqlQuery Sql::exec(const QString& statement, const QVariantList& values) const
 {
-    QSqlQuery query(db_);
+    QSqlDatabase db = db_;
+    reopenIfLost(db, dialect_);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
+    // The server prepares only queries and data changes (no BEGIN, SET or CREATE); a statement
+    // without values is sent as it is.
+    if (dialect_.onServer() && values.isEmpty()) {
+        if (!query.exec(statement))
+            raise(db, query.lastError(), statement);
+        return query;
+    }
     if (!query.prepare(statement))
-        raise(query.lastError(), statement);
+        raise(db, query.lastError(), statement);
     for (const QVariant& v : values)
-        query.addBindValue(v);
+        query.addBindValue(boundValue(v));
     if (!query.exec())
-        raise(query.lastError(), statement);
+        raise(db, query.lastError(), statement);
     return query;
 }
 
@@ -107,6 +151,10 @@ QVariant Sql::scalar(const QString& statement, const QVariantList& values) const
 
 qint64 Sql::insert(const QString& statement, const QVariantList& values) const
 {
+    if (dialect_.onServer()) {
+        QSqlQuery query = exec(statement + dialect_.returningId(), values);
+        return query.next() ? query.value(0).toLongLong() : 0;
+    }
     QSqlQuery query = exec(statement, values);
     return query.lastInsertId().toLongLong();
 }
@@ -133,7 +181,7 @@ QSqlDatabase openConnection(const QString& connectionName, const QString& path, 
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
     if (!db.open())
-        raise(db.lastError(), QString());
+        raise(db, db.lastError(), QString());
     try {
         configureConnection(db);
     } catch (...) {
@@ -146,11 +194,8 @@ QSqlDatabase openConnection(const QString& connectionName, const QString& path, 
 void configureConnection(const QSqlDatabase& db)
 {
     const Sql sql(db);
-    sql.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    sql.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    // A page cache large enough for a busy clinic's lists: whole-table reads then come from
-    // memory instead of a read() per page.
-    sql.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    for (const QString& setting : sql.dialect().connectionSettings())
+        sql.exec(setting);
 }
 
 void closeConnection(const QString& connectionName)
@@ -186,7 +231,8 @@ Transaction::Transaction(QSqlDatabase db) : db_(std::move(db))
 {
     TxState& state = txStates()[db_.connectionName()];
     if (state.depth == 0) {
-        Sql(db_).exec(QStringLiteral("BEGIN IMMEDIATE"));
+        const Sql sql(db_);
+        sql.exec(sql.dialect().beginWrite());
         state.doomed = false;
         outermost_ = true;
     }
@@ -256,8 +302,15 @@ Transaction::~Transaction()
     state.doomed = false;
     // An error such as a full disk may have ended the transaction already; the ROLLBACK then
     // fails harmlessly. One that fails with the transaction still open would make every later
-    // BEGIN fail: closing the connection always ends its transaction.
-    if (rollback(db_) || !insideTransaction(db_))
+    // BEGIN fail: closing the connection always ends its transaction. A server connection whose
+    // ROLLBACK fails is lost: it stays closed until the next statement opens it again.
+    if (rollback(db_))
+        return;
+    if (Dialect::of(db_).onServer()) {
+        db_.close();
+        return;
+    }
+    if (!insideTransaction(db_))
         return;
     db_.close();
     if (db_.open()) {

@@ -2,6 +2,7 @@
 // Small helpers over QtSql: one statement with positional values, rows as maps,
 // a nesting transaction guard and the errors the store raises.
 
+#include "core/db/dialect.h"
 #include "core/db/failure.h"
 
 #include <QList>
@@ -26,11 +27,12 @@ QString text(const Row& row, const QString& column);
 double number(const Row& row, const QString& column);
 qint64 integer(const Row& row, const QString& column);
 
-// An error reported by the database itself, with the kind that SQLite's extended result code
-// gives it.
+// An error reported by the database itself, with the kind that SQLite's extended result code or
+// the server's SQLSTATE gives it.
 class DbError : public ClinicError {
 public:
     DbError(const QString& message, int sqliteCode, const QString& statement);
+    DbError(FailureKind kind, const QString& message, const QString& statement);
 
     int sqliteCode() const { return code_; }            // extended result code, -1 when unknown
     int primaryCode() const { return code_ < 0 ? code_ : code_ & 0xff; }
@@ -56,10 +58,12 @@ public:
     explicit StoreError(const QString& message) : ClinicError(FailureKind::Refused, message) {}
 };
 
-// Runs statements on one connection. Every value is bound as a positional parameter.
+// Runs statements on one connection. Every value is bound as a positional parameter; a bool is
+// bound as 1 or 0, the clinic's flags being integers. On a server, a connection found lost is
+// opened again before the next statement, so that the next save works once the server is back.
 class Sql {
 public:
-    explicit Sql(QSqlDatabase db) : db_(std::move(db)) {}
+    explicit Sql(QSqlDatabase db) : db_(std::move(db)), dialect_(Dialect::of(db_)) {}
 
     QSqlQuery exec(const QString& statement, const QVariantList& values = {}) const;
     Rows rows(const QString& statement, const QVariantList& values = {}) const;
@@ -72,10 +76,15 @@ public:
     // Deletes one row by id; a refusal by a foreign key names the table (a fixed name, never input).
     void deleteRow(const QString& table, qint64 id) const;
 
+    // The clinic's one clock, "yyyy-MM-dd HH:mm:ss" (the server's on a server).
+    QString now() const { return dialect_.now(*this); }
+
     QSqlDatabase database() const { return db_; }
+    const Dialect& dialect() const { return dialect_; }
 
 private:
     QSqlDatabase db_;
+    Dialect dialect_;
 };
 
 // Reads every row of an executed query into maps.
@@ -88,12 +97,12 @@ constexpr int kBusyTimeoutMs = 1000;
 // Opens a connection on `path` with the settings every connection of the clinic uses (foreign
 // keys, full sync, page cache, busy timeout). Throws DbError when the file cannot be opened.
 QSqlDatabase openConnection(const QString& connectionName, const QString& path, bool readOnly = false);
-// Applies the per-connection settings again, after the connection was (re)opened.
+// Applies the per-connection settings of its engine again, after the connection was (re)opened.
 void configureConnection(const QSqlDatabase& db);
 // Removes a connection opened by openConnection, closing it first.
 void closeConnection(const QString& connectionName);
 
-// BEGIN IMMEDIATE ... COMMIT on one connection. A guard opened while another is open on the
+// A write transaction (Dialect::beginWrite) ... COMMIT on one connection. A guard opened while another is open on the
 // same connection joins it: only the outermost one commits. A guard destroyed without commit()
 // rolls back (the outermost) or dooms the enclosing transaction (an inner one). The connection
 // is never left inside a transaction: when the ROLLBACK fails and the transaction is still open,

@@ -47,7 +47,7 @@ qint64 ClinicRepo::addAttachment(qint64 patientId, qint64 caseId, const QString&
     const qint64 id = sql_.insert(
         QStringLiteral("INSERT INTO patient_attachments (dt, patient_id, case_id, kind, file_name, stored_path, note, "
                        "created_by) VALUES (?, ?, ?, ?, ?, ?, '', ?)"),
-        {nowIso(), patientId, caseId, QStringLiteral("ملف"), fileName, relative.isEmpty() ? storedPath : relative,
+        {sql_.now(), patientId, caseId, QStringLiteral("ملف"), fileName, relative.isEmpty() ? storedPath : relative,
          userIdValue()});
     log(QStringLiteral("create"), QStringLiteral("patient_attachments"), id, fileName);
     tx.commit();

@@ -28,21 +28,21 @@ const QString kReceiptFrom = QStringLiteral(
     "LEFT JOIN clinic_cases c ON c.id=r.case_id "
     "LEFT JOIN doctors d ON d.id=r.doctor_id");
 
-// The one statement behind the list and its pages; a negative limit is no limit to SQLite.
+// The one statement behind the list and its pages; a negative limit is none.
 Rows selectInvoices(const Sql& sql, const Filters& filters, int limit)
 {
     return sql.rows(QStringLiteral("SELECT i.*, p.name AS patient_name, c.case_no, c.title AS case_title, ")
                         + shownDoctor(QStringLiteral("i")) + QStringLiteral(" AS doctor_name, v.visit_no") + kInvoiceFrom + filters.where() + QStringLiteral(" ORDER BY i.id DESC LIMIT ?"),
-                    filters.values() + QVariantList{limit});
+                    filters.values() + QVariantList{sql.dialect().limit(limit)});
 }
 
-// The one statement behind the list and its pages; a negative limit is no limit to SQLite.
+// The one statement behind the list and its pages; a negative limit is none.
 Rows selectReceipts(const Sql& sql, const Filters& filters, int limit)
 {
     return sql.rows(QStringLiteral("SELECT r.*, p.name AS patient_name, i.inv_no, c.title AS case_title, "
                                    "d.name AS doctor_name")
                         + kReceiptFrom + filters.where() + QStringLiteral(" ORDER BY r.id DESC LIMIT ?"),
-                    filters.values() + QVariantList{limit});
+                    filters.values() + QVariantList{sql.dialect().limit(limit)});
 }
 
 } // namespace
@@ -56,7 +56,7 @@ ClinicRepo::DocumentParty ClinicRepo::documentParty(qint64 patientId, const QVar
     party.caseId = caseId.isNull() ? nullId() : caseId;
     party.doctorId = valueOrNull(resolved, QStringLiteral("doctor_id"));
     party.doctor = text(resolved, QStringLiteral("doctor")).trimmed();
-    party.dt = nowIso();
+    party.dt = sql_.now();
     return party;
 }
 
@@ -216,7 +216,7 @@ qint64 ClinicRepo::createReceipt(qint64 patientId, double amount, const QString&
     const qint64 receiptId = sql_.insert(
         QStringLiteral("INSERT INTO receipts (receipt_no, dt, patient_id, invoice_id, case_id, doctor_id, amount, method, "
                        "note, created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {receiptNo, nowIso(), patientId, idOrNull(invoiceId), receiptCase, doctorId, amount,
+        {receiptNo, sql_.now(), patientId, idOrNull(invoiceId), receiptCase, doctorId, amount,
          orDefault(method, kCashMethod), storedText(note), userIdValue()});
     log(QStringLiteral("create"), QStringLiteral("receipts"), receiptId, receiptNo);
     tx.commit();

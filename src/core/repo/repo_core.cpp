@@ -27,7 +27,7 @@ void ClinicRepo::log(const QString& action, const QString& entity, const QVarian
 {
     sql_.exec(QStringLiteral("INSERT INTO activity_log (dt, user_id, username, action, entity, entity_id, details) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-              {nowIso(), userIdValue(), currentUsername_, action, entity, entityId, storedText(details)});
+              {sql_.now(), userIdValue(), currentUsername_, action, entity, entityId, storedText(details)});
 }
 
 void ClinicRepo::requireAdmin() const
@@ -49,16 +49,18 @@ QString ClinicRepo::nextCode(const QString& prefix, const QString& table, int wi
     // come first through the (length, code) index, and a shorter group is looked at only while
     // it could still hold a larger number (hand-typed codes with extra leading zeros).
     // Codes whose counter is not all digits are not counted. Table and column are fixed names.
+    // Drawn inside the transaction that writes the document, the number is the workstation's
+    // alone until that transaction ends.
+    sql_.dialect().serialiseNumbers(sql_, table);
     const int counterStart = prefix.size() + 2;
-    const QString pattern = prefix + QStringLiteral("-[0-9]*");
-    const QString statement =
-        QStringLiteral("SELECT %1 FROM %2 WHERE +%1 GLOB ? AND length(%1) < ? "
-                       "AND substr(%1, ?) NOT GLOB '*[^0-9]*' ORDER BY length(%1) DESC, %1 DESC LIMIT 1")
-            .arg(column, table);
+    const Dialect::Condition numbered = sql_.dialect().numberedWith(column, prefix);
+    const QString statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND length(%1) < ? "
+                                             "ORDER BY length(%1) DESC, %1 DESC LIMIT 1")
+                                  .arg(column, table, numbered.sql);
     qint64 highest = 0;
     qint64 shorterThan = std::numeric_limits<int>::max();
     for (;;) {
-        const QVariant found = sql_.scalar(statement, {pattern, shorterThan, counterStart});
+        const QVariant found = sql_.scalar(statement, numbered.values + QVariantList{shorterThan});
         if (found.isNull())
             break;
         const QString value = found.toString();
@@ -134,7 +136,7 @@ Row ClinicRepo::login(const QString& username, const QString& password)
     currentRole_ = text(account, QStringLiteral("role"));
     try {
         Transaction tx(db_);
-        const QString now = nowIso();
+        const QString now = sql_.now();
         if (passwordKeyNeedsRehash(key))
             sql_.exec(QStringLiteral("UPDATE app_users SET last_login_at = ?, password_key = ? WHERE id = ?"),
                       {now, passwordKey(password), id});
@@ -201,9 +203,8 @@ QVariant columnValue(const QVariant& value)
 
 void ClinicRepo::requireKnownColumns(const QString& table, const Row& values) const
 {
-    QSet<QString> known;
-    for (const Row& c : sql_.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
-        known.insert(text(c, QStringLiteral("name")));
+    const QStringList columns = sql_.dialect().columns(sql_, table);
+    const QSet<QString> known(columns.cbegin(), columns.cend());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!known.contains(it.key()))
             throw StoreError(FailureKind::UnknownColumn, QStringLiteral("unknown column %1 for %2").arg(it.key(), table));
@@ -235,7 +236,7 @@ qint64 ClinicRepo::createCodedRecord(const QString& table, Row values, QString (
     if (code.isEmpty())
         code = (this->*nextCode)();
     values.insert(QStringLiteral("code"), code);
-    values.insert(QStringLiteral("created_at"), nowIso());
+    values.insert(QStringLiteral("created_at"), sql_.now());
     values.insert(QStringLiteral("created_by"), userIdValue());
     const qint64 id = insertRow(table, values);
     const QString name = text(values, QStringLiteral("name"));

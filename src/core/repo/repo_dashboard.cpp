@@ -12,7 +12,8 @@ Row ClinicRepo::dashboardKpis() const
 {
     // The day's rows are those whose time stamp starts with today's date: the same rows as
     // "dt LIKE 'YYYY-MM-DD%'", written as a range so that the index on dt serves it.
-    const QDate today = QDate::currentDate();
+    // Today is the clinic clock's day: on a server, the same for every workstation.
+    const QDate today = QDate::fromString(sql_.now().left(10), Qt::ISODate);
     const QVariantList day = {today.toString(Qt::ISODate), today.addDays(1).toString(Qt::ISODate)};
     // A null result (no row to sum) reads as 0 through toDouble()/toLongLong().
     const auto sum = [this](const QString& statement, const QVariantList& values = {}) {
@@ -58,7 +59,7 @@ Row ClinicRepo::topPatientBalance() const
         "  SELECT p.id, p.name, "
         "    COALESCE((SELECT SUM(i.total) FROM invoices i WHERE i.patient_id = p.id), 0) - "
         "    COALESCE((SELECT SUM(r.amount) FROM receipts r WHERE r.patient_id = p.id), 0) AS balance "
-        "  FROM patients p) "
+        "  FROM patients p) owed "
         "WHERE balance > 0 ORDER BY balance DESC, id DESC LIMIT 1"));
     if (top.isEmpty())
         return {};

@@ -48,7 +48,7 @@ const ListQuery& queryOf(List list)
            {QStringLiteral("المتبقي"), Kind::Money}, {QStringLiteral("ملاحظة")}},
           QStringLiteral("i.inv_no, i.dt, p.name, p.code, c.title, ") + billing::shownDoctor(QStringLiteral("i")) +
               QStringLiteral(", v.visit_no, i.subtotal, i.discount, i.tax, i.total, COALESCE(paid.s, 0), "
-                         "MAX(i.total - COALESCE(paid.s, 0), 0), i.note"),
+                         "CASE WHEN i.total > COALESCE(paid.s, 0) THEN i.total - COALESCE(paid.s, 0) ELSE 0 END, i.note"),
           QStringLiteral(" FROM invoices i JOIN patients p ON p.id = i.patient_id "
                          "LEFT JOIN clinic_cases c ON c.id = i.case_id LEFT JOIN doctors d ON d.id = i.doctor_id "
                          "LEFT JOIN visits v ON v.invoice_id = i.id "

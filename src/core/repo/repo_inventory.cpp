@@ -23,7 +23,9 @@ Rows ClinicRepo::listItems(const QString& q) const
     if (search.isEmpty())
         return sql_.rows(select + QStringLiteral("ORDER BY i.id DESC"));
     const QString pattern = containsPattern(search);
-    return sql_.rows(select + QStringLiteral("WHERE i.name LIKE ? OR i.sku LIKE ? ORDER BY i.id DESC"),
+    const Dialect& d = sql_.dialect();
+    return sql_.rows(select + QStringLiteral("WHERE %1 OR %2 ORDER BY i.id DESC")
+                                  .arg(d.contains(QStringLiteral("i.name")), d.contains(QStringLiteral("i.sku"))),
                      {pattern, pattern});
 }
 
@@ -57,7 +59,7 @@ qint64 ClinicRepo::createStockMove(qint64 itemId, qint64 warehouseId, double qty
     const qint64 id = sql_.insert(
         QStringLiteral("INSERT INTO stock_moves (dt, warehouse_id, item_id, qty, ref_type, ref_no, note, created_by) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {nowIso(), warehouseId, itemId, qty, storedText(refType), storedText(refNo), storedText(note), userIdValue()});
+        {sql_.now(), warehouseId, itemId, qty, storedText(refType), storedText(refNo), storedText(note), userIdValue()});
     log(QStringLiteral("create"), QStringLiteral("stock_moves"), id, refNo);
     tx.commit();
     return id;
@@ -72,13 +74,13 @@ Rows ClinicRepo::listStockMoves(int limit) const
                                     "JOIN items i ON i.id = m.item_id "
                                     "LEFT JOIN app_users u ON u.id = m.created_by "
                                     "ORDER BY m.id DESC LIMIT ?"),
-                     {limit});
+                     {sql_.dialect().limit(limit)});
 }
 
 int ClinicRepo::lowStockCount() const
 {
     return sql_
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT COALESCE(i.min_qty, 0) AS min_qty, %1 AS qty FROM items i) "
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT COALESCE(i.min_qty, 0) AS min_qty, %1 AS qty FROM items i) stock "
                                "WHERE min_qty > 0 AND qty <= min_qty")
                     .arg(kOnHand))
         .toInt();

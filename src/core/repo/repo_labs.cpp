@@ -39,7 +39,7 @@ Rows selectLabOrders(const Sql& sql, const Filters& filters, int limit)
                                          "LEFT JOIN clinic_cases c ON c.id=o.case_id "
                                          "LEFT JOIN doctors d ON d.id=o.doctor_id")
                         + filters.where() + QStringLiteral(" ORDER BY o.id DESC LIMIT ?"),
-                    filters.values() + QVariantList{limit});
+                    filters.values() + QVariantList{sql.dialect().limit(limit)});
 }
 
 } // namespace
@@ -57,7 +57,9 @@ Rows ClinicRepo::listLabs(const QString& q) const
     const QString search = q.trimmed();
     if (!search.isEmpty()) {
         const QString pattern = containsPattern(search);
-        statement += QStringLiteral(" WHERE l.name LIKE ? OR l.phone LIKE ? OR l.code LIKE ?");
+        const Dialect& d = sql_.dialect();
+        statement += QStringLiteral(" WHERE %1 OR %2 OR %3")
+                         .arg(d.contains(QStringLiteral("l.name")), d.contains(QStringLiteral("l.phone")), d.contains(QStringLiteral("l.code")));
         values << pattern << pattern << pattern;
     }
     Rows labs = sql_.rows(statement + QStringLiteral(" ORDER BY l.id DESC"), values);
@@ -97,7 +99,7 @@ Row ClinicRepo::labOrdersOverview() const
     const QString listed = QStringLiteral("FROM lab_orders o JOIN patients p ON p.id=o.patient_id "
                                           "JOIN labs l ON l.id=o.lab_id ");
     const QString awaited = awaitingReceipt(QStringLiteral("o.status"));
-    Row overview = sql_.row(QStringLiteral("SELECT COUNT(*) AS orders, TOTAL(%1) AS unreceived ").arg(awaited) + listed,
+    Row overview = sql_.row(QStringLiteral("SELECT COUNT(*) AS orders, TOTAL(CASE WHEN %1 THEN 1 ELSE 0 END) AS unreceived ").arg(awaited) + listed,
                             awaitingReceiptValues());
     overview.insert(QStringLiteral("unreceived"), integer(overview, QStringLiteral("unreceived")));
     const Row newest = sql_.row(QStringLiteral("SELECT o.order_no, o.work_type ") + listed + QStringLiteral("WHERE ") +
@@ -146,7 +148,7 @@ qint64 ClinicRepo::createLabOrderForVisit(qint64 visitId, qint64 labId, const QS
     party.caseId = valueOrNull(visit, QStringLiteral("case_id"));
     party.doctorId = valueOrNull(visit, QStringLiteral("doctor_id"));
     party.doctor = orDefault(text(visit, QStringLiteral("doctor_name")), text(visit, QStringLiteral("doctor")).trimmed());
-    party.dt = nowIso();
+    party.dt = sql_.now();
     const QString visitNo = text(visit, QStringLiteral("visit_no")).trimmed();
     const QString orderNo = nextLabOrderNo();
 
@@ -225,7 +227,7 @@ void ClinicRepo::setLabOrderStatus(qint64 orderId, const QString& status)
     const bool received = status == kOrderReceived;
     if (received)
         sql_.exec(QStringLiteral("UPDATE lab_orders SET status=?, received_dt=?, updated_by=? WHERE id=?"),
-                  {status, nowIso(), userIdValue(), orderId});
+                  {status, sql_.now(), userIdValue(), orderId});
     else
         sql_.exec(QStringLiteral("UPDATE lab_orders SET status=?, updated_by=? WHERE id=?"),
                   {status, userIdValue(), orderId});
@@ -242,7 +244,7 @@ void ClinicRepo::markLabOrderReceived(qint64 orderId)
     const QSqlQuery update = sql_.exec(
         QStringLiteral("UPDATE lab_orders SET status=?, received_dt=COALESCE(received_dt, ?), updated_by=? "
                        "WHERE id=? AND ") + awaitingReceipt(QStringLiteral("status")),
-        QVariantList{kOrderReceived, nowIso(), userIdValue(), orderId} + awaitingReceiptValues());
+        QVariantList{kOrderReceived, sql_.now(), userIdValue(), orderId} + awaitingReceiptValues());
     // Only an order this call received touches the plan.
     if (update.numRowsAffected() > 0)
         syncReceivedLabOrder(order);
@@ -279,7 +281,7 @@ qint64 ClinicRepo::createLabPayment(qint64 labId, double amount, const QString& 
     const qint64 id = sql_.insert(
         QStringLiteral("INSERT INTO lab_payments (voucher_no, dt, lab_id, amount, method, note, created_by) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {voucherNo, nowIso(), labId, amount, orDefault(method, kCashMethod), storedText(note), userIdValue()});
+        {voucherNo, sql_.now(), labId, amount, orDefault(method, kCashMethod), storedText(note), userIdValue()});
     log(QStringLiteral("create"), QStringLiteral("lab_payments"), id, voucherNo);
     tx.commit();
     return id;

@@ -59,8 +59,10 @@ Rows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> before
     if (!search.isEmpty()) {
         const QString pattern = containsPattern(search);
         // The doctors matching the text are found once, rather than joined and tested per patient.
-        conditions << QStringLiteral("(p.name LIKE ? OR p.phone LIKE ? OR p.code LIKE ? "
-                                     "OR p.doctor_id IN (SELECT id FROM doctors WHERE name LIKE ?))");
+        const Dialect& d = sql_.dialect();
+        conditions << QStringLiteral("(%1 OR %2 OR %3 OR p.doctor_id IN (SELECT id FROM doctors WHERE %4))")
+                          .arg(d.contains(QStringLiteral("p.name")), d.contains(QStringLiteral("p.phone")),
+                               d.contains(QStringLiteral("p.code")), d.contains(QStringLiteral("name")));
         values << pattern << pattern << pattern << pattern;
     }
     if (beforeId) {
@@ -69,9 +71,8 @@ Rows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> before
     }
     QString filter = conditions.isEmpty() ? QString()
                                           : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
-    // LIMIT -1 is no limit to SQLite.
     filter += QStringLiteral("ORDER BY p.id DESC LIMIT ?");
-    values << (limit < 0 ? -1 : limit);
+    values << sql_.dialect().limit(limit);
     return selectPatients(sql_, filter, values);
 }
 
@@ -130,7 +131,7 @@ qint64 ClinicRepo::createDoctor(const Row& values)
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {code, trimmedText(values, QStringLiteral("name")), trimmedText(values, QStringLiteral("phone")),
          number(values, QStringLiteral("commission_percent")), trimmedText(values, QStringLiteral("notes")),
-         active.isNull() ? 1 : integer(values, QStringLiteral("is_active")), nowIso(), userIdValue()});
+         active.isNull() ? 1 : integer(values, QStringLiteral("is_active")), sql_.now(), userIdValue()});
     log(QStringLiteral("create"), QStringLiteral("doctors"), id, text(values, QStringLiteral("name")));
     tx.commit();
     return id;

@@ -199,7 +199,7 @@ void ClinicRepo::syncTreatmentPlanItemsOn(const Rows& entries, const QVariant& c
         return;
     // Joins the caller's transaction when there is one.
     Transaction tx(db_);
-    sync.write(sql_, userIdValue(), nowIso());
+    sync.write(sql_, userIdValue(), sql_.now());
     tx.commit();
 }
 
@@ -229,7 +229,7 @@ void ClinicRepo::backfillTreatmentPlanItemsFromMovements(qint64 caseId) const
     if (!sync.hasChanges())
         return;
     Transaction tx(db_);
-    sync.write(sql_, userIdValue(), nowIso());
+    sync.write(sql_, userIdValue(), sql_.now());
     tx.commit();
 }
 
@@ -361,7 +361,7 @@ qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> cas
 {
     const QString planTitle = title.trimmed().isEmpty() ? kDefaultTitle : title.trimmed();
     const QString planStatus = status.trimmed().isEmpty() ? kOpen : status.trimmed();
-    const QString now = nowIso();
+    const QString now = sql_.now();
     const QVariant user = userIdValue();
 
     Transaction tx(db_);

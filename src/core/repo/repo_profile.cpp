@@ -33,7 +33,7 @@ void ClinicRepo::saveClinicProfile(const ClinicProfile& profile)
                              "hundredth_name = excluded.hundredth_name, footer = excluded.footer, "
                              "updated_at = excluded.updated_at, updated_by = excluded.updated_by"),
               {name, profile.address.trimmed(), profile.phone.trimmed(), profile.taxNo.trimmed(),
-               profile.currencyName.trimmed(), profile.hundredthName.trimmed(), profile.footer.trimmed(), nowIso(),
+               profile.currencyName.trimmed(), profile.hundredthName.trimmed(), profile.footer.trimmed(), sql_.now(),
                userIdValue()});
     log(QStringLiteral("update"), QStringLiteral("clinic_profile"), 1, name);
     tx.commit();

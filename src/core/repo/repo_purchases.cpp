@@ -16,8 +16,9 @@ Rows ClinicRepo::listSuppliers(const QString& q) const
     if (search.isEmpty())
         return sql_.rows(QStringLiteral("SELECT * FROM suppliers ORDER BY id DESC"));
     const QString pattern = containsPattern(search);
-    return sql_.rows(QStringLiteral("SELECT * FROM suppliers WHERE name LIKE ? OR phone LIKE ? OR code LIKE ? "
-                                    "ORDER BY id DESC"),
+    const Dialect& d = sql_.dialect();
+    return sql_.rows(QStringLiteral("SELECT * FROM suppliers WHERE %1 OR %2 OR %3 ORDER BY id DESC")
+                         .arg(d.contains(QStringLiteral("name")), d.contains(QStringLiteral("phone")), d.contains(QStringLiteral("code"))),
                      {pattern, pattern, pattern});
 }
 
@@ -51,7 +52,7 @@ qint64 ClinicRepo::createPurchaseInvoice(const Rows& lines, const QString& note,
         throw StoreError(FailureKind::EmptyDocument, QStringLiteral("No purchase lines"));
     const double discount = 0, tax = 0;
     const double total = round2(std::max(0.0, subtotal - discount) + tax);
-    const QString now = nowIso();
+    const QString now = sql_.now();
     const QString trimmedMethod = method.trimmed();
 
     // Numbers are drawn inside the transaction: BEGIN IMMEDIATE holds the write lock, so the

@@ -22,7 +22,7 @@ Rows ClinicRepo::patientStatement(qint64 patientId, std::optional<qint64> caseId
                        "SELECT id, dt, inv_no AS ref, total AS amount, 0 AS kind FROM invoices WHERE patient_id=?%1 "
                        "UNION ALL "
                        "SELECT id, dt, receipt_no AS ref, amount, 1 AS kind FROM receipts WHERE patient_id=?%1"
-                       ") ORDER BY COALESCE(dt, ''), kind, id")
+                       ") documents ORDER BY COALESCE(dt, ''), kind, id")
             .arg(caseFilter),
         values);
 

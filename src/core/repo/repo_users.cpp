@@ -39,7 +39,7 @@ qint64 ClinicRepo::createUser(const QString& username, const QString& password, 
         QStringLiteral("INSERT INTO app_users (username, password_key, full_name, role, is_active, created_at) "
                        "VALUES (?, ?, ?, ?, 1, ?)"),
         {name, key, full.isEmpty() ? name : full, trimmedRole.isEmpty() ? words::kRoleUser : trimmedRole,
-         nowIso()});
+         sql_.now()});
     log(QStringLiteral("create"), QStringLiteral("app_users"), id, name);
     tx.commit();
     return id;

@@ -82,6 +82,8 @@ QString reasonOf(const std::exception& error, const FailureWording& wording)
     case FailureKind::NotADatabase: return QStringLiteral("الملف ليس قاعدة بيانات للعيادة");
     case FailureKind::Io: return QStringLiteral("تعذّرت القراءة أو الكتابة على القرص");
     case FailureKind::CannotOpen: return QStringLiteral("تعذّر فتح ملف قاعدة البيانات");
+    case FailureKind::ServerUnreachable:
+        return QStringLiteral("تعذّر الاتصال بخادم قاعدة البيانات؛ تحقّق من الشبكة ومن تشغيل الخادم ثم أعد المحاولة. لم يُحفظ شيء");
     case FailureKind::NotFound: return QStringLiteral("السجل غير موجود؛ ربما حُذف");
     case FailureKind::AdminOnly: return QStringLiteral("هذه العملية متاحة للمدير فقط");
     case FailureKind::AlreadySet: return QStringLiteral("كلمة المرور معيّنة من قبل");
@@ -97,6 +99,10 @@ QString reasonOf(const std::exception& error, const FailureWording& wording)
         return QStringLiteral("قاعدة البيانات من إصدار أحدث من هذا البرنامج؛ حدّث البرنامج ولن يُغيَّر الملف");
     case FailureKind::FileMissing: return QStringLiteral("الملف غير موجود");
     case FailureKind::InstanceRunning: return QStringLiteral("البرنامج يعمل الآن على مجلد البيانات هذا؛ أغلقه أولاً");
+    case FailureKind::RestoreOnServer:
+        return QStringLiteral("العيادة على خادم مشترك؛ لا تُستعاد نسخة فوقها، بل تُنقل إلى قاعدة بيانات جديدة على الخادم بالأمر --copy-to-server");
+    case FailureKind::ServerTargetInvalid:
+        return QStringLiteral("عنوان الخادم غير صالح؛ اكتبه بصيغة postgresql://المستخدم@الخادم/القاعدة أو اسم خدمة من pg_service.conf، دون كلمة مرور");
     case FailureKind::Refused:
     case FailureKind::Other: break;
     }

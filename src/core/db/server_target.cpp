@@ -1,0 +1,105 @@
+#include "core/db/server_target.h"
+
+#include "core/db/dialect.h"
+#include "core/db/failure.h"
+#include "core/db/sql.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace clinic {
+
+namespace {
+
+[[noreturn]] void refuse(const QString& why)
+{
+    throw ClinicError(FailureKind::ServerTargetInvalid, why);
+}
+
+// libpq reads an unquoted value up to the next space; the driver turns ";" into a space. Only
+// values that need no quoting are taken, so that nothing in a target can add a keyword.
+bool plainValue(const QString& value)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.:/@+-]+$"));
+    return plain.match(value).hasMatch();
+}
+
+} // namespace
+
+ServerTarget ServerTarget::parse(const QString& given)
+{
+    ServerTarget target;
+    target.text_ = given.trimmed();
+    const QString& text = target.text_;
+    if (text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"))) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid())
+            refuse(QStringLiteral("not a connection URI: %1").arg(url.errorString()));
+        if (!url.password().isEmpty())
+            refuse(QStringLiteral("the URI holds a password; put it in ~/.pgpass instead"));
+        target.host_ = url.host();
+        target.port_ = url.port(-1);
+        target.user_ = url.userName();
+        target.databaseName_ = url.path().mid(1);
+        if (target.databaseName_.contains(QLatin1Char('/')))
+            refuse(QStringLiteral("the URI names more than one database"));
+        for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+            static const QRegularExpression keyword(QStringLiteral("^[a-z_]+$"));
+            if (!keyword.match(key).hasMatch() || !plainValue(value) || key == QLatin1String("password"))
+                refuse(QStringLiteral("the URI's parameter %1 cannot be used").arg(key));
+            target.options_ << key + QLatin1Char('=') + value;
+        }
+    } else {
+        if (!plainValue(text) || text.contains(QLatin1Char('=')))
+            refuse(QStringLiteral("neither a connection URI nor a service name: %1").arg(text));
+        target.options_ << QStringLiteral("service=") + text;
+    }
+    for (const QString& part : {target.host_, target.user_, target.databaseName_}) {
+        if (!part.isEmpty() && !plainValue(part))
+            refuse(QStringLiteral("the URI holds characters a connection cannot take: %1").arg(part));
+    }
+    return target;
+}
+
+ServerTarget ServerTarget::onDatabase(const QString& databaseName) const
+{
+    ServerTarget other = *this;
+    other.databaseName_ = databaseName;
+    other.text_.clear();
+    return other;
+}
+
+QSqlDatabase ServerTarget::open(const QString& connectionName) const
+{
+    if (!QSqlDatabase::isDriverAvailable(QString::fromLatin1(Dialect::kServerDriver)))
+        throw ClinicError(FailureKind::ServerUnreachable,
+                          QStringLiteral("the PostgreSQL driver of Qt (libqt6sql6-psql) is not installed"));
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QString::fromLatin1(Dialect::kServerDriver), connectionName);
+    db.setHostName(host_);
+    if (port_ > 0)
+        db.setPort(port_);
+    db.setUserName(user_);
+    db.setDatabaseName(databaseName_);
+    QStringList options = options_;
+    options << QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds)
+            << QStringLiteral("application_name=doriro-clinic")
+            // A server that vanished (a cable pulled) is noticed within seconds, not hours.
+            << QStringLiteral("keepalives_idle=10") << QStringLiteral("keepalives_interval=5")
+            << QStringLiteral("keepalives_count=3");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open())
+        throw DbError(FailureKind::ServerUnreachable, db.lastError().text().trimmed(), QString());
+    try {
+        configureConnection(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
+}
+
+} // namespace clinic
