@@ -2,25 +2,39 @@
 # A PostgreSQL cluster for one test run: created in a temporary folder, listening on 127.0.0.1
 # only, with trust for local connections (nothing else can reach it) and without fsync (its data
 # is thrown away). The server refuses to run as root, so it runs as the postgres user.
-#   throwaway-server.sh start   prints the connection URI of the cluster's "postgres" database
-#   throwaway-server.sh stop    stops it and removes its folder
+#   throwaway-server.sh start    creates and starts it; prints the connection URI of its
+#                                "postgres" database
+#   throwaway-server.sh halt     stops the server, keeping its data (a server that went away)
+#   throwaway-server.sh resume   starts the halted server again
+#   throwaway-server.sh stop     stops it and removes its folder
+# The port is DORIRO_TEST_SERVER_PORT (55432 by default); each port is a cluster of its own.
 set -euo pipefail
-state=/tmp/doriro-throwaway-server
+port="${DORIRO_TEST_SERVER_PORT:-55432}"
+state="/tmp/doriro-throwaway-server-$port"
 bin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
 as_postgres() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+run() {
+    local folder="$1"
+    as_postgres "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 30 \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $folder -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+        start >/dev/null
+}
 
 case "${1:-}" in
 start)
     "$0" stop >/dev/null 2>&1 || true
     folder="$(mktemp -d /tmp/doriro-pg.XXXXXX)"
-    [ "$(id -u)" = 0 ] && chown postgres "$folder"
-    port="${DORIRO_TEST_SERVER_PORT:-55432}"
+    if [ "$(id -u)" = 0 ]; then chown postgres "$folder"; fi
     as_postgres "$bin/initdb" -D "$folder/data" -U postgres --auth=trust --encoding=UTF8 --locale=C.UTF-8 >"$folder/initdb.log"
-    as_postgres "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 30 \
-        -o "-c listen_addresses=127.0.0.1 -p $port -k $folder -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
-        start >/dev/null
     echo "$folder" >"$state"
+    run "$folder"
     echo "postgresql://postgres@127.0.0.1:$port/postgres"
+    ;;
+halt)
+    as_postgres "$bin/pg_ctl" -D "$(cat "$state")/data" -m fast -w stop >/dev/null
+    ;;
+resume)
+    run "$(cat "$state")"
     ;;
 stop)
     [ -f "$state" ] || exit 0
@@ -29,7 +43,7 @@ stop)
     rm -rf "$folder" "$state"
     ;;
 *)
-    echo "usage: $0 start|stop" >&2
+    echo "usage: $0 start|halt|resume|stop" >&2
     exit 2
     ;;
 esac
