@@ -2,7 +2,7 @@
 // measures what the user waits for.
 //   patients-section-bench [--clinic FOLDER] [--patients N] [--runs N] [--section I [--tab T]]
 //                          [--purchase-editor]
-//                          [--patient ID --tab T] [--patient-choice]
+//                          [--patient ID --tab T] [--patient-choice] [--server TARGET]
 // Without an existing <FOLDER>/clinic.db a clinic of N patients (100,000 by default) with their
 // invoices and receipts is generated first, into FOLDER or a temporary folder; the measurement
 // then runs in a fresh process so that the generator's memory does not count.
@@ -17,7 +17,8 @@
 // of one of its tabs instead; the store read alone is then not timed. --patient with --tab
 // measures one tab of that patient's file, timed from the moment the tab is chosen. --patient-choice
 // times the searchable patient choice: one keystroke's search (one page of matches read, shown in
-// the popup and painted) for a set of typed texts, from common to matching nothing.
+// the popup and painted) for a set of typed texts, from common to matching nothing. --server
+// measures on a copy of the clinic in that PostgreSQL database (copied when it is empty).
 
 #include "clinic_generator.h"
 
@@ -60,6 +61,9 @@ using namespace clinic;
 using namespace clinic::generator;
 
 namespace {
+
+// With --server: the database every measurement opens instead of the folder's file.
+std::optional<ServerTarget> benchServer;
 
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 800;
@@ -183,6 +187,8 @@ ListInView listIn(QWidget* page)
 int measure(const QString& folder, int runs, int sectionIndex, int tab, qint64 patientId)
 {
     AppDb appDb(folder);
+    if (benchServer)
+        appDb.setServer(*benchServer);
     QSqlDatabase db = appDb.open();
     ClinicRepo repo(db);
     const double memoryBefore = peakMemoryMb();
@@ -312,6 +318,8 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab, qint64 p
 int measurePurchaseEditor(const QString& folder, int runs)
 {
     AppDb appDb(folder);
+    if (benchServer)
+        appDb.setServer(*benchServer);
     QSqlDatabase db = appDb.open();
     ClinicRepo repo(db);
     NavigationStack window;
@@ -365,6 +373,8 @@ double cpuMs()
 int measurePatientChoice(const QString& folder, int runs)
 {
     AppDb appDb(folder);
+    if (benchServer)
+        appDb.setServer(*benchServer);
     QSqlDatabase db = appDb.open();
     ClinicRepo repo(db);
     const qint64 patients = Sql(db).scalar(QStringLiteral("SELECT COUNT(*) FROM patients")).toLongLong();
@@ -426,6 +436,9 @@ int main(int argc, char** argv)
                       QStringLiteral("t"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("patient"), QStringLiteral("measure a tab of this patient's file instead of a section"),
                       QStringLiteral("id"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("server"), QStringLiteral("measure on a copy of the clinic in this PostgreSQL database "
+                                                               "(libpq URI or service name)"),
+                      QStringLiteral("target")});
     parser.process(app);
 
     QTemporaryDir temporary;
@@ -458,6 +471,16 @@ int main(int argc, char** argv)
     prepareApplication(app);
     AppTheme::installFonts();
     try {
+        if (parser.isSet(QStringLiteral("server"))) {
+            // Copied once: a database that holds the clinic already is measured as it is.
+            benchServer = ServerTarget::parse(parser.value(QStringLiteral("server")));
+            try {
+                AppDb(folder).copyToServer(*benchServer);
+            } catch (const ClinicError& e) {
+                if (e.kind() != FailureKind::Refused)
+                    throw;
+            }
+        }
         if (parser.isSet(QStringLiteral("purchase-editor")))
             return measurePurchaseEditor(folder, runs);
         if (parser.isSet(QStringLiteral("patient-choice")))

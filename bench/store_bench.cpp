@@ -1,6 +1,7 @@
 // clinic-bench: times the repository on a generated clinic.
-//   clinic-bench [--folder FOLDER] [--preset large|demo] [--times N] [--runs N]
-// Without --folder a clinic of the preset is generated into a temporary folder first.
+//   clinic-bench [--folder FOLDER] [--preset large|demo] [--times N] [--runs N] [--server TARGET]
+// Without --folder a clinic of the preset is generated into a temporary folder first; with
+// --server it is copied into that empty PostgreSQL database and measured there.
 // Prints one table: operation, rows returned, median and spread (max - min) in milliseconds.
 
 #include "clinic_generator.h"
@@ -133,15 +134,20 @@ int main(int argc, char** argv)
 
     QTemporaryDir scratch;
     const QString folder = clinicFolder(parser, scratch.path(), parser.value(QStringLiteral("times")).toDouble());
+    const std::optional<ServerTarget> server = copyToChosenServer(parser, folder);
 
     Bench bench(std::max(5, parser.value(QStringLiteral("runs")).toInt()));
     bench.measure(QStringLiteral("AppDb open + migration"), 200, [&] {
         AppDb db(folder);
+        if (server)
+            db.setServer(*server);
         db.open();
         return qint64(0);
     });
 
     AppDb appDb(folder);
+    if (server)
+        appDb.setServer(*server);
     ClinicRepo repo(appDb.open());
     const Sql sql(repo.database());
     OlvaAiService ai(repo);
@@ -231,9 +237,11 @@ int main(int argc, char** argv)
         });
     };
     measureWrites(QString(), 10);
-    sql.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    measureWrites(QStringLiteral(" [no disk sync]"), 0);
-    sql.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    if (!server) {
+        sql.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        measureWrites(QStringLiteral(" [no disk sync]"), 0);
+        sql.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    }
 
     std::printf("\nratio per-row / single statement: patients %.1fx, cases %.1fx, items %.1fx\n\n",
                 bench.medianOf(QStringLiteral("listPatients per row (one balance query each)")) / bench.medianOf(QStringLiteral("listPatients")),

@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "app/store_setting.h"
 #include "core/db/app_db.h"
 
 #include <QApplication>
@@ -17,13 +18,26 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     QString usageError;
-    if (const auto command = clinic::parseDataCommand(arguments, &usageError)) {
-        QCoreApplication app(argc, argv);
+    const auto store = clinic::parseStoreChoice(arguments, &usageError);
+    const auto command = clinic::parseDataCommand(arguments, &usageError);
+    if (store || command || !usageError.isEmpty()) {
+        QCoreApplication core(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        if (!usageError.isEmpty())
+        if (!usageError.isEmpty()) {
             err << usageError << "\n";
-        return clinic::runDataCommand(*command, clinic::AppDb::defaultFolder(), out, err);
+            return 2;
+        }
+        if (store) {
+            try {
+                clinic::StoreSetting(clinic::AppDb::defaultFolder()).setServer(*store);
+            } catch (const clinic::ClinicError& e) {
+                err << e.message() << "\n";
+                return 1;
+            }
+        }
+        if (command)
+            return clinic::runDataCommand(*command, clinic::AppDb::defaultFolder(), out, err);
     }
     QApplication app(argc, argv);
     clinic::prepareApplication(app);

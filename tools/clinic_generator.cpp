@@ -477,6 +477,21 @@ void addClinicOptions(QCommandLineParser& parser, const QString& defaultPreset)
 {
     parser.addOption({QStringLiteral("folder"), QStringLiteral("folder of a generated clinic.db"), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("preset"), QStringLiteral("demo or large"), QStringLiteral("name"), defaultPreset});
+    parser.addOption({QStringLiteral("server"), QStringLiteral("measure on a copy of the clinic in this empty PostgreSQL database "
+                                                               "(libpq URI or service name)"),
+                      QStringLiteral("target")});
+}
+
+std::optional<ServerTarget> copyToChosenServer(const QCommandLineParser& parser, const QString& folder)
+{
+    if (!parser.isSet(QStringLiteral("server")))
+        return std::nullopt;
+    const ServerTarget target = ServerTarget::parse(parser.value(QStringLiteral("server")));
+    QElapsedTimer timer;
+    timer.start();
+    AppDb(folder).copyToServer(target);
+    std::printf("copied to the server in %lld ms\n", static_cast<long long>(timer.elapsed()));
+    return target;
 }
 
 QString clinicFolder(const QCommandLineParser& parser, const QString& scratch, double times)

@@ -2,7 +2,11 @@
 // Fills a fresh clinic database with realistic data at a chosen scale, through the real schema
 // (the database is opened with AppDb, so seed and migrations are the application's own).
 
+#include "core/db/server_target.h"
+
 #include <QString>
+
+#include <optional>
 
 class QCommandLineParser;
 
@@ -63,5 +67,8 @@ void addClinicOptions(QCommandLineParser& parser, const QString& defaultPreset =
 // The folder the options name, or a clinic of the preset (each count multiplied by `times`)
 // generated into `scratch` and reported on the standard output.
 QString clinicFolder(const QCommandLineParser& parser, const QString& scratch, double times = 1);
+// With --server TARGET: the folder's clinic copied once into TARGET's empty database, and its
+// target, which every AppDb of the measurement then opens; none without the option.
+std::optional<ServerTarget> copyToChosenServer(const QCommandLineParser& parser, const QString& folder);
 
 } // namespace clinic::generator

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/instance_lock.h"
+#include "app/store_setting.h"
 #include "core/db/app_db.h"
 #include "core/db/backup.h"
 #include "core/db/sql.h"
@@ -21,16 +22,49 @@ std::optional<DataCommand> parseDataCommand(const QStringList& arguments, QStrin
             action = DataCommand::Action::Backup;
         else if (option == QLatin1String("--restore"))
             action = DataCommand::Action::Restore;
+        else if (option == QLatin1String("--copy-to-server"))
+            action = DataCommand::Action::CopyToServer;
         else
             continue;
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
             if (error)
-                *error = QStringLiteral("%1 needs a FILE").arg(option);
+                *error = QStringLiteral("%1 needs %2").arg(option, action == DataCommand::Action::CopyToServer
+                                                                        ? QStringLiteral("a TARGET")
+                                                                        : QStringLiteral("a FILE"));
             return DataCommand{action, QString()};
         }
         return DataCommand{action, arguments.at(i + 1)};
     }
     return std::nullopt;
+}
+
+std::optional<QString> parseStoreChoice(const QStringList& arguments, QString* error)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--local"))
+            return QString();
+        if (arguments.at(i) != QLatin1String("--server"))
+            continue;
+        const QString target = i + 1 < arguments.size() ? arguments.at(i + 1).trimmed() : QString();
+        try {
+            if (target.isEmpty())
+                throw ClinicError(FailureKind::ServerTargetInvalid, QStringLiteral("--server needs a TARGET"));
+            ServerTarget::parse(target);
+        } catch (const ClinicError& e) {
+            if (error)
+                *error = failureMessage(e) + QStringLiteral("\n") + e.message();
+            return std::nullopt;
+        }
+        return target;
+    }
+    return std::nullopt;
+}
+
+void useChosenStore(AppDb& appDb)
+{
+    const QString server = StoreSetting(appDb.folder()).server();
+    if (!server.isEmpty())
+        appDb.setServer(ServerTarget::parse(server));
 }
 
 namespace {
@@ -41,9 +75,45 @@ void reportFailure(QTextStream& err, const QString& what, const std::exception& 
     err.flush();
 }
 
+// Writes the copy of the clinic open on `db`: into the folder `target`, or as the file `target`.
+QString writeCopy(const QSqlDatabase& db, const QString& target)
+{
+    return QFileInfo(target).isDir() ? BackupFiles::writeInto(db, target) : BackupFiles::writeAs(db, target);
+}
+
+int reportBackupFailure(const QString& target, const std::exception& error, QTextStream& err)
+{
+    if (failureKindOf(error) == FailureKind::FolderUnwritable) {
+        const QString into = QFileInfo(target).isDir() ? target : QFileInfo(target).absolutePath();
+        err << "تعذّر حفظ النسخة الاحتياطية: لا يمكن الكتابة في المجلد " << QDir::toNativeSeparators(into) << "\n"
+            << QString::fromUtf8(error.what()) << "\n";
+        return 1;
+    }
+    reportFailure(err, QStringLiteral("تعذّر حفظ النسخة الاحتياطية"), error);
+    return 1;
+}
+
+int backupServer(AppDb& appDb, const QString& target, QTextStream& out, QTextStream& err)
+{
+    try {
+        const QString written = writeCopy(appDb.open(), target);
+        out << "تم حفظ النسخة الاحتياطية من الخادم: " << QDir::toNativeSeparators(written) << "\n";
+        return 0;
+    } catch (const std::exception& error) {
+        return reportBackupFailure(target, error, err);
+    }
+}
+
 int backup(const QString& target, const QString& folder, QTextStream& out, QTextStream& err)
 {
     AppDb appDb(folder);
+    try {
+        useChosenStore(appDb);
+    } catch (const std::exception& error) {
+        return reportBackupFailure(target, error, err);
+    }
+    if (appDb.onServer())
+        return backupServer(appDb, target, out, err);
     if (!QFileInfo(appDb.databasePath()).isFile()) {
         err << "تعذّر حفظ النسخة الاحتياطية: لا توجد قاعدة بيانات في " << QDir::toNativeSeparators(folder) << "\n";
         return 1;
@@ -55,18 +125,10 @@ int backup(const QString& target, const QString& folder, QTextStream& out, QText
     const QString connection = QStringLiteral("command-line-backup");
     QString written;
     try {
-        const QSqlDatabase db = openConnection(connection, appDb.databasePath());
-        written = QFileInfo(target).isDir() ? BackupFiles::writeInto(db, target) : BackupFiles::writeAs(db, target);
+        written = writeCopy(openConnection(connection, appDb.databasePath()), target);
     } catch (const std::exception& error) {
         closeConnection(connection);
-        if (failureKindOf(error) == FailureKind::FolderUnwritable) {
-            const QString into = QFileInfo(target).isDir() ? target : QFileInfo(target).absolutePath();
-            err << "تعذّر حفظ النسخة الاحتياطية: لا يمكن الكتابة في المجلد " << QDir::toNativeSeparators(into) << "\n"
-                << QString::fromUtf8(error.what()) << "\n";
-            return 1;
-        }
-        reportFailure(err, QStringLiteral("تعذّر حفظ النسخة الاحتياطية"), error);
-        return 1;
+        return reportBackupFailure(target, error, err);
     }
     closeConnection(connection);
     out << "تم حفظ النسخة الاحتياطية: " << QDir::toNativeSeparators(written) << "\n";
@@ -83,6 +145,7 @@ int restore(const QString& source, const QString& folder, QTextStream& out, QTex
     }
     AppDb appDb(folder);
     try {
+        useChosenStore(appDb);
         const QString kept = appDb.restoreFrom(QFileInfo(source).absoluteFilePath());
         out << "تمت استعادة النسخة: " << QDir::toNativeSeparators(source) << "\n";
         if (!kept.isEmpty())
@@ -99,16 +162,47 @@ int restore(const QString& source, const QString& folder, QTextStream& out, QTex
     }
 }
 
+int copyToServer(const QString& target, const QString& folder, QTextStream& out, QTextStream& err)
+{
+    // The file is opened (and migrated) as at a start: not while the application works on it.
+    InstanceLock lock(folder);
+    if (lock.acquire() != InstanceLock::Result::Acquired) {
+        reportFailure(err, QStringLiteral("تعذّر نسخ العيادة إلى الخادم"),
+                      ClinicError(FailureKind::InstanceRunning, QStringLiteral("the application holds %1").arg(lock.path())));
+        return 1;
+    }
+    AppDb appDb(folder);
+    if (!QFileInfo(appDb.databasePath()).isFile()) {
+        err << "تعذّر نسخ العيادة إلى الخادم: لا توجد قاعدة بيانات في " << QDir::toNativeSeparators(folder) << "\n";
+        return 1;
+    }
+    try {
+        const auto figures = appDb.copyToServer(ServerTarget::parse(target));
+        for (auto table = figures.cbegin(); table != figures.cend(); ++table)
+            out << table.key() << ": " << table.value().rows << " صف، المجموع " << table.value().sum << "\n";
+        out << "تم نسخ العيادة إلى الخادم وتطابقت الجداول كلها.\n"
+            << "للعمل عليها من هذا الجهاز: doriro-clinic --server " << target << "\n";
+        return 0;
+    } catch (const std::exception& error) {
+        reportFailure(err, QStringLiteral("تعذّر نسخ العيادة إلى الخادم؛ لم يُكتب فيه شيء"), error);
+        return 1;
+    }
+}
+
 } // namespace
 
 int runDataCommand(const DataCommand& command, const QString& folder, QTextStream& out, QTextStream& err)
 {
     if (command.file.isEmpty()) {
-        err << "usage: doriro-clinic --backup FILE | --restore FILE\n";
+        err << "usage: doriro-clinic [--server TARGET | --local] --backup FILE | --restore FILE | --copy-to-server TARGET\n";
         return 2;
     }
-    const int status = command.action == DataCommand::Action::Backup ? backup(command.file, folder, out, err)
-                                                                     : restore(command.file, folder, out, err);
+    int status = 1;
+    switch (command.action) {
+    case DataCommand::Action::Backup: status = backup(command.file, folder, out, err); break;
+    case DataCommand::Action::Restore: status = restore(command.file, folder, out, err); break;
+    case DataCommand::Action::CopyToServer: status = copyToServer(command.file, folder, out, err); break;
+    }
     out.flush();
     err.flush();
     return status;

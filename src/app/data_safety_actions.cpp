@@ -125,6 +125,11 @@ void DataSafetyActions::restore()
 {
     if (!appDbInUse || !stillAdministrator())
         return;
+    // Every workstation works on a server's clinic: a copy never replaces it under them.
+    if (appDbInUse->onServer()) {
+        Snackbar::showMessage(anchor_, failureMessage(ClinicError(FailureKind::RestoreOnServer, QString())));
+        return;
+    }
     const QString path = backupFileChooser()(anchor_, appDbInUse->backupsFolder());
     if (path.isEmpty())
         return;

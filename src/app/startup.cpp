@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/command_line.h"
 #include "app/data_safety_actions.h"
 #include "app/doriro_clinic_app.h"
 #include "app/instance_lock.h"
@@ -147,10 +148,44 @@ MissingFileChoice askAboutMissingFile(const AppDb& appDb, const QString& newest)
     return box.clickedButton() == startNew ? MissingFileChoice::StartNew : MissingFileChoice::Close;
 }
 
+// Opens the clinic on its server; one that cannot be reached is named with the reason and tried
+// again when asked (each attempt gives up after ServerTarget::kConnectTimeoutSeconds). False when
+// the program should end.
+bool openOnServer(AppDb& appDb)
+{
+    for (;;) {
+        try {
+            appDb.open();
+            return true;
+        } catch (const std::exception& error) {
+            const QString server = isolatedPath(appDb.server().text());
+            if (failureKindOf(error) != FailureKind::ServerUnreachable) {
+                showMessage(QStringLiteral("error"), colors::red,
+                            QStringLiteral("تعذّر فتح قاعدة بيانات العيادة على الخادم.\n%1.\n\nالخادم: %2")
+                                .arg(startupFailureText(error), server),
+                            QString::fromUtf8(error.what()));
+                return false;
+            }
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("عيادة الأسنان"),
+                            QStringLiteral("تعذّر الاتصال بخادم قاعدة بيانات العيادة.\n%1\n\nالخادم: %2")
+                                .arg(QString::fromUtf8(error.what()).trimmed(), server),
+                            QMessageBox::NoButton);
+            QPushButton* retry = box.addButton(QStringLiteral("إعادة المحاولة"), QMessageBox::AcceptRole);
+            box.addButton(QStringLiteral("إغلاق"), QMessageBox::RejectRole);
+            box.setDefaultButton(retry);
+            box.exec();
+            if (box.clickedButton() != retry)
+                return false;
+        }
+    }
+}
+
 // Opens the clinic's database, offering a backup when the file is damaged or missing. False
 // when the program should end.
 bool openDatabase(AppDb& appDb)
 {
+    if (appDb.onServer())
+        return openOnServer(appDb);
     if (!appDb.hasDatabaseFile()) {
         const QString newest = BackupFiles::newestUsable(appDb.backupsFolder());
         if (!newest.isEmpty()) {
@@ -197,6 +232,13 @@ int runClinicApp(QApplication& app)
 
     AppDb& appDb = AppDb::instance();
     appDb.setInitialAdminPassword(takeInitialAdminPassword());
+    try {
+        useChosenStore(appDb);
+    } catch (const std::exception& error) {
+        showMessage(QStringLiteral("error"), colors::red,
+                    QStringLiteral("تعذّر بدء البرنامج.\n%1.").arg(failureMessage(error)), QString::fromUtf8(error.what()));
+        return 1;
+    }
     if (!openDatabase(appDb))
         return 1;
     QSqlDatabase db = appDb.open();

@@ -2,7 +2,9 @@
 
 #include "core/auth/password_key.h"
 #include "core/db/backup.h"
+#include "core/db/attachment_store.h"
 #include "core/db/clinic_copy.h"
+#include "core/db/server_attachments.h"
 #include "core/db/durable_file.h"
 #include "core/db/sql.h"
 #include "core/format/format.h"
@@ -265,6 +267,12 @@ QMap<QString, ClinicCopy::Figures> AppDb::copyToServer(const ServerTarget& targe
         server.dialect().prepareNewClinic(server);
         ClinicCopy::fileToServer(file, server);
         server.dialect().setSchemaVersion(server, file.dialect().schemaVersion(file));
+        // The attached files go with their records; one missing from the folder stays missing.
+        for (const QString& path : AttachmentStore::namedBy(file)) {
+            const QString local = AttachmentStore::resolve(folder_, path);
+            if (QFileInfo(local).isFile())
+                ServerAttachments::store(server, path, local);
+        }
         const QStringList tables = ClinicCopy::tablesInFileOrder(file);
         figures = ClinicCopy::figures(file, tables);
         const auto copied = ClinicCopy::figures(server, tables);

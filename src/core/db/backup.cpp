@@ -3,6 +3,7 @@
 #include "core/db/app_db.h"
 #include "core/db/attachment_store.h"
 #include "core/db/clinic_copy.h"
+#include "core/db/server_attachments.h"
 #include "core/db/durable_file.h"
 #include "core/db/migrations.h"
 #include "core/db/sql.h"
@@ -147,7 +148,8 @@ QString BackupFiles::writeAs(const QSqlDatabase& db, const QString& file)
     const QString path = QFileInfo(file).absoluteFilePath();
     const QString folder = QFileInfo(path).absolutePath();
     const QString partial = path + QStringLiteral(".part");
-    const QString dataFolder = QFileInfo(db.databaseName()).absolutePath();
+    const bool onServer = Dialect::of(db).onServer();
+    const QString dataFolder = onServer ? ServerAttachments::cacheFolder(db) : QFileInfo(db.databaseName()).absolutePath();
     QFile::remove(partial);
     try {
         try {
@@ -160,6 +162,8 @@ QString BackupFiles::writeAs(const QSqlDatabase& db, const QString& file)
             rethrowNamingTheFolder(error, folder);
         }
         const QStringList attachments = settleCopy(partial);
+        if (onServer)
+            ServerAttachments::fetchMissing(Sql(db), attachments, dataFolder);
         // The attachments first: a copy that is there has its files beside it.
         AttachmentStore::copyMissing(attachments, dataFolder, folder);
         syncFile(partial);

@@ -1,5 +1,6 @@
 #include "core/db/dialect.h"
 
+#include "core/db/server_attachments.h"
 #include "core/db/sql.h"
 #include "core/format/format.h"
 
@@ -11,8 +12,10 @@ namespace clinic {
 
 namespace {
 
-// The table that holds the schema version on the server (the file keeps it in its header).
+// The table that holds the schema version on the server (the file keeps it in its header), and
+// the one that holds the attached files (the file keeps them in a folder beside it).
 const char* const kServerVersionTable = "clinic_schema_version";
+const char* const kServerFilesTable = "attachment_files";
 
 // Advisory lock keys of the server: one for migrating the schema, one per numbered table.
 const char* const kMigrationLock = "clinic.schema";
@@ -102,8 +105,9 @@ QStringList Dialect::tables(const Sql& sql) const
 {
     const Rows rows = onServer()
                           ? sql.rows(QStringLiteral("SELECT tablename AS name FROM pg_tables "
-                                                    "WHERE schemaname = current_schema() AND tablename <> ? ORDER BY tablename"),
-                                     {QString::fromLatin1(kServerVersionTable)})
+                                                    "WHERE schemaname = current_schema() AND tablename NOT IN (?, ?) "
+                                                    "ORDER BY tablename"),
+                                     {QString::fromLatin1(kServerVersionTable), QString::fromLatin1(kServerFilesTable)})
                           : sql.rows(QStringLiteral("SELECT name FROM sqlite_master "
                                                     "WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
     QStringList names;
@@ -175,6 +179,7 @@ void Dialect::prepareNewClinic(const Sql& sql) const
         return;
     sql.exec(QStringLiteral("CREATE TABLE %1 (version BIGINT NOT NULL)").arg(QLatin1String(kServerVersionTable)));
     sql.exec(QStringLiteral("INSERT INTO %1 (version) VALUES (0)").arg(QLatin1String(kServerVersionTable)));
+    ServerAttachments::createTable(sql);
     // SQLite's TOTAL(): the sum of the values as a double, 0 over no rows. The store's sums use
     // it on both engines.
     sql.exec(QStringLiteral("CREATE AGGREGATE total(double precision) "

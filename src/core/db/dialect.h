@@ -59,7 +59,8 @@ public:
     };
     Condition numberedWith(const QString& column, const QString& prefix) const;
 
-    // The clinic's tables (not the engine's own, not the schema version's) and their columns.
+    // The clinic's tables (not the engine's own, not those of the server's schema version and
+    // attached files) and their columns.
     QStringList tables(const Sql& sql) const;
     QStringList columns(const Sql& sql, const QString& table) const;
     // The columns declared as numbers (integers or reals).

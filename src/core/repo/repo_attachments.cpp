@@ -1,10 +1,13 @@
 // Files attached to a patient's record: the clinic's copies in its attachments folder and their
 // records. A file in that folder is recorded by its place relative to the data folder, so that it
-// moves with the clinic; rows read back carry the full path.
+// moves with the clinic; rows read back carry the full path. On a server the files themselves are
+// kept in the database with their records (ServerAttachments), and this workstation's cache plays
+// the part of the data folder.
 
 #include "core/repo/clinic_repo.h"
 
 #include "core/db/attachment_store.h"
+#include "core/db/server_attachments.h"
 #include "core/format/format.h"
 
 #include <QDateTime>
@@ -18,7 +21,7 @@ namespace {
 
 QString dataFolderOf(const QSqlDatabase& db)
 {
-    return QFileInfo(db.databaseName()).absolutePath();
+    return Dialect::of(db).onServer() ? ServerAttachments::cacheFolder(db) : QFileInfo(db.databaseName()).absolutePath();
 }
 
 } // namespace
@@ -49,6 +52,8 @@ qint64 ClinicRepo::addAttachment(qint64 patientId, qint64 caseId, const QString&
                        "created_by) VALUES (?, ?, ?, ?, ?, ?, '', ?)"),
         {sql_.now(), patientId, caseId, QStringLiteral("ملف"), fileName, relative.isEmpty() ? storedPath : relative,
          userIdValue()});
+    if (sql_.dialect().onServer() && !relative.isEmpty())
+        ServerAttachments::store(sql_, relative, storedPath);
     log(QStringLiteral("create"), QStringLiteral("patient_attachments"), id, fileName);
     tx.commit();
     return id;
@@ -64,6 +69,12 @@ Rows ClinicRepo::listAttachments(qint64 patientId) const
                      {patientId});
     const QString dataFolder = dataFolderOf(db_);
     const QString column = QStringLiteral("stored_path");
+    if (sql_.dialect().onServer()) {
+        QStringList named;
+        for (const Row& row : rows)
+            named << text(row, column);
+        ServerAttachments::fetchMissing(sql_, named, dataFolder);
+    }
     for (Row& row : rows)
         row.insert(column, AttachmentStore::resolve(dataFolder, text(row, column)));
     return rows;
@@ -76,6 +87,8 @@ void ClinicRepo::deleteAttachment(qint64 attachmentId)
         text(sql_.row(QStringLiteral("SELECT stored_path FROM patient_attachments WHERE id=?"), {attachmentId}),
              QStringLiteral("stored_path"));
     sql_.exec(QStringLiteral("DELETE FROM patient_attachments WHERE id=?"), {attachmentId});
+    if (sql_.dialect().onServer())
+        ServerAttachments::remove(sql_, storedPath);
     log(QStringLiteral("delete"), QStringLiteral("patient_attachments"), attachmentId);
     tx.commit();
     // The record is gone for good before its copy goes.
