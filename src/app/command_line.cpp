@@ -179,11 +179,16 @@ int copyToServer(const QString& target, const QString& folder, QTextStream& out,
     try {
         const auto figures = appDb.copyToServer(ServerTarget::parse(target));
         for (auto table = figures.cbegin(); table != figures.cend(); ++table)
-            out << table.key() << ": " << table.value().rows << " صف، المجموع " << table.value().sum << "\n";
+            out << table.key() << ": " << table.value().rows << " صف، المجموع " << QString::number(table.value().sum, 'f', 2) << "\n";
         out << "تم نسخ العيادة إلى الخادم وتطابقت الجداول كلها.\n"
             << "للعمل عليها من هذا الجهاز: doriro-clinic --server " << target << "\n";
         return 0;
     } catch (const std::exception& error) {
+        if (failureKindOf(error) == FailureKind::Refused) {
+            err << "تعذّر نسخ العيادة إلى الخادم: قاعدة البيانات " << target
+                << " ليست فارغة؛ تُنسخ العيادة إلى قاعدة بيانات جديدة، ولم يُكتب فيها شيء\n";
+            return 1;
+        }
         reportFailure(err, QStringLiteral("تعذّر نسخ العيادة إلى الخادم؛ لم يُكتب فيه شيء"), error);
         return 1;
     }

@@ -148,6 +148,23 @@ MissingFileChoice askAboutMissingFile(const AppDb& appDb, const QString& newest)
     return box.clickedButton() == startNew ? MissingFileChoice::StartNew : MissingFileChoice::Close;
 }
 
+QString unreachableServerReason(const QString& message)
+{
+    switch (ServerTarget::reasonOf(message)) {
+    case ServerTarget::Unreachable::Refused: return QStringLiteral("الخادم لا يستقبل الاتصالات: قد يكون متوقفاً أو المنفذ مغلقاً");
+    case ServerTarget::Unreachable::TimedOut:
+        return QStringLiteral("لم يرد الخادم خلال %1 ثوانٍ؛ تحقّق من الشبكة").arg(ServerTarget::kConnectTimeoutSeconds);
+    case ServerTarget::Unreachable::UnknownHost: return QStringLiteral("اسم الخادم غير معروف على الشبكة");
+    case ServerTarget::Unreachable::NotAllowed:
+        return QStringLiteral("الخادم لا يسمح لهذا الجهاز بالاتصال؛ أضِف شبكة العيادة إلى pg_hba.conf على الخادم");
+    case ServerTarget::Unreachable::WrongLogin:
+        return QStringLiteral("رفض الخادم اسم المستخدم أو كلمة المرور؛ تحقّق منهما في ملف ‎.pgpass");
+    case ServerTarget::Unreachable::NoDatabase: return QStringLiteral("قاعدة البيانات المذكورة غير موجودة على الخادم");
+    case ServerTarget::Unreachable::Other: break;
+    }
+    return QStringLiteral("تعذّر الاتصال بالخادم");
+}
+
 // Opens the clinic on its server; one that cannot be reached is named with the reason and tried
 // again when asked (each attempt gives up after ServerTarget::kConnectTimeoutSeconds). False when
 // the program should end.
@@ -167,9 +184,10 @@ bool openOnServer(AppDb& appDb)
                 return false;
             }
             QMessageBox box(QMessageBox::Warning, QStringLiteral("عيادة الأسنان"),
-                            QStringLiteral("تعذّر الاتصال بخادم قاعدة بيانات العيادة.\n%1\n\nالخادم: %2")
-                                .arg(QString::fromUtf8(error.what()).trimmed(), server),
+                            QStringLiteral("تعذّر الاتصال بخادم قاعدة بيانات العيادة.\n%1.\n\nالخادم: %2")
+                                .arg(unreachableServerReason(QString::fromUtf8(error.what())), server),
                             QMessageBox::NoButton);
+            box.setDetailedText(QString::fromUtf8(error.what()).trimmed());
             QPushButton* retry = box.addButton(QStringLiteral("إعادة المحاولة"), QMessageBox::AcceptRole);
             box.addButton(QStringLiteral("إغلاق"), QMessageBox::RejectRole);
             box.setDefaultButton(retry);

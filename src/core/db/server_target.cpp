@@ -63,6 +63,24 @@ ServerTarget ServerTarget::parse(const QString& given)
     return target;
 }
 
+ServerTarget::Unreachable ServerTarget::reasonOf(const QString& message)
+{
+    const auto says = [&](const char* text) { return message.contains(QLatin1String(text), Qt::CaseInsensitive); };
+    if (says("connection refused"))
+        return Unreachable::Refused;
+    if (says("timeout expired") || says("timed out"))
+        return Unreachable::TimedOut;
+    if (says("could not translate host name") || says("name or service not known"))
+        return Unreachable::UnknownHost;
+    if (says("no pg_hba.conf entry"))
+        return Unreachable::NotAllowed;
+    if (says("password authentication failed") || says("no password supplied") || (says("role") && says("does not exist")))
+        return Unreachable::WrongLogin;
+    if (says("database") && says("does not exist"))
+        return Unreachable::NoDatabase;
+    return Unreachable::Other;
+}
+
 ServerTarget ServerTarget::onDatabase(const QString& databaseName) const
 {
     ServerTarget other = *this;

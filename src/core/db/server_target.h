@@ -27,6 +27,11 @@ public:
     // longer for an unreachable server.
     static constexpr int kConnectTimeoutSeconds = 5;
 
+    // Why a connection failed, read from libpq's message, so that a screen can say it in its own
+    // words.
+    enum class Unreachable { Refused, TimedOut, UnknownHost, NotAllowed, WrongLogin, NoDatabase, Other };
+    static Unreachable reasonOf(const QString& message);
+
     // Opens (or reopens) a connection on the server with the settings every clinic connection
     // uses. Throws DbError (FailureKind::ServerUnreachable with the server's reason) when it
     // cannot connect.
