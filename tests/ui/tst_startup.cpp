@@ -1,10 +1,12 @@
 // Start-up pieces that run before any window: one instance per data folder, the reason shown
-// when the database cannot be opened, the installation password, and the command-line backup
-// and restore.
+// when the database cannot be opened, the installation password, the command-line backup
+// and restore, and the choice of a server (with DORIRO_TEST_SERVER, a clinic copied to it).
 
 #include "app/command_line.h"
 #include "app/instance_lock.h"
 #include "app/startup.h"
+#include "app/store_setting.h"
+#include "support/test_clinic.h"
 #include "core/db/app_db.h"
 #include "core/db/backup.h"
 #include "core/db/sql.h"
@@ -111,6 +113,93 @@ private Q_SLOTS:
             QCOMPARE(command->file, file);
             QCOMPARE(error.isEmpty(), !file.isEmpty());
         }
+    }
+
+    void storeChoice_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("server");   // "" for the file
+        QTest::addColumn<bool>("refused");
+        const QString app = QStringLiteral("app");
+        QTest::newRow("none") << QStringList{app, QStringLiteral("--backup"), QStringLiteral("a.db")} << false << QString() << false;
+        QTest::newRow("uri") << QStringList{app, QStringLiteral("--server"), QStringLiteral("postgresql://clinic@server.local:5433/doriro?sslmode=require")}
+                             << true << QStringLiteral("postgresql://clinic@server.local:5433/doriro?sslmode=require") << false;
+        QTest::newRow("service") << QStringList{app, QStringLiteral("--server"), QStringLiteral("doriro")} << true
+                                 << QStringLiteral("doriro") << false;
+        QTest::newRow("local") << QStringList{app, QStringLiteral("--local")} << true << QString() << false;
+        QTest::newRow("without target") << QStringList{app, QStringLiteral("--server")} << false << QString() << true;
+        QTest::newRow("password in the uri") << QStringList{app, QStringLiteral("--server"), QStringLiteral("postgresql://clinic:secret@server/doriro")}
+                                             << false << QString() << true;
+        QTest::newRow("keyword smuggled in") << QStringList{app, QStringLiteral("--server"), QStringLiteral("doriro host=evil")}
+                                             << false << QString() << true;
+        QTest::newRow("password parameter") << QStringList{app, QStringLiteral("--server"), QStringLiteral("postgresql://server/doriro?password=x")}
+                                            << false << QString() << true;
+    }
+    void storeChoice()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, chosen);
+        QFETCH(QString, server);
+        QFETCH(bool, refused);
+        QString error;
+        const auto choice = parseStoreChoice(arguments, &error);
+        QCOMPARE(choice.has_value(), chosen);
+        QCOMPARE(!error.isEmpty(), refused);
+        if (choice)
+            QCOMPARE(*choice, server);
+    }
+
+    // The choice is remembered in the data folder, and --local forgets it.
+    void chosenServerIsRemembered()
+    {
+        QTemporaryDir dir;
+        const StoreSetting setting(dir.path());
+        QCOMPARE(setting.server(), QString());
+        setting.setServer(QStringLiteral("postgresql://clinic@server/doriro"));
+        AppDb appDb(dir.path());
+        useChosenStore(appDb);
+        QVERIFY(appDb.onServer());
+        QCOMPARE(appDb.server().text(), QStringLiteral("postgresql://clinic@server/doriro"));
+        setting.setServer(QString());
+        AppDb local(dir.path());
+        useChosenStore(local);
+        QVERIFY(!local.onServer());
+    }
+
+    // A clinic copied to an empty server database, a backup of it written from the server, and a
+    // restore refused there; a second copy into the same database is refused untouched.
+    void commandLineCopyToServerAndBack()
+    {
+        if (test::ServerDatabase::serverUnderTest().isEmpty())
+            QSKIP("needs DORIRO_TEST_SERVER");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("doriro_clinic"));
+        {
+            AppDb appDb(folder);
+            Sql(appDb.open()).exec(QStringLiteral("INSERT INTO procedures (name, default_price) VALUES ('منقول', 7)"));
+        }
+        const test::ServerDatabase database;
+        QString output, errors;
+        QTextStream out(&output), err(&errors);
+        // The target is given as a URI, as an installer types it.
+        const QString target = test::ServerDatabase::serverUnderTest().section(QLatin1Char('/'), 0, -2) + QLatin1Char('/')
+                               + database.target().databaseName();
+        QCOMPARE(runDataCommand({DataCommand::Action::CopyToServer, target}, folder, out, err), 0);
+        QVERIFY2(output.contains(QStringLiteral("procedures: 13 صف")), qPrintable(output + errors));
+        QCOMPARE(runDataCommand({DataCommand::Action::CopyToServer, target}, folder, out, err), 1);
+        QVERIFY(errors.contains(QStringLiteral("ليست فارغة")));
+
+        StoreSetting(folder).setServer(target);
+        const QString copy = dir.filePath(QStringLiteral("from-server.db"));
+        QCOMPARE(runDataCommand({DataCommand::Action::Backup, copy}, folder, out, err), 0);
+        {
+            test::RawConnection raw(copy);
+            QCOMPARE(raw.sql().scalar(QStringLiteral("SELECT default_price FROM procedures WHERE name = 'منقول'")).toInt(), 7);
+        }
+        errors.clear();
+        QCOMPARE(runDataCommand({DataCommand::Action::Restore, copy}, folder, out, err), 1);
+        QVERIFY(errors.contains(QStringLiteral("--copy-to-server")));
     }
 
     // --backup then --restore gives back the data; --restore is refused while the application
