@@ -8,6 +8,8 @@
 #   throwaway-server.sh resume   starts the halted server again
 #   throwaway-server.sh stop     stops it and removes its folder
 # The port is DORIRO_TEST_SERVER_PORT (55432 by default); each port is a cluster of its own.
+# DORIRO_TEST_SERVER_DURABLE=1 keeps the server's usual durability (fsync and synchronous commits),
+# for benchmarks that compare its writes with the file's.
 set -euo pipefail
 port="${DORIRO_TEST_SERVER_PORT:-55432}"
 state="/tmp/doriro-throwaway-server-$port"
@@ -15,8 +17,10 @@ bin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
 as_postgres() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 run() {
     local folder="$1"
+    local durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    [ "${DORIRO_TEST_SERVER_DURABLE:-0}" = 1 ] && durability=""
     as_postgres "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 30 \
-        -o "-c listen_addresses=127.0.0.1 -p $port -k $folder -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $folder $durability -c max_connections=200" \
         start >/dev/null
 }
 
