@@ -165,13 +165,16 @@ private:
     std::thread thread_;
 };
 
-// A second workstation on the same server database.
+// A second workstation on the same server database. It gives up waiting for another's lock at
+// once rather than after the program's seconds: the tests hold that lock in this very thread, and
+// a save that needs no other's lock never waits at all.
 class Workstation {
 public:
     explicit Workstation(const ServerTarget& target) : appDb_(folder_.path())
     {
         appDb_.setServer(target);
         repo_ = std::make_unique<ClinicRepo>(appDb_.open());
+        Sql(repo_->database()).exec(QStringLiteral("SET lock_timeout = '100ms'"));
     }
     ClinicRepo& repo() { return *repo_; }
 
@@ -202,22 +205,26 @@ private Q_SLOTS:
             QSKIP("no test server: DORIRO_TEST_SERVER names one");
     }
 
-    // Four workstations save visits with their invoices, invoices and receipts at once: no
-    // number is shared or skipped, nothing is lost and every balance adds up.
+    // Four workstations, two on each of two patients' plans, save visits with their invoices,
+    // invoices and receipts at once: no number is shared or skipped, nothing is lost, every
+    // balance adds up and each plan holds each procedure once.
     void fourWorkstationsSavingAtOnce()
     {
         test::BillingFixture f;
         constexpr int kWriters = 4;
+        constexpr int kWritersPerPatient = 2;
         QList<qint64> patients;
-        for (int w = 0; w < kWriters; ++w)
-            patients << f.addPatient(QStringLiteral("مريض %1").arg(w));
+        QList<qint64> plans;
+        for (int p = 0; p < kWriters / kWritersPerPatient; ++p) {
+            patients << f.addPatient(QStringLiteral("مريض %1").arg(p));
+            plans << f.addCase(patients.last(), f.doctorId, QStringLiteral("خطة"));
+        }
         std::vector<std::unique_ptr<QProcess>> writers;
-        for (const qint64 patient : patients) {
-            const qint64 plan = f.addCase(patient, f.doctorId, QStringLiteral("خطة"));
+        for (int w = 0; w < kWriters; ++w) {
             auto& writer = writers.emplace_back(std::make_unique<QProcess>());
             writer->start(QStringLiteral(SERVER_WRITER_PATH),
                           {ServerDatabase::serverUnderTest(), f.clinic.appDb().server().databaseName(),
-                           QString::number(patient), QString::number(plan)});
+                           QString::number(patients.at(w / kWritersPerPatient)), QString::number(plans.at(w / kWritersPerPatient))});
         }
         for (auto& writer : writers) {
             QVERIFY(writer->waitForFinished(240000));
@@ -243,7 +250,14 @@ private Q_SLOTS:
                      .toInt(),
                  0);
 
-        const test::server_writer::Totals expected = test::server_writer::totalsOf(test::server_writer::kRounds);
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM treatment_plan_items "
+                                           "GROUP BY plan_id, procedure_name, qty, price HAVING COUNT(*) > 1) AS doubled"))
+                     .toInt(),
+                 0);
+
+        test::server_writer::Totals expected = test::server_writer::totalsOf(test::server_writer::kRounds);
+        expected.billed *= kWritersPerPatient;
+        expected.paid *= kWritersPerPatient;
         for (const qint64 patient : patients) {
             const double billed = sql.scalar(QStringLiteral("SELECT TOTAL(total) FROM invoices WHERE patient_id = ?"), {patient}).toDouble();
             const double paid = sql.scalar(QStringLiteral("SELECT TOTAL(amount) FROM receipts WHERE patient_id = ?"), {patient}).toDouble();
@@ -262,8 +276,6 @@ private Q_SLOTS:
         test::BillingFixture f;
         const qint64 other = f.addPatient(QStringLiteral("سلمى"));
         Workstation second(f.clinic.appDb().server());
-        // The second workstation waits for no lock at all: any wait would fail at once.
-        Sql(second.repo().database()).exec(QStringLiteral("SET lock_timeout = '100ms'"));
 
         Transaction editing(f.repo().database());
         f.repo().updatePatient(f.patientId, {{QStringLiteral("name"), QStringLiteral("مريم أحمد")},
@@ -283,6 +295,32 @@ private Q_SLOTS:
         editing.commit();
         QCOMPARE(text(second.repo().getPatient(f.patientId), QStringLiteral("name")), QStringLiteral("مريم أحمد"));
         QCOMPARE(text(f.repo().getPatient(other), QStringLiteral("name")), QStringLiteral("سلمى علي"));
+    }
+
+    // Documents of two workstations on one plan take turns: the second waits until the first is
+    // saved (held open here, it gives up as busy, and is saved once the first is), and the plan
+    // ends with one item carried out and billed, as on a single workstation.
+    void documentsOnOnePlanTakeTurns()
+    {
+        test::BillingFixture f;
+        Workstation room(f.clinic.appDb().server());
+        const ClinicRepo::LineItems crown{test::line(QStringLiteral("تاج"), 1, 300)};
+        {
+            Transaction reception(f.repo().database());
+            f.repo().createInvoice(f.patientId, f.caseId, QString(), QString(), crown, 0, 0);
+            try {
+                room.repo().createVisit(f.patientId, f.caseId, QString(), QString(), crown, false);
+                QFAIL("the visit did not wait for the invoice on its plan");
+            } catch (const ClinicError& error) {
+                QCOMPARE(error.kind(), FailureKind::Busy);
+            }
+            reception.commit();
+        }
+        QCOMPARE(f.count(QStringLiteral("visits")), 0);
+        room.repo().createVisit(f.patientId, f.caseId, QString(), QString(), crown, false);
+        const Rows items = f.rowsOf(QStringLiteral("treatment_plan_items"));
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(text(items.first(), QStringLiteral("status")), QStringLiteral("منفذ ومفوتر"));
     }
 
     void lostServerInTheMiddleOfAWrite_data()
