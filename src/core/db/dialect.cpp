@@ -200,6 +200,13 @@ void Dialect::serialiseNumbers(const Sql& sql, const QString& table) const
         sql.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QString::fromLatin1(kNumbersLock) + table});
 }
 
+void Dialect::serialiseRow(const Sql& sql, const QString& table, qint64 id) const
+{
+    // The lock an UPDATE of the row takes: rows referring to it (key share) still go in.
+    if (onServer())
+        sql.exec(QStringLiteral("SELECT 1 FROM %1 WHERE id = ? FOR NO KEY UPDATE").arg(table), {id});
+}
+
 QString Dialect::now(const Sql& sql) const
 {
     if (!onServer())

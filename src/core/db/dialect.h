@@ -77,6 +77,11 @@ public:
     // Makes other workstations wait, until this transaction ends, before they draw a number
     // stored in `table` (on the file, the write lock of the transaction already does).
     void serialiseNumbers(const Sql& sql, const QString& table) const;
+    // Makes other workstations wait, until this transaction ends, before they change the row `id`
+    // of `table` or take it the same way: the rows that belong to it (a plan's items) are then
+    // read and written back as one. References to the row are not held up. On the file, the
+    // write lock of the transaction already does.
+    void serialiseRow(const Sql& sql, const QString& table, qint64 id) const;
     // The time stamp "yyyy-MM-dd HH:mm:ss" of the clinic's one clock: the server's when there is
     // one, so that every workstation dates and orders documents alike.
     QString now(const Sql& sql) const;

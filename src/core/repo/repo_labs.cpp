@@ -150,7 +150,6 @@ qint64 ClinicRepo::createLabOrderForVisit(qint64 visitId, qint64 labId, const QS
     party.doctor = orDefault(text(visit, QStringLiteral("doctor_name")), text(visit, QStringLiteral("doctor")).trimmed());
     party.dt = sql_.now();
     const QString visitNo = text(visit, QStringLiteral("visit_no")).trimmed();
-    const QString orderNo = nextLabOrderNo();
 
     // The work is billed on the visit's invoice, made now when the visit has none.
     QVariant invoiceId = valueOrNull(visit, QStringLiteral("invoice_id"));
@@ -168,6 +167,9 @@ qint64 ClinicRepo::createLabOrderForVisit(qint64 visitId, qint64 labId, const QS
                                  "updated_by=? WHERE id=?"),
                   {cost, cost, userIdValue(), invoiceId});
     }
+    // Drawn after the invoice's number, as a visit draws them: two workstations never hold one
+    // kind's lock each while waiting for the other's.
+    const QString orderNo = nextLabOrderNo();
     LineItem line;
     line.procedureName = kLabWorkPrefix + workType.trimmed();
     line.price = cost;

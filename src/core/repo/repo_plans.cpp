@@ -193,13 +193,14 @@ void ClinicRepo::syncTreatmentPlanItemsOn(const Rows& entries, const QVariant& c
     const qint64 id = caseId.toLongLong();
     if (id <= 0 || entries.isEmpty())
         return;
+    // Joins the caller's transaction when there is one. The plan's items are read and written
+    // back as one: another workstation's document on the same plan waits until this one is saved.
+    Transaction tx(db_);
+    sql_.dialect().serialiseRow(sql_, QStringLiteral("clinic_cases"), id);
     PlanItemSync sync(sql_, id);
     sync.apply(entries, statusWord);
-    if (!sync.hasChanges())
-        return;
-    // Joins the caller's transaction when there is one.
-    Transaction tx(db_);
-    sync.write(sql_, userIdValue(), sql_.now());
+    if (sync.hasChanges())
+        sync.write(sql_, userIdValue(), sql_.now());
     tx.commit();
 }
 
