@@ -33,7 +33,9 @@ QStringList Dialect::connectionSettings() const
     if (onServer()) {
         // A write waiting for another workstation's lock fails as busy instead of freezing the
         // window; the file's busy timeout is the same idea.
-        return {QStringLiteral("SET lock_timeout = '5s'")};
+        // The notices of "IF NOT EXISTS" (every migration step says what it skipped) are not
+        // the clinic's business.
+        return {QStringLiteral("SET lock_timeout = '5s'"), QStringLiteral("SET client_min_messages = warning")};
     }
     return {QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("PRAGMA synchronous = FULL"),
             // A page cache large enough for a busy clinic's lists: whole-table reads then come

@@ -2,7 +2,9 @@
 
 #include <QAtomicInt>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <cmath>
@@ -74,6 +76,45 @@ QVariant boundValue(const QVariant& value)
     return value;
 }
 
+// The statement with each "?" outside quotes replaced by its value written as a literal by the
+// driver's own escaping (PQescapeStringConn for text, PQescapeByteaConn for bytes): the same
+// literals the driver itself sends to EXECUTE a prepared statement, in one round trip to the
+// server instead of three (PREPARE, EXECUTE, DEALLOCATE).
+QString withLiterals(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
+{
+    QString out;
+    out.reserve(statement.size() + values.size() * 8);
+    qsizetype next = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar c = statement.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c != QLatin1Char('?')) {
+            out += c;
+            continue;
+        }
+        if (next >= values.size())
+            throw StoreError(QStringLiteral("more placeholders than values in: %1").arg(statement));
+        const QVariant value = boundValue(values.at(next++));
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        out += db.driver()->formatValue(field);
+    }
+    if (next != values.size())
+        throw StoreError(QStringLiteral("more values than placeholders in: %1").arg(statement));
+    return out;
+}
+
 // A server connection closed after it was lost is opened again before it is used.
 void reopenIfLost(QSqlDatabase& db, const Dialect& dialect)
 {
@@ -109,10 +150,8 @@ QSqlQuery Sql::exec(const QString& statement, const QVariantList& values) const
     reopenIfLost(db, dialect_);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // The server prepares only queries and data changes (no BEGIN, SET or CREATE); a statement
-    // without values is sent as it is.
-    if (dialect_.onServer() && values.isEmpty()) {
-        if (!query.exec(statement))
+    if (dialect_.onServer()) {
+        if (!query.exec(withLiterals(db, statement, values)))
             raise(db, query.lastError(), statement);
         return query;
     }
@@ -268,6 +307,9 @@ bool rollback(QSqlDatabase& db)
             return false;
         pending = rollbacksToFail.loadRelaxed();
     }
+    // A server connection closed when it was lost has no transaction left to end.
+    if (!db.isOpen())
+        return false;
     QSqlQuery query(db);
     return query.exec(QStringLiteral("ROLLBACK"));
 }
