@@ -75,6 +75,15 @@ void reportFailure(QTextStream& err, const QString& what, const std::exception& 
     err.flush();
 }
 
+// Takes the data folder from a running application; tells `what` failed when it cannot.
+bool holdFolder(InstanceLock& lock, const QString& what, QTextStream& err)
+{
+    if (lock.acquire() == InstanceLock::Result::Acquired)
+        return true;
+    reportFailure(err, what, ClinicError(FailureKind::InstanceRunning, QStringLiteral("the application holds %1").arg(lock.path())));
+    return false;
+}
+
 // Writes the copy of the clinic open on `db`: into the folder `target`, or as the file `target`.
 QString writeCopy(const QSqlDatabase& db, const QString& target)
 {
@@ -138,11 +147,8 @@ int backup(const QString& target, const QString& folder, QTextStream& out, QText
 int restore(const QString& source, const QString& folder, QTextStream& out, QTextStream& err)
 {
     InstanceLock lock(folder);
-    if (lock.acquire() != InstanceLock::Result::Acquired) {
-        reportFailure(err, QStringLiteral("تعذّرت الاستعادة"),
-                      ClinicError(FailureKind::InstanceRunning, QStringLiteral("the application holds %1").arg(lock.path())));
+    if (!holdFolder(lock, QStringLiteral("تعذّرت الاستعادة"), err))
         return 1;
-    }
     AppDb appDb(folder);
     try {
         useChosenStore(appDb);
@@ -166,11 +172,8 @@ int copyToServer(const QString& target, const QString& folder, QTextStream& out,
 {
     // The file is opened (and migrated) as at a start: not while the application works on it.
     InstanceLock lock(folder);
-    if (lock.acquire() != InstanceLock::Result::Acquired) {
-        reportFailure(err, QStringLiteral("تعذّر نسخ العيادة إلى الخادم"),
-                      ClinicError(FailureKind::InstanceRunning, QStringLiteral("the application holds %1").arg(lock.path())));
+    if (!holdFolder(lock, QStringLiteral("تعذّر نسخ العيادة إلى الخادم"), err))
         return 1;
-    }
     AppDb appDb(folder);
     if (!QFileInfo(appDb.databasePath()).isFile()) {
         err << "تعذّر نسخ العيادة إلى الخادم: لا توجد قاعدة بيانات في " << QDir::toNativeSeparators(folder) << "\n";

@@ -21,6 +21,18 @@ const char* const kServerFilesTable = "attachment_files";
 const char* const kMigrationLock = "clinic.schema";
 const char* const kNumbersLock = "clinic.numbers.";
 
+// Each column of a table with its declared type: "name" and "type".
+Rows columnRows(const Sql& sql, const QString& table)
+{
+    if (sql.dialect().onServer())
+        return sql.rows(QStringLiteral("SELECT column_name AS name, data_type AS type FROM information_schema.columns "
+                                       "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"),
+                        {table});
+    // The name is quoted as an identifier: it may come from a file's own catalogue.
+    const QString quoted = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return sql.rows(QStringLiteral("PRAGMA table_info(%1)").arg(quoted));
+}
+
 } // namespace
 
 Dialect Dialect::of(const QSqlDatabase& db)
@@ -120,38 +132,19 @@ QStringList Dialect::tables(const Sql& sql) const
 
 QStringList Dialect::columns(const Sql& sql, const QString& table) const
 {
-    Rows rows;
-    if (onServer()) {
-        rows = sql.rows(QStringLiteral("SELECT column_name AS name FROM information_schema.columns "
-                                       "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"),
-                        {table});
-    } else {
-        // The name is quoted as an identifier: it may come from a file's own catalogue.
-        const QString quoted = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        rows = sql.rows(QStringLiteral("PRAGMA table_info(%1)").arg(quoted));
-    }
     QStringList names;
-    for (const Row& r : rows)
+    for (const Row& r : columnRows(sql, table))
         names << text(r, QStringLiteral("name"));
     return names;
 }
 
 QStringList Dialect::numberColumns(const Sql& sql, const QString& table) const
 {
+    // The file's declared types (INTEGER, REAL) and the server's (bigint, double precision, ...).
+    static const QRegularExpression number(QStringLiteral("INT|REAL|NUM|DOUBLE"), QRegularExpression::CaseInsensitiveOption);
     QStringList names;
-    if (onServer()) {
-        for (const Row& r : sql.rows(QStringLiteral("SELECT column_name AS name FROM information_schema.columns "
-                                                    "WHERE table_schema = current_schema() AND table_name = ? "
-                                                    "AND data_type IN ('bigint', 'integer', 'smallint', 'double precision', "
-                                                    "'real', 'numeric') ORDER BY ordinal_position"),
-                                     {table}))
-            names << text(r, QStringLiteral("name"));
-        return names;
-    }
-    const QString quoted = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    for (const Row& r : sql.rows(QStringLiteral("PRAGMA table_info(%1)").arg(quoted))) {
-        const QString type = text(r, QStringLiteral("type")).toUpper();
-        if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("NUM")))
+    for (const Row& r : columnRows(sql, table)) {
+        if (number.match(text(r, QStringLiteral("type"))).hasMatch())
             names << text(r, QStringLiteral("name"));
     }
     return names;
