@@ -267,6 +267,7 @@ QMap<QString, ClinicCopy::Figures> AppDb::copyToServer(const ServerTarget& targe
         server.dialect().prepareNewClinic(server);
         ClinicCopy::fileToServer(file, server);
         server.dialect().setSchemaVersion(server, file.dialect().schemaVersion(file));
+        server.dialect().announceWrites(server);
         // The attached files go with their records; one missing from the folder stays missing.
         for (const QString& path : AttachmentStore::namedBy(file)) {
             const QString local = AttachmentStore::resolve(folder_, path);
@@ -351,8 +352,10 @@ void AppDb::runMigrations(const QSqlDatabase& db, int fromVersion)
     }
     runSteps(sql, version);
     ensureAdminAccount(db);
-    if (version < kSchemaVersion)
+    if (version < kSchemaVersion) {
         sql.dialect().setSchemaVersion(sql, kSchemaVersion);
+        sql.dialect().announceWrites(sql);
+    }
     tx.commit();
     // The account exists: the installation's password is needed no more.
     initialAdminPassword_.fill(QChar(0));

@@ -202,6 +202,28 @@ void Dialect::serialiseRow(const Sql& sql, const QString& table, qint64 id) cons
         sql.exec(QStringLiteral("SELECT 1 FROM %1 WHERE id = ? FOR NO KEY UPDATE").arg(table), {id});
 }
 
+void Dialect::announceWrites(const Sql& sql) const
+{
+    if (!onServer())
+        return;
+    // The patient of a row: its own id for a patient, its patient_id column otherwise (read
+    // through jsonb, since most tables have none).
+    sql.exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION clinic_announce_write() RETURNS trigger LANGUAGE plpgsql AS $$ "
+        "DECLARE r jsonb := to_jsonb(CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END); "
+        "BEGIN "
+        "PERFORM pg_notify('%1', TG_TABLE_NAME || ':' || COALESCE(CASE WHEN TG_TABLE_NAME = 'patients' "
+        "THEN r->>'id' ELSE r->>'patient_id' END, '')); "
+        "RETURN NULL; "
+        "END $$")
+                 .arg(QLatin1String(kChangesChannel)));
+    // Table names come from the catalogue, never from input.
+    for (const QString& table : tables(sql))
+        sql.exec(QStringLiteral("CREATE OR REPLACE TRIGGER clinic_announce_write AFTER INSERT OR UPDATE OR DELETE ON %1 "
+                                "FOR EACH ROW EXECUTE FUNCTION clinic_announce_write()")
+                     .arg(table));
+}
+
 QString Dialect::now(const Sql& sql) const
 {
     if (!onServer())

@@ -82,6 +82,14 @@ public:
     // read and written back as one. References to the row are not held up. On the file, the
     // write lock of the transaction already does.
     void serialiseRow(const Sql& sql, const QString& table, qint64 id) const;
+    // Makes every committed write to a clinic table known to the other workstations: a
+    // notification on kChangesChannel, sent when the transaction commits, whose payload is
+    // "<table>:<patient id>" (the patient part empty for a row of no patient). Identical payloads
+    // of one transaction arrive once. Replaces what an earlier run made, so that it also covers
+    // tables added since; run inside the migration's transaction. Nothing on the file, where one
+    // workstation works alone.
+    void announceWrites(const Sql& sql) const;
+    static constexpr const char* kChangesChannel = "clinic_changes";
     // The time stamp "yyyy-MM-dd HH:mm:ss" of the clinic's one clock: the server's when there is
     // one, so that every workstation dates and orders documents alike.
     QString now(const Sql& sql) const;

@@ -278,4 +278,19 @@ void hashLegacyPasswordKeys(const Sql& sql)
     }
 }
 
+void addWorkingTogether(const Sql& sql)
+{
+    for (const char* table : {"patients", "clinic_cases", "labs", "suppliers", "clinic_profile", "app_users"})
+        addColumnIfMissing(sql, QString::fromLatin1(table), QStringLiteral("row_version"),
+                           QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+    addColumnIfMissing(sql, QStringLiteral("activity_log"), QStringLiteral("host"), QStringLiteral("TEXT"));
+    sql.exec(sql.dialect().definition(QStringLiteral("CREATE TABLE IF NOT EXISTS workstation_sessions ("
+                                                     "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                                     "user_id INTEGER NOT NULL, "
+                                                     "host TEXT NOT NULL DEFAULT '', "
+                                                     "signed_in_at TEXT NOT NULL, "
+                                                     "last_seen_at TEXT NOT NULL)")));
+    sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_workstation_sessions_seen ON workstation_sessions(last_seen_at)"));
+}
+
 } // namespace clinic

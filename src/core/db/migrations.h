@@ -27,12 +27,17 @@ void addClinicProfile(const Sql& sql);
 void makeAttachmentPathsRelative(const Sql& sql);
 // Version 5: the legacy password keys (the password itself, encoded) replaced by Argon2id keys.
 void hashLegacyPasswordKeys(const Sql& sql);
+// Version 6: several workstations on one server. The records two people may edit at once carry
+// a row_version that every save raises (a save made from an older version is refused); the
+// activity log names the workstation; the workstations signed in now are listed.
+void addWorkingTogether(const Sql& sql);
 
 inline constexpr MigrationStep kMigrationSteps[] = {
     {2, createClinicSchema},
     {3, addClinicProfile},
     {4, makeAttachmentPathsRelative},
     {5, hashLegacyPasswordKeys},
+    {6, addWorkingTogether},
 };
 
 inline constexpr int kSchemaVersion = kMigrationSteps[std::size(kMigrationSteps) - 1].version;
