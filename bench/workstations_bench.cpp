@@ -1,7 +1,8 @@
 // workstations-bench: how many workstations one server holds.
 //   workstations-bench --server TARGET [--folder FOLDER | --preset large|demo] [--reuse]
 //                      [--start N] [--growth F] [--max N] [--refine K] [--think S]
-//                      [--settle S] [--window S] [--limit-ms MS] [--without-announcements]
+//                      [--settle S] [--window S] [--limit-ms MS] [--names-only] [--not-live]
+//                      [--without-announcements]
 // Each simulated workstation is a process of its own (this program run with --workstation) with
 // its own ClinicRepo connection to the clinic in TARGET, doing a receptionist's mix of reads and
 // writes at a human pace and reporting each action's latency on its standard output. The driver
@@ -10,8 +11,11 @@
 // step that held and the first that did not `refine` times, and prints one row per step.
 // Without --reuse the clinic of --folder (or a generated one of --preset) is first copied into
 // TARGET's empty database; with it, TARGET already holds the clinic of an earlier run.
-// --without-announcements switches off the trigger that announces every write to the other
-// workstations for the run (it is switched on again at the end), to show what announcing costs.
+// Each workstation also listens to the announced writes and reads its open screen again when they
+// concern it, as the application does. --names-only searches patients by first names only (a
+// phone number or a code matches few patients, so that search reads the whole table);
+// --not-live makes workstations that neither listen nor read again; --without-announcements
+// switches off the trigger that announces every write for the run (on again at the end).
 
 #include "clinic_generator.h"
 
@@ -22,14 +26,15 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -42,6 +47,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace clinic;
 using namespace clinic::generator;
@@ -82,12 +89,19 @@ struct Changes {
     QSet<qint64> patients;
 };
 
+// How a simulated workstation works.
+struct Pace {
+    double thinkSeconds = 5;   // between two actions, on average
+    bool live = true;          // listens to the announced writes and reads its open screen again
+    bool namesOnly = false;    // searches by first names only (no phone numbers, no codes)
+};
+
 // The receptionist of one workstation: picks the next action by its weight and runs it through
 // the store as the screens would, and reads the screen it left open again when a batch of other
 // workstations' writes concerns it.
 class Receptionist {
 public:
-    Receptionist(ClinicRepo& repo, quint32 seed) : repo_(repo), random_(seed)
+    Receptionist(ClinicRepo& repo, quint32 seed, bool namesOnly) : repo_(repo), random_(seed)
     {
         // A sample of the clinic's plans (each with its patient) and of what people type in the
         // search: a first name, the start of a phone number, a patient code.
@@ -95,8 +109,9 @@ public:
         for (const Row& r : sql.rows(QStringLiteral("SELECT c.id, c.patient_id, p.name, p.phone, p.code FROM clinic_cases c "
                                                     "JOIN patients p ON p.id = c.patient_id ORDER BY random() LIMIT 400"))) {
             plans_.push_back({integer(r, QStringLiteral("patient_id")), integer(r, QStringLiteral("id"))});
-            searches_ << text(r, QStringLiteral("name")).section(QLatin1Char(' '), 0, 0)
-                      << text(r, QStringLiteral("phone")).left(5) << text(r, QStringLiteral("code"));
+            searches_ << text(r, QStringLiteral("name")).section(QLatin1Char(' '), 0, 0);
+            if (!namesOnly)
+                searches_ << text(r, QStringLiteral("phone")).left(5) << text(r, QStringLiteral("code"));
         }
         searches_.removeAll(QString());
         if (plans_.empty() || searches_.isEmpty())
@@ -270,32 +285,32 @@ void report(const Action& action, const std::function<void()>& run)
 
 // A workstation's life: connect, say "ready", then act and think until the driver stops it, and
 // read the open screen again whenever another workstation's write concerns it (unless not live).
-int runWorkstation(const ServerTarget& target, quint32 seed, double thinkSeconds, bool live)
+int runWorkstation(const ServerTarget& target, quint32 seed, const Pace& pace)
 {
     QTemporaryDir folder;   // settings and backups of this workstation; unused on a server
     AppDb appDb(folder.path());
     appDb.setServer(target);
     ClinicRepo repo(appDb.open());
-    Receptionist receptionist(repo, seed);
+    Receptionist receptionist(repo, seed, pace.namesOnly);
     std::unique_ptr<Ear> ear;
-    if (live) {
+    if (pace.live) {
         ear = std::make_unique<Ear>(target, [&](const Changes& changes) {
             if (receptionist.concernedBy(changes))
                 report(kActions[kLiveRefresh], [&] { receptionist.readScreen(); });
         });
     }
-    QRandomGenerator pace(seed ^ 0x5a5a5a5au);
+    QRandomGenerator random(seed ^ 0x5a5a5a5au);
     QTimer nextAction;
     nextAction.setSingleShot(true);
     QObject::connect(&nextAction, &QTimer::timeout, [&] {
         const Action& action = receptionist.next();
         report(action, [&] { receptionist.run(action); });
-        // A think time of thinkSeconds on average, evenly spread between half and one and a half of it.
-        nextAction.start(int(thinkSeconds * 1000 * (0.5 + pace.generateDouble())));
+        // A think time of pace.thinkSeconds on average, evenly spread between half and one and a half of it.
+        nextAction.start(int(pace.thinkSeconds * 1000 * (0.5 + random.generateDouble())));
     });
     std::printf("ready\n");
     std::fflush(stdout);
-    nextAction.start(int(thinkSeconds * 1000 * pace.generateDouble()));   // workstations start out of step
+    nextAction.start(int(pace.thinkSeconds * 1000 * random.generateDouble()));   // workstations start out of step
     return QCoreApplication::exec();
 }
 
@@ -316,16 +331,18 @@ int actionIndex(const QByteArray& detail)
     return -1;
 }
 
-// Processor time in clock ticks: the whole machine's (busy and all) and that of a set of processes.
+// Processor time in clock ticks: the whole machine's (busy and all), the workstations', and the
+// server's (its postmaster's children: backends and helpers) when it runs on this machine.
 class CpuMeter {
 public:
     struct Reading {
         qint64 machineBusy = 0;
         qint64 machineAll = 0;
-        qint64 processes = 0;
+        qint64 workstations = 0;
+        qint64 server = 0;
     };
 
-    static Reading read(const std::vector<qint64>& pids)
+    static Reading read(const std::vector<qint64>& workstations, qint64 serverPid)
     {
         Reading reading;
         QFile stat(QStringLiteral("/proc/stat"));
@@ -337,18 +354,46 @@ public:
                     reading.machineBusy += f[i].toLongLong();
             }
         }
-        for (qint64 pid : pids) {
-            QFile p(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!p.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = p.readLine();
-            // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
-            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (f.size() > 12)
-                reading.processes += f[11].toLongLong() + f[12].toLongLong();
+        for (qint64 pid : workstations)
+            reading.workstations += ticksOf(statOf(pid));
+        if (serverPid > 0) {
+            const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+            for (const QString& entry : entries) {
+                bool isPid = false;
+                const qint64 pid = entry.toLongLong(&isPid);
+                if (!isPid)
+                    continue;
+                const QList<QByteArray> f = statOf(pid);
+                if (pid == serverPid || (f.size() > 1 && f[1].toLongLong() == serverPid))
+                    reading.server += ticksOf(f);
+            }
         }
         return reading;
     }
+
+    // The postmaster of the server behind `db` when it runs on this machine, 0 otherwise.
+    static qint64 localServer(const Sql& sql)
+    {
+        const qint64 backend = sql.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(backend));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readLine().startsWith("postgres"))
+            return 0;
+        const QList<QByteArray> f = statOf(backend);
+        return f.size() > 1 ? f[1].toLongLong() : 0;
+    }
+
+private:
+    // The fields of /proc/PID/stat after the command's closing parenthesis: state, parent, ...
+    static QList<QByteArray> statOf(qint64 pid)
+    {
+        QFile p(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!p.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray line = p.readLine();
+        return line.mid(line.lastIndexOf(')') + 2).split(' ');
+    }
+    // utime and stime: the 12th and 13th of those fields.
+    static qint64 ticksOf(const QList<QByteArray>& f) { return f.size() > 12 ? f[11].toLongLong() + f[12].toLongLong() : 0; }
 };
 
 // The simulated workstations: one child process each, whose reports are gathered as they come.
@@ -440,6 +485,8 @@ struct Step {
     double actionsPerSecond = 0;
     double machineBusy = 0;        // % of every core
     double workstationsCpu = 0;    // % of every core
+    double serverCpu = -1;         // % of every core; negative when the server is not on this machine
+    double serverMsPerAction = 0;  // the server's processor time per action (refreshes included)
     double load = 0;               // one-minute load average at the end of the window
     bool holds(double limitMs) const { return readP95 <= limitMs && writeP95 <= limitMs && failed == 0; }
 };
@@ -466,8 +513,11 @@ void waitMs(qint64 ms)
     loop.exec();
 }
 
+constexpr int kEnoughReads = 80;
+constexpr int kEnoughWrites = 30;
+
 // One step: n workstations, given time to connect and settle, then measured over the window.
-Step measureStep(Fleet& fleet, int n, int settleSeconds, int windowSeconds)
+Step measureStep(Fleet& fleet, int n, int settleSeconds, int windowSeconds, qint64 serverPid)
 {
     fleet.resize(n);
     QElapsedTimer connecting;
@@ -480,12 +530,21 @@ Step measureStep(Fleet& fleet, int n, int settleSeconds, int windowSeconds)
     waitMs(settleSeconds * 1000);
 
     const std::vector<qint64> pids = fleet.pids();
-    const CpuMeter::Reading before = CpuMeter::read(pids);
+    const CpuMeter::Reading before = CpuMeter::read(pids, serverPid);
     const qint64 from = QDateTime::currentMSecsSinceEpoch();
     const size_t failuresBefore = fleet.failures().size();
+    // A 95th percentile of a handful of samples is their slowest one: a step with few workstations
+    // is measured longer, until it has enough reads and writes (or four windows have passed).
+    auto since = [&](char tag) {
+        return std::count_if(fleet.samples().begin(), fleet.samples().end(),
+                             [&](const Sample& s) { return s.tag == tag && s.endMs >= from; });
+    };
     waitMs(windowSeconds * 1000);
+    while ((since('R') < kEnoughReads || since('W') < kEnoughWrites)
+           && QDateTime::currentMSecsSinceEpoch() - from < 4 * windowSeconds * 1000)
+        waitMs(2000);
     const qint64 to = QDateTime::currentMSecsSinceEpoch();
-    const CpuMeter::Reading after = CpuMeter::read(pids);
+    const CpuMeter::Reading after = CpuMeter::read(pids, serverPid);
     if (fleet.exited() > 0)
         throw std::runtime_error("a workstation stopped during the step (see its message above)");
 
@@ -519,19 +578,21 @@ Step measureStep(Fleet& fleet, int n, int settleSeconds, int windowSeconds)
     const double all = double(after.machineAll - before.machineAll);
     if (all > 0) {
         step.machineBusy = 100.0 * double(after.machineBusy - before.machineBusy) / all;
-        step.workstationsCpu = 100.0 * double(after.processes - before.processes) / all;
+        step.workstationsCpu = 100.0 * double(after.workstations - before.workstations) / all;
+        if (serverPid > 0) {
+            step.serverCpu = 100.0 * double(after.server - before.server) / all;
+            const double actions = step.actionsPerSecond * double(to - from) / 1000.0;
+            if (actions > 0)
+                step.serverMsPerAction = double(after.server - before.server) * 1000.0 / double(sysconf(_SC_CLK_TCK)) / actions;
+        }
     }
     step.load = loadAverage();
     return step;
 }
 
 // Switches the trigger that announces every committed write on or off on every clinic table.
-void setAnnouncements(const ServerTarget& target, bool on)
+void setAnnouncements(const Sql& sql, bool on)
 {
-    QTemporaryDir folder;
-    AppDb appDb(folder.path());
-    appDb.setServer(target);
-    const Sql sql(appDb.open());
     // Table names come from the server's catalogue.
     for (const QString& table : sql.dialect().tables(sql))
         sql.exec(QStringLiteral("ALTER TABLE %1 %2 TRIGGER clinic_announce_write")
@@ -541,15 +602,17 @@ void setAnnouncements(const ServerTarget& target, bool on)
 void printHeader()
 {
     std::printf("| workstations | reads | read p50 ms | read p95 ms | writes | write p50 ms | write p95 ms | actions/s | failed "
-                "| machine busy %% | of it workstations %% | load |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                "| machine busy %% | workstations %% | server %% | server ms/action | load |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 }
 
 void printStep(const Step& s)
 {
-    std::printf("| %d | %d | %.1f | %.1f | %d | %.1f | %.1f | %.1f | %d | %.0f | %.1f | %.1f |\n", s.workstations, s.reads,
+    const QByteArray server = s.serverCpu < 0 ? QByteArray("- | -")
+                                               : QByteArray::number(s.serverCpu, 'f', 1) + " | " + QByteArray::number(s.serverMsPerAction, 'f', 2);
+    std::printf("| %d | %d | %.1f | %.1f | %d | %.1f | %.1f | %.1f | %d | %.0f | %.1f | %s | %.1f |\n", s.workstations, s.reads,
                 s.readP50, s.readP95, s.writes, s.writeP50, s.writeP95, s.actionsPerSecond, s.failed, s.machineBusy,
-                s.workstationsCpu, s.load);
+                s.workstationsCpu, server.constData(), s.load);
     std::fflush(stdout);
 }
 
@@ -591,6 +654,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("window"), QStringLiteral("seconds each step is measured"), QStringLiteral("s"), QStringLiteral("40")});
     parser.addOption({QStringLiteral("limit-ms"), QStringLiteral("95th percentile a step must stay within"), QStringLiteral("ms"),
                       QStringLiteral("100")});
+    parser.addOption({QStringLiteral("names-only"), QStringLiteral("search patients by first names only")});
     parser.addOption({QStringLiteral("not-live"), QStringLiteral("workstations neither listen nor read their screen again")});
     parser.addOption({QStringLiteral("without-announcements"), QStringLiteral("no write is announced during the run")});
     parser.addOption({QStringLiteral("workstation"), QStringLiteral("run as one simulated workstation (started by the driver)")});
@@ -604,36 +668,45 @@ int main(int argc, char** argv)
     }
     try {
         if (parser.isSet(QStringLiteral("workstation")))
-            return runWorkstation(ServerTarget::parse(parser.value(QStringLiteral("server"))),
-                                  parser.value(QStringLiteral("seed")).toUInt(), think, !parser.isSet(QStringLiteral("not-live")));
+            return runWorkstation(ServerTarget::parse(parser.value(QStringLiteral("server"))), parser.value(QStringLiteral("seed")).toUInt(),
+                                  {think, !parser.isSet(QStringLiteral("not-live")), parser.isSet(QStringLiteral("names-only"))});
 
         QTemporaryDir scratch;
         if (!parser.isSet(QStringLiteral("reuse")))
             copyToChosenServer(parser, clinicFolder(parser, scratch.path()));
         const ServerTarget target = ServerTarget::parse(parser.value(QStringLiteral("server")));
         const bool silent = parser.isSet(QStringLiteral("without-announcements"));
-        setAnnouncements(target, !silent);
+        QTemporaryDir driverFolder;
+        AppDb driverDb(driverFolder.path());
+        driverDb.setServer(target);
+        const Sql driverSql(driverDb.open());
+        setAnnouncements(driverSql, !silent);
+        const qint64 serverPid = CpuMeter::localServer(driverSql);
 
         const bool live = !parser.isSet(QStringLiteral("not-live"));
         QStringList workstation = {QStringLiteral("--workstation"), QStringLiteral("--server"), parser.value(QStringLiteral("server")),
                                    QStringLiteral("--think"), QString::number(think)};
         if (!live)
             workstation << QStringLiteral("--not-live");
+        const bool namesOnly = parser.isSet(QStringLiteral("names-only"));
+        if (namesOnly)
+            workstation << QStringLiteral("--names-only");
         Fleet fleet(workstation);
         const int settle = parser.value(QStringLiteral("settle")).toInt();
         const int window = parser.value(QStringLiteral("window")).toInt();
         const double limitMs = parser.value(QStringLiteral("limit-ms")).toDouble();
         const int maxWorkstations = parser.value(QStringLiteral("max")).toInt();
         const double growth = std::max(1.1, parser.value(QStringLiteral("growth")).toDouble());
-        std::printf("think time %.1f s on average; each step: %d s to settle, then %d s measured; limit: p95 %.0f ms%s%s\n\n",
-                    think, settle, window, limitMs, live ? "" : "; workstations not live", silent ? "; writes not announced" : "");
+        std::printf("think time %.1f s on average; each step: %d s to settle, then %d s measured; limit: p95 %.0f ms%s%s%s\n\n",
+                    think, settle, window, limitMs, live ? "" : "; workstations not live", silent ? "; writes not announced" : "",
+                    namesOnly ? "; searches by first names only" : "");
         printHeader();
 
         std::vector<Step> steps;
         int held = 0;        // most workstations of a step that held
         int failedAt = 0;    // fewest workstations of a step that did not
         auto run = [&](int n) {
-            const Step step = measureStep(fleet, n, settle, window);
+            const Step step = measureStep(fleet, n, settle, window, serverPid);
             printStep(step);
             steps.push_back(step);
             if (step.holds(limitMs))
@@ -648,7 +721,7 @@ int main(int argc, char** argv)
             run((held + failedAt) / 2);
         fleet.resize(0);
         if (silent)
-            setAnnouncements(target, true);
+            setAnnouncements(driverSql, true);
         printByAction(steps);
 
         if (failedAt == 0)
