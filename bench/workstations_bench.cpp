@@ -371,7 +371,7 @@ public:
         return reading;
     }
 
-    // The postmaster of the server behind `db` when it runs on this machine, 0 otherwise.
+    // The postmaster of the server behind `sql` when it runs on this machine, 0 otherwise.
     static qint64 localServer(const Sql& sql)
     {
         const qint64 backend = sql.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
@@ -399,7 +399,7 @@ private:
 // The simulated workstations: one child process each, whose reports are gathered as they come.
 class Fleet {
 public:
-    Fleet(QStringList arguments) : arguments_(std::move(arguments)) {}
+    explicit Fleet(QStringList arguments) : arguments_(std::move(arguments)) {}
     ~Fleet() { resize(0); }
 
     int size() const { return int(processes_.size()); }
