@@ -10,6 +10,8 @@
 # The port is DORIRO_TEST_SERVER_PORT (55432 by default); each port is a cluster of its own.
 # DORIRO_TEST_SERVER_DURABLE=1 keeps the server's usual durability (fsync and synchronous commits),
 # for benchmarks that compare its writes with the file's.
+# DORIRO_TEST_SERVER_MAX_CONNECTIONS (200 by default) is how many connections the server takes, for
+# benchmarks that simulate more workstations than that.
 set -euo pipefail
 port="${DORIRO_TEST_SERVER_PORT:-55432}"
 state="/tmp/doriro-throwaway-server-$port"
@@ -20,7 +22,7 @@ run() {
     local durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
     [ "${DORIRO_TEST_SERVER_DURABLE:-0}" = 1 ] && durability=""
     as_postgres "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 30 \
-        -o "-c listen_addresses=127.0.0.1 -p $port -k $folder $durability -c max_connections=200" \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $folder $durability -c max_connections=${DORIRO_TEST_SERVER_MAX_CONNECTIONS:-200}" \
         start >/dev/null
 }
 
