@@ -107,7 +107,10 @@ QSqlDatabase ServerTarget::open(const QString& connectionName) const
             << QStringLiteral("application_name=doriro-clinic")
             // A server that vanished (a cable pulled) is noticed within seconds, not hours.
             << QStringLiteral("keepalives_idle=10") << QStringLiteral("keepalives_interval=5")
-            << QStringLiteral("keepalives_count=3");
+            << QStringLiteral("keepalives_count=3")
+            // A statement sent on a link that died fails within seconds instead of the minutes of
+            // the system's retransmissions.
+            << QStringLiteral("tcp_user_timeout=%1").arg(kStatementLinkTimeoutMs);
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         throw DbError(FailureKind::ServerUnreachable, db.lastError().text().trimmed(), QString());
