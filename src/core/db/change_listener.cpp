@@ -37,8 +37,6 @@ class ChangeListener::Watch : public QObject {
 public:
     Watch(const ServerTarget& target, ChangeListener* owner) : target_(target), owner_(owner)
     {
-        static QAtomicInt count;
-        connection_ = QStringLiteral("clinic-changes-%1").arg(count.fetchAndAddRelaxed(1));
         quiet_.setSingleShot(true);
         longest_.setSingleShot(true);
         connect(&quiet_, &QTimer::timeout, this, &Watch::handOn);
@@ -64,6 +62,10 @@ public:
 private:
     bool connectAndListen()
     {
+        // A name of its own for each connection: a new one is not taken for one that lived
+        // through the loss.
+        static QAtomicInt count;
+        connection_ = QStringLiteral("clinic-changes-%1").arg(count.fetchAndAddRelaxed(1));
         try {
             QSqlDatabase db = target_.open(connection_);
             if (!db.driver()->subscribeToNotification(QString::fromLatin1(Dialect::kChangesChannel))) {

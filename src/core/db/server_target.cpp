@@ -13,6 +13,10 @@ namespace clinic {
 
 namespace {
 
+// Milliseconds a statement waits for the server to acknowledge what was sent before the
+// connection counts as lost.
+constexpr int kStatementLinkTimeoutMs = 10000;
+
 [[noreturn]] void refuse(const QString& why)
 {
     throw ClinicError(FailureKind::ServerTargetInvalid, why);

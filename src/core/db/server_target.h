@@ -26,9 +26,6 @@ public:
     // Seconds a connection attempt waits for the server before it fails: the window never waits
     // longer for an unreachable server.
     static constexpr int kConnectTimeoutSeconds = 5;
-    // Milliseconds a statement waits for the server to acknowledge what was sent before the
-    // connection counts as lost.
-    static constexpr int kStatementLinkTimeoutMs = 10000;
 
     // Why a connection failed, read from libpq's message, so that a screen can say it in its own
     // words.
