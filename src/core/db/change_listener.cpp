@@ -66,15 +66,17 @@ private:
         // through the loss.
         static QAtomicInt count;
         connection_ = QStringLiteral("clinic-changes-%1").arg(count.fetchAndAddRelaxed(1));
+        bool subscribed = false;
         try {
-            QSqlDatabase db = target_.open(connection_);
-            if (!db.driver()->subscribeToNotification(QString::fromLatin1(Dialect::kChangesChannel))) {
-                disconnectFromServer();
-                return false;
-            }
-            connect(db.driver(), &QSqlDriver::notification, this,
-                    [this](const QString&, QSqlDriver::NotificationSource, const QVariant& payload) { heard(payload.toString()); });
+            const QSqlDatabase db = target_.open(connection_);
+            subscribed = db.driver()->subscribeToNotification(QString::fromLatin1(Dialect::kChangesChannel));
+            if (subscribed)
+                connect(db.driver(), &QSqlDriver::notification, this,
+                        [this](const QString&, QSqlDriver::NotificationSource, const QVariant& payload) { heard(payload.toString()); });
         } catch (const ClinicError&) {
+            // Not reached: tried again at the next probe.
+        }
+        if (!subscribed) {
             disconnectFromServer();
             return false;
         }
@@ -98,9 +100,7 @@ private:
     {
         ServerLink& link = ServerLink::instance();
         if (up_) {
-            // The driver closes a connection whose server went away as it reads from it.
-            const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-            if (db.isOpen() && QSqlQuery(db).exec(QStringLiteral("SELECT 1"))) {
+            if (answers()) {
                 // A statement of the window failed on its own connection while the server was fine.
                 link.markRestored();
                 return;
@@ -113,6 +113,13 @@ private:
         link.markRestored();
         pending_.everything = true;
         handOn();
+    }
+
+    bool answers() const
+    {
+        // The driver closes a connection whose server went away as it reads from it.
+        const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        return db.isOpen() && QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
     }
 
     void heard(const QString& announcement)
