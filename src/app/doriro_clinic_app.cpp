@@ -2,10 +2,12 @@
 
 #include "app/app_shell.h"
 #include "app/sections.h"
+#include "ui/screens/live_screens.h"
 #include "ui/screens/login_screen.h"
 #include "ui/screens/splash_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/navigation_stack.h"
+#include "ui/widgets/server_link_banner.h"
 
 #include <QVBoxLayout>
 
@@ -22,6 +24,8 @@ DoriroClinicApp::DoriroClinicApp(ClinicRepo& repo, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new ServerLinkBanner(this));
     layout->addWidget(navigation_);
     // Screens reach other sections through the drawer; the sections are this layer's to build.
     connectDrawerToSections();
@@ -29,6 +33,11 @@ DoriroClinicApp::DoriroClinicApp(ClinicRepo& repo, QWidget* parent)
     auto* splash = new SplashScreen(repo);
     connect(splash, &SplashScreen::finished, this, [this, &repo] { showLogin(repo); });
     navigation_->push(splash);
+}
+
+void DoriroClinicApp::showChanges(const ChangeBatch& batch)
+{
+    refreshScreensConcerned(this, batch);
 }
 
 void DoriroClinicApp::showLogin(ClinicRepo& repo)

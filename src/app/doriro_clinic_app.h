@@ -1,6 +1,8 @@
 #pragma once
 // The application's one window, "عيادة الأسنان": a navigation stack of full pages that starts
-// with the splash screen. The repository it is given serves every page for the whole run.
+// with the splash screen. The repository it is given serves every page for the whole run. On a
+// server, a banner across the top says when the server cannot be reached, and the pages follow
+// what the other workstations write (showChanges).
 
 #include <QSize>
 #include <QWidget>
@@ -9,6 +11,7 @@ namespace clinic {
 
 class ClinicRepo;
 class NavigationStack;
+struct ChangeBatch;
 
 class DoriroClinicApp : public QWidget {
     Q_OBJECT
@@ -19,6 +22,8 @@ public:
     explicit DoriroClinicApp(ClinicRepo& repo, QWidget* parent = nullptr);
 
     NavigationStack* navigation() const { return navigation_; }
+    // The pages that show what `batch` touched read again in place.
+    void showChanges(const ChangeBatch& batch);
 
 private:
     void showLogin(ClinicRepo& repo);

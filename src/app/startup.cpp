@@ -7,6 +7,7 @@
 #include "app/window_placement.h"
 #include "core/db/app_db.h"
 #include "core/db/backup.h"
+#include "core/db/change_listener.h"
 #include "core/db/daily_backup.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
@@ -18,6 +19,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
+
+#include <memory>
 
 namespace clinic {
 
@@ -276,6 +279,13 @@ int runClinicApp(QApplication& app)
     ClinicRepo repo(db);
     DataSafetyActions::setAppDb(&appDb);
     DoriroClinicApp window(repo);
+    // Several workstations share the server: the window follows what the others write, and
+    // watches the link to the server. The file has one workstation and nothing to follow.
+    std::unique_ptr<ChangeListener> changes;
+    if (appDb.onServer()) {
+        changes = std::make_unique<ChangeListener>(appDb.server());
+        QObject::connect(changes.get(), &ChangeListener::changed, &window, &DoriroClinicApp::showChanges);
+    }
     showWithinScreen(&window, DoriroClinicApp::kDefaultSize);
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "clinic_generator.h"
 #include "core/db/backup.h"
 #include "support/billing_fixture.h"
+#include "support/server_script.h"
 #include "support/server_writer.h"
 
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include <thread>
 
 using namespace clinic;
+using test::runServerScript;
 using test::ServerDatabase;
 
 namespace {
@@ -94,19 +96,6 @@ QStringList fileTables(const Sql& sql)
     for (const Row& r : sql.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_stat%' ORDER BY name")))
         tables << text(r, QStringLiteral("name"));
     return tables;
-}
-
-// The script that made the throwaway test server, run for `command` (halt, resume) on its port.
-bool runServerScript(const QString& command)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const int port = QUrl(ServerDatabase::serverUnderTest()).port();
-    if (port > 0)
-        environment.insert(QStringLiteral("DORIRO_TEST_SERVER_PORT"), QString::number(port));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("bash"), {qEnvironmentVariable("DORIRO_TEST_SERVER_SCRIPT"), command});
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // Stops the server while a write of the database is in the middle of its transaction: a thread of

@@ -13,6 +13,10 @@ namespace clinic {
 
 namespace {
 
+// Milliseconds a statement waits for the server to acknowledge what was sent before the
+// connection counts as lost.
+constexpr int kStatementLinkTimeoutMs = 10000;
+
 [[noreturn]] void refuse(const QString& why)
 {
     throw ClinicError(FailureKind::ServerTargetInvalid, why);
@@ -107,7 +111,10 @@ QSqlDatabase ServerTarget::open(const QString& connectionName) const
             << QStringLiteral("application_name=doriro-clinic")
             // A server that vanished (a cable pulled) is noticed within seconds, not hours.
             << QStringLiteral("keepalives_idle=10") << QStringLiteral("keepalives_interval=5")
-            << QStringLiteral("keepalives_count=3");
+            << QStringLiteral("keepalives_count=3")
+            // A statement sent on a link that died fails within seconds instead of the minutes of
+            // the system's retransmissions.
+            << QStringLiteral("tcp_user_timeout=%1").arg(kStatementLinkTimeoutMs);
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         throw DbError(FailureKind::ServerUnreachable, db.lastError().text().trimmed(), QString());

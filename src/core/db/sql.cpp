@@ -1,5 +1,7 @@
 #include "core/db/sql.h"
 
+#include "core/db/server_link.h"
+
 #include <QAtomicInt>
 #include <QHash>
 #include <QSqlDriver>
@@ -61,6 +63,7 @@ namespace {
     if (kind == FailureKind::ServerUnreachable) {
         QSqlDatabase lost = db;
         lost.close();
+        ServerLink::instance().markLost();
     }
     throw DbError(kind, message, statement);
 }
@@ -115,10 +118,25 @@ QString withLiterals(const QSqlDatabase& db, const QString& statement, const QVa
     return out;
 }
 
-// A server connection closed after it was lost is opened again before it is used.
-void reopenIfLost(QSqlDatabase& db, const Dialect& dialect)
+// Before a statement on a server: refused at once while the link is down. A connection that
+// lived through a loss of the link is closed, since its socket may be dead without knowing it;
+// inside a transaction that loss already ended, the statement is refused too, so that the rest
+// of the write never runs outside it. A closed connection is opened again.
+void readyOnServer(QSqlDatabase& db)
 {
-    if (!dialect.onServer() || db.isOpen())
+    const ServerLink& link = ServerLink::instance();
+    link.refuseWhileDown();
+    static thread_local QHash<QString, int> lossesSeen;
+    const int losses = link.losses();
+    const auto seen = lossesSeen.constFind(db.connectionName());
+    if (seen != lossesSeen.cend() && *seen != losses && db.isOpen()) {
+        if (Transaction::isOpen(db))
+            throw DbError(FailureKind::ServerUnreachable, QStringLiteral("the connection to the server was lost during the write"),
+                          QString());
+        db.close();
+    }
+    lossesSeen.insert(db.connectionName(), losses);
+    if (db.isOpen())
         return;
     if (!db.open())
         throw DbError(FailureKind::ServerUnreachable, db.lastError().text().trimmed(), QString());
@@ -147,7 +165,8 @@ Rows readRows(QSqlQuery& query)
 QSqlQuery Sql::exec(const QString& statement, const QVariantList& values) const
 {
     QSqlDatabase db = db_;
-    reopenIfLost(db, dialect_);
+    if (dialect_.onServer())
+        readyOnServer(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (dialect_.onServer()) {

@@ -151,6 +151,12 @@ void DashboardScreen::refresh()
     runAfterNextPaint(this, [this, generation] { showFigures(generation); });
 }
 
+void DashboardScreen::refreshInPlace()
+{
+    const int generation = ++generation_;
+    runAfterNextPaint(this, [this, generation] { showFigures(generation); });
+}
+
 void DashboardScreen::showFigures(int generation)
 {
     if (generation != generation_)
@@ -162,7 +168,9 @@ void DashboardScreen::showFigures(int generation)
         // Every figure at 0: an empty row reads as zeros.
     }
     summary_->setText(AppTheme::withLineHeight(summaryText(kpis), 1.5, kSummarySize));
-    alerts_->setText(AppTheme::withLineHeight(kNoAlerts, 1.5, kAlertsSize));
+    // Read in place, the alerts on screen stay until the new ones replace them.
+    if (isLoading())
+        alerts_->setText(AppTheme::withLineHeight(kNoAlerts, 1.5, kAlertsSize));
     pages_->setCurrentIndex(1);
     // The figures paint first; the alerts, which read more, follow.
     runAfterNextPaint(this, [this, generation] { showAlerts(generation); });

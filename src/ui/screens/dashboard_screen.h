@@ -34,6 +34,8 @@ public:
 public Q_SLOTS:
     // Reads everything again, starting from the progress indicator.
     void refresh();
+    // Reads everything again with the figures on screen until the new ones replace them.
+    void refreshInPlace();
 
 private:
     void showFigures(int generation);

@@ -1,7 +1,9 @@
 #include "ui/widgets/failure_message.h"
 
 #include "core/auth/password_key.h"
+#include "core/db/server_link.h"
 #include "core/db/sql.h"
+#include "ui/widgets/server_link_banner.h"
 
 #include <QDir>
 #include <QHash>
@@ -83,6 +85,9 @@ QString reasonOf(const std::exception& error, const FailureWording& wording)
     case FailureKind::Io: return QStringLiteral("تعذّرت القراءة أو الكتابة على القرص");
     case FailureKind::CannotOpen: return QStringLiteral("تعذّر فتح ملف قاعدة البيانات");
     case FailureKind::ServerUnreachable:
+        // While the link is watched the workstation is already trying again by itself.
+        if (ServerLink::instance().isWatched())
+            return ServerLinkBanner::text();
         return QStringLiteral("تعذّر الاتصال بخادم قاعدة البيانات؛ تحقّق من الشبكة ومن تشغيل الخادم ثم أعد المحاولة. لم يُحفظ شيء");
     case FailureKind::NotFound: return QStringLiteral("السجل غير موجود؛ ربما حُذف");
     case FailureKind::AdminOnly: return QStringLiteral("هذه العملية متاحة للمدير فقط");
