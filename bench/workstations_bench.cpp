@@ -20,6 +20,7 @@
 #include "clinic_generator.h"
 
 #include "core/db/app_db.h"
+#include "core/db/change_listener.h"
 #include "core/db/sql.h"
 #include "core/repo/clinic_repo.h"
 
@@ -33,7 +34,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -82,12 +82,6 @@ char tagOf(Kind kind)
 {
     return kind == Kind::Read ? 'R' : kind == Kind::Write ? 'W' : 'L';
 }
-
-// The tables and patients that a batch of announced writes touched.
-struct Changes {
-    QSet<QString> tables;
-    QSet<qint64> patients;
-};
 
 // How a simulated workstation works.
 struct Pace {
@@ -156,19 +150,17 @@ public:
 
     // Whether the open screen shows something the batch changed: a list its tables, a patient's
     // file that patient.
-    bool concernedBy(const Changes& changes) const
+    bool concernedBy(const ChangeBatch& changes) const
     {
-        auto anyOf = [&](std::initializer_list<const char*> tables) {
-            return std::any_of(tables.begin(), tables.end(),
-                               [&](const char* t) { return changes.tables.contains(QString::fromLatin1(t)); });
-        };
         switch (screen_.shows) {
         case Screen::Patients:
-            return anyOf({"patients", "invoices", "receipts"});   // the cards show each balance
+            return changes.touches({QStringLiteral("patients"), QStringLiteral("invoices"),
+                                    QStringLiteral("receipts")});   // the cards show each balance
         case Screen::Invoices:
-            return anyOf({"invoices", "receipts", "visits", "patients"});
+            return changes.touches({QStringLiteral("invoices"), QStringLiteral("receipts"), QStringLiteral("visits"),
+                                    QStringLiteral("patients")});
         case Screen::PatientFile:
-            return changes.patients.contains(screen_.patient);
+            return changes.touchesPatient(screen_.patient);
         case Screen::Nothing:
             break;
         }
@@ -216,53 +208,6 @@ private:
     Screen screen_;
 };
 
-// The workstation's ear, as the application has one: a connection of its own subscribed to the
-// announcements of committed writes, handing them on in batches (once 200 ms pass without one, at
-// the latest 600 ms after the first), and a probe of the link every 2 seconds.
-class Ear : public QObject {
-public:
-    Ear(const ServerTarget& target, std::function<void(const Changes&)> heard)
-        : db_(target.open(QStringLiteral("ear"))), heard_(std::move(heard))
-    {
-        if (!db_.driver()->subscribeToNotification(QString::fromLatin1(Dialect::kChangesChannel)))
-            throw std::runtime_error("cannot listen to the announcements");
-        connect(db_.driver(), &QSqlDriver::notification, this,
-                [this](const QString&, QSqlDriver::NotificationSource, const QVariant& payload) { add(payload.toString()); });
-        quiet_.setSingleShot(true);
-        longest_.setSingleShot(true);
-        connect(&quiet_, &QTimer::timeout, this, &Ear::handOn);
-        connect(&longest_, &QTimer::timeout, this, &Ear::handOn);
-        connect(&probe_, &QTimer::timeout, this, [this] { QSqlQuery(db_).exec(QStringLiteral("SELECT 1")); });
-        probe_.start(2000);
-    }
-
-private:
-    void add(const QString& announcement)
-    {
-        changes_.tables.insert(announcement.section(QLatin1Char(':'), 0, 0));
-        bool isPatient = false;
-        const qint64 patient = announcement.section(QLatin1Char(':'), 1).toLongLong(&isPatient);
-        if (isPatient)
-            changes_.patients.insert(patient);
-        quiet_.start(200);
-        if (!longest_.isActive())
-            longest_.start(600);
-    }
-
-    void handOn()
-    {
-        quiet_.stop();
-        longest_.stop();
-        const Changes changes = std::exchange(changes_, Changes());
-        heard_(changes);
-    }
-
-    QSqlDatabase db_;
-    std::function<void(const Changes&)> heard_;
-    Changes changes_;
-    QTimer quiet_, longest_, probe_;
-};
-
 // One line on the standard output per action: "<end, ms since the epoch> <R|W|L|E> <latency µs>
 // <action>" (E: the action failed; its message follows). A closed pipe ends the process: the
 // driver is gone.
@@ -292,9 +237,11 @@ int runWorkstation(const ServerTarget& target, quint32 seed, const Pace& pace)
     appDb.setServer(target);
     ClinicRepo repo(appDb.open());
     Receptionist receptionist(repo, seed, pace.namesOnly);
-    std::unique_ptr<Ear> ear;
+    // The workstation's ear, as the application has one.
+    std::unique_ptr<ChangeListener> listener;
     if (pace.live) {
-        ear = std::make_unique<Ear>(target, [&](const Changes& changes) {
+        listener = std::make_unique<ChangeListener>(target);
+        QObject::connect(listener.get(), &ChangeListener::changed, [&](const ChangeBatch& changes) {
             if (receptionist.concernedBy(changes))
                 report(kActions[kLiveRefresh], [&] { receptionist.readScreen(); });
         });
