@@ -69,6 +69,7 @@ QString tableLabel(const QString& table)
         {QStringLiteral("visit_items"), QStringLiteral("بنود الجلسات")},
         {QStringLiteral("visits"), QStringLiteral("الجلسات")},
         {QStringLiteral("warehouses"), QStringLiteral("المستودعات")},
+        {QStringLiteral("workstation_sessions"), QStringLiteral("الأجهزة المتصلة")},
     };
     return labelOf(labels, table);
 }
