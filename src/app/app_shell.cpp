@@ -3,6 +3,7 @@
 #include "app/account_panel.h"
 #include "app/data_safety_actions.h"
 #include "app/sections.h"
+#include "app/session_heartbeat.h"
 #include "app/shell_navigation.h"
 #include "core/repo/clinic_repo.h"
 
@@ -22,6 +23,8 @@ AppShell::AppShell(ClinicRepo& repo, QWidget* parent) : QWidget(parent), repo_(r
     // One account menu, opened from the sidebar's foot or from beside the bottom bar.
     auto* dataActions = new DataSafetyActions(repo_, this);
     connect(dataActions, &DataSafetyActions::databaseReplaced, this, &AppShell::endSessionAfterRestore);
+    // The shell lives exactly as long as the sign-in: so does its heartbeat.
+    new SessionHeartbeat(repo_, this);
     accountMenu_ = new AccountMenu(repo_, dataActions->offered(), this);
     connect(accountMenu_, &AccountMenu::signOutRequested, this, &AppShell::signOut);
     sidebar_->addFooter(new AccountPanel(repo_, accountMenu_, false));

@@ -287,7 +287,14 @@ int runClinicApp(QApplication& app)
         QObject::connect(changes.get(), &ChangeListener::changed, &window, &DoriroClinicApp::showChanges);
     }
     showWithinScreen(&window, DoriroClinicApp::kDefaultSize);
-    return app.exec();
+    const int status = app.exec();
+    // Closing the window signs out: the workstation leaves the list of who is signed in. A
+    // server out of reach only keeps the session listed until it is no longer seen.
+    try {
+        repo.signOut();
+    } catch (const std::exception&) {
+    }
+    return status;
 }
 
 } // namespace clinic

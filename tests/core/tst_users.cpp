@@ -6,6 +6,8 @@
 
 #include "core/auth/password_key.h"
 
+#include <QDateTime>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <functional>
@@ -41,6 +43,22 @@ void verifyLogHolds(test::TestClinic& clinic, const QStringList& secrets)
         for (const QVariant& value : entry)
             for (const QString& secret : secrets)
                 QVERIFY2(!value.toString().contains(secret), "a password reached the activity log");
+}
+
+// The clinic's clock moved by `seconds`, as the store writes its time stamps.
+QString clinicClock(const Sql& sql, int seconds)
+{
+    const QString now = sql.now();
+    const QDateTime at(QDate::fromString(now.left(10), Qt::ISODate), QTime::fromString(now.mid(11)), QTimeZone::utc());
+    return at.addSecs(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QStringList listedHosts(const ClinicRepo& repo)
+{
+    QStringList hosts;
+    for (const Row& session : repo.signedInWorkstations())
+        hosts << text(session, QStringLiteral("host"));
+    return hosts;
 }
 
 } // namespace
@@ -306,6 +324,123 @@ private Q_SLOTS:
         QCOMPARE(integer(entry, QStringLiteral("entity_id")), doctor);
         QCOMPARE(integer(entry, QStringLiteral("user_id")), clerk);
         QCOMPARE(text(entry, QStringLiteral("username")), QStringLiteral("clerk"));
+    }
+
+    // Every log entry names the workstation it was written on, beside the user.
+    void logNamesTheWorkstation()
+    {
+        test::TestClinic clinic;
+        clinic.repo().setWorkstationHost(QStringLiteral("reception-1"));
+        clinic.repo().createDoctor({{QStringLiteral("name"), QStringLiteral("د. سامي")}});   // the system user
+        clinic.signInAsAdmin();
+        for (const Row& entry : clinic.repo().activityLog())
+            QCOMPARE(text(entry, QStringLiteral("host")), QStringLiteral("reception-1"));
+        QCOMPARE(clinic.repo().activityLog().size(), 2);
+
+        // The export carries it beside the user.
+        QList<QVariantList> exported;
+        QVERIFY(clinic.repo().readExportList(ClinicRepo::ExportList::ActivityLog, 10, [&](const QList<QVariantList>& rows) {
+            exported << rows;
+            return true;
+        }));
+        const QList<ClinicRepo::ExportColumn> columns = ClinicRepo::exportColumns(ClinicRepo::ExportList::ActivityLog);
+        QCOMPARE(columns.at(2).title, QStringLiteral("الجهاز"));
+        QCOMPARE(exported.first().at(1).toString(), QStringLiteral("tester"));
+        QCOMPARE(exported.first().at(2).toString(), QStringLiteral("reception-1"));
+    }
+
+    // A sign-in records the workstation's session, a heartbeat keeps it listed (and brings it
+    // back when it was cleaned away), a sign-out removes it. A second workstation is a second
+    // repository under another host name; on the file only one workstation works, and the list
+    // is its own sign-in.
+    void sessionsFollowSignInHeartbeatAndSignOut()
+    {
+        test::TestClinic clinic;
+        ClinicRepo& reception = clinic.repo();
+        reception.setWorkstationHost(QStringLiteral("reception-1"));
+        reception.keepSessionAlive();   // the system user has no session
+        QCOMPARE(count(clinic, QStringLiteral("workstation_sessions")), 0);
+        QVERIFY(reception.signedInWorkstations().isEmpty());
+
+        clinic.signInAsAdmin();
+        QCOMPARE(reception.sessionNeedsHeartbeat(), clinic.onServer());
+        const Rows own = reception.signedInWorkstations();
+        QCOMPARE(own.size(), 1);
+        QCOMPARE(text(own.first(), QStringLiteral("username")), QStringLiteral("tester"));
+        QCOMPARE(text(own.first(), QStringLiteral("full_name")), QStringLiteral("مدير الاختبار"));
+        QCOMPARE(text(own.first(), QStringLiteral("host")), QStringLiteral("reception-1"));
+        QCOMPARE(integer(own.first(), QStringLiteral("id")), *reception.currentSessionId());
+        const QString signedInAt = text(own.first(), QStringLiteral("signed_in_at"));
+        QCOMPARE(text(own.first(), QStringLiteral("last_seen_at")), signedInAt);
+
+        // Signing in again (without signing out) replaces the session.
+        QVERIFY(!reception.login(QStringLiteral("tester"), QStringLiteral("test-admin")).isEmpty());
+        QCOMPARE(count(clinic, QStringLiteral("workstation_sessions")), 1);
+
+        // A heartbeat brings back a session not seen for a while, or cleaned away, keeping its
+        // sign-in time.
+        Sql sql = clinic.sql();
+        const QString signedInAgainAt = text(reception.signedInWorkstations().first(), QStringLiteral("signed_in_at"));
+        sql.exec(QStringLiteral("UPDATE workstation_sessions SET last_seen_at = ?"), {clinicClock(sql, -3600)});
+        if (clinic.onServer())
+            QVERIFY(reception.signedInWorkstations().isEmpty());
+        reception.keepSessionAlive();
+        QCOMPARE(listedHosts(reception), QStringList{QStringLiteral("reception-1")});
+        QVERIFY(text(reception.signedInWorkstations().first(), QStringLiteral("last_seen_at")) >= signedInAgainAt);
+        sql.exec(QStringLiteral("DELETE FROM workstation_sessions"));
+        reception.keepSessionAlive();
+        const Rows back = reception.signedInWorkstations();
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(text(back.first(), QStringLiteral("signed_in_at")), signedInAgainAt);
+        QCOMPARE(integer(back.first(), QStringLiteral("id")), *reception.currentSessionId());
+
+        // A second workstation signs in; on a server each lists both, newest sign-in first.
+        const qint64 clerk = reception.createUser(QStringLiteral("clerk"), QStringLiteral("clerk-pass"), QStringLiteral("موظف"));
+        ClinicRepo room(sql.database());
+        room.setWorkstationHost(QStringLiteral("room-2"));
+        QVERIFY(!room.login(QStringLiteral("clerk"), QStringLiteral("clerk-pass")).isEmpty());
+        const QStringList both{QStringLiteral("room-2"), QStringLiteral("reception-1")};
+        QCOMPARE(listedHosts(reception), clinic.onServer() ? both : QStringList{QStringLiteral("reception-1")});
+        QCOMPARE(listedHosts(room), clinic.onServer() ? both : QStringList{QStringLiteral("room-2")});
+        const Row clerkSession = room.signedInWorkstations().first();
+        QCOMPARE(integer(clerkSession, QStringLiteral("user_id")), clerk);
+        QCOMPARE(text(clerkSession, QStringLiteral("full_name")), QStringLiteral("موظف"));
+
+        room.signOut();
+        QCOMPARE(listedHosts(reception), QStringList{QStringLiteral("reception-1")});
+        QCOMPARE(listedHosts(room), clinic.onServer() ? QStringList{QStringLiteral("reception-1")} : QStringList());
+        reception.signOut();
+        QCOMPARE(count(clinic, QStringLiteral("workstation_sessions")), 0);
+        QVERIFY(!reception.currentSessionId());
+    }
+
+    // A workstation that stopped without signing out: listed while it was seen within the last
+    // minute by the clinic's clock (on a server), then no more; the next sign-in cleans it away.
+    void stoppedWorkstationDropsOff_data()
+    {
+        QTest::addColumn<int>("lastSeen");   // seconds before now
+        QTest::addColumn<bool>("listed");    // on a server
+        QTest::newRow("seen 30 s ago") << 30 << true;
+        QTest::newRow("seen 90 s ago") << 90 << false;
+        QTest::newRow("seen yesterday") << 86400 << false;
+    }
+    void stoppedWorkstationDropsOff()
+    {
+        QFETCH(int, lastSeen);
+        QFETCH(bool, listed);
+        test::TestClinic clinic;
+        clinic.repo().setWorkstationHost(QStringLiteral("reception-1"));
+        clinic.signInAsAdmin();
+        Sql sql = clinic.sql();
+        sql.exec(QStringLiteral("INSERT INTO workstation_sessions (user_id, host, signed_in_at, last_seen_at) "
+                                "VALUES (?, 'stopped-pc', ?, ?)"),
+                 {*clinic.repo().currentUserId(), clinicClock(sql, -2 * 86400), clinicClock(sql, -lastSeen)});
+        const bool shown = listedHosts(clinic.repo()).contains(QStringLiteral("stopped-pc"));
+        QCOMPARE(shown, listed && clinic.onServer());
+
+        QVERIFY(!clinic.repo().login(QStringLiteral("tester"), QStringLiteral("test-admin")).isEmpty());
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM workstation_sessions WHERE host = 'stopped-pc'")).toInt(),
+                 listed ? 1 : 0);
     }
 
     // A key made with weaker parameters than today's verifies once and is replaced at that login.

@@ -5,15 +5,18 @@
 #include "widget_driver.h"
 #include "menu_driver.h"
 #include "modal_driver.h"
+#include "screenshot.h"
 
 #include "app/app_shell.h"
 #include "app/doriro_clinic_app.h"
 #include "app/sections.h"
+#include "app/session_heartbeat.h"
 #include "app/startup.h"
 #include "core/format/display_words.h"
 #include "core/format/format.h"
 #include "ui/screens/login_screen.h"
 #include "ui/screens/users/activity_tab.h"
+#include "ui/screens/users/signed_in_tab.h"
 #include "ui/screens/users/user_dialog.h"
 #include "ui/screens/users/users_screen.h"
 #include "ui/screens/users/users_tab.h"
@@ -214,10 +217,11 @@ private Q_SLOTS:
     }
 
     // The log tab: at most 300 entries, newest first, "system" for an entry written before any
-    // login; an empty log says so.
+    // login, the workstation beside the user when the entry names one; an empty log says so.
     void activityTab()
     {
         test::TestClinic clinic;
+        clinic.repo().setWorkstationHost(QStringLiteral("reception-1"));
         {
             UsersPage empty(clinic.repo());
             empty.screen->appBar()->tabBar()->setCurrentIndex(1);
@@ -244,13 +248,57 @@ private Q_SLOTS:
         const Row first = sql.row(QStringLiteral("SELECT * FROM activity_log WHERE entity = 'doctors'"));
         QCOMPARE(integer(first, QStringLiteral("entity_id")), doctor);
         const CardText system = ActivityTab::entryCard(first);
-        QVERIFY(system.subtitle.contains(QStringLiteral(" • المستخدم: system\n")));
+        QVERIFY(system.subtitle.contains(QStringLiteral(" • المستخدم: system • الجهاز: reception-1\n")));
         QCOMPARE(ActivityTab::entryCard({{QStringLiteral("action"), QStringLiteral("login")},
                                          {QStringLiteral("entity"), QStringLiteral("app_users")},
                                          {QStringLiteral("entity_id"), QVariant()},
                                          {QStringLiteral("username"), QVariant()}})
                      .title,
                  QStringLiteral("دخول • المستخدمون #"));
+    }
+
+    // "المتصلون الآن": who is signed in and where, this workstation's card marked; another
+    // workstation shows when the clinic is on a server (one workstation works on the file, which
+    // writes no heartbeat).
+    void signedInTabListsWorkstations()
+    {
+        test::TestClinic clinic;
+        clinic.repo().setWorkstationHost(QStringLiteral("reception-1"));
+        clinic.signInAsAdmin();
+        clinic.repo().createUser(QStringLiteral("clerk"), QStringLiteral("clerk-pass"), QStringLiteral("سارة الموظفة"));
+        ClinicRepo room(clinic.sql().database());
+        room.setWorkstationHost(QStringLiteral("treatment-room-2"));
+        QVERIFY(!room.login(QStringLiteral("clerk"), QStringLiteral("clerk-pass")).isEmpty());
+        SessionHeartbeat heartbeat(clinic.repo());
+        QCOMPARE(heartbeat.isBeating(), clinic.onServer());
+
+        UsersPage page(clinic.repo());
+        QTabBar* tabs = page.screen->appBar()->tabBar();
+        QCOMPARE(tabs->tabText(2), QStringLiteral("المتصلون الآن"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        CardListView* list = page.screen->signedInTab()->list();
+        QTRY_VERIFY(list->isVisible());
+        QTRY_COMPARE(list->model()->rowCount(), clinic.onServer() ? 2 : 1);
+        QCOMPARE(list->accessibleName(), QStringLiteral("المتصلون الآن"));
+
+        const int own = clinic.onServer() ? 1 : 0;   // the newest sign-in first
+        const CardText mine = cardAt(list, own);
+        QCOMPARE(mine.title, QStringLiteral("مدير الاختبار"));
+        QVERIFY(mine.subtitle.startsWith(QStringLiteral("الجهاز: reception-1 • منذ: ")));
+        QCOMPARE(mine.trailing, QStringLiteral("هذا الجهاز"));
+        if (clinic.onServer()) {
+            const CardText other = cardAt(list, 0);
+            QCOMPARE(other.title, QStringLiteral("سارة الموظفة"));
+            QVERIFY(other.subtitle.startsWith(QStringLiteral("الجهاز: treatment-room-2 • منذ: ")));
+            QVERIFY(other.trailing.isEmpty());
+        }
+        test::screenshot(&page.stack, QStringLiteral("users-signed-in"));
+
+        // Signing out takes the workstation off the list at the next read.
+        room.signOut();
+        click(page.screen, QStringLiteral("refreshAction"));
+        QTRY_COMPARE(page.screen->signedInTab()->list()->model()->rowCount(), 1);
+        QCOMPARE(cardAt(page.screen->signedInTab()->list(), 0).trailing, QStringLiteral("هذا الجهاز"));
     }
 
     // Every role, action and table the store writes is shown in Arabic; a word it does not know

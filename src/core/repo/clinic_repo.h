@@ -38,14 +38,37 @@ public:
     void requireAdmin() const;
 
     // Signs in an active account; returns its row, or an empty row when the name and password
-    // do not match. A key that verifies but is legacy or weaker than today's is replaced.
+    // do not match. A key that verifies but is legacy or weaker than today's is replaced. The
+    // workstation's session starts (replacing one of an earlier sign-in) and sessions no longer
+    // seen are cleaned away.
     Row login(const QString& username, const QString& password);
-    // Logs "logout" under the signed-in user and goes back to the system user. Nothing happens
-    // while the system user is signed in.
+    // Logs "logout" under the signed-in user, removes the workstation's session and goes back to
+    // the system user. Nothing happens while the system user is signed in.
     void signOut();
     // Back to the system user without a log entry: the database under the session was replaced
     // by a restored copy, whose accounts hold.
     void endSessionWithoutLog();
+
+    // ---- Workstations signed in ------------------------------------------------------------
+    // The name this workstation goes by in the activity log and the list of who is signed in:
+    // the machine's host name, read once per process. A test stands in for another machine.
+    QString workstationHost() const { return host_; }
+    void setWorkstationHost(const QString& host) { host_ = host; }
+    // A signed-in workstation is one seen within this many seconds by the clinic's clock.
+    static constexpr int kSessionSeenWithinSeconds = 60;
+    // Whether the session needs refreshing (keepSessionAlive) to stay listed: on a server, where
+    // several workstations sign in; on the file one workstation works, and its list is its own
+    // sign-in.
+    bool sessionNeedsHeartbeat() const;
+    // Tells the clinic this workstation's sign-in is still there. Brings back a session cleaned
+    // away while the server could not be reached. Nothing while the system user is signed in.
+    void keepSessionAlive();
+    // The id of this workstation's session; none while the system user is signed in.
+    std::optional<qint64> currentSessionId() const;
+    // Who is signed in now and where: id, user_id, username, full_name, host, signed_in_at and
+    // last_seen_at, newest sign-in first. On a server every session seen within
+    // kSessionSeenWithinSeconds; on the file this workstation's sign-in.
+    Rows signedInWorkstations() const;
 
     // First start without an installation password: the "admin" account holds a key that never
     // verifies until a password is set here. Refused once the account has a usable key.
@@ -495,6 +518,16 @@ private:
     // "طلب معمل: <work> - <laboratory>" when the order's plan holds that one.
     QString receivedLabWorkName(const Row& order) const;
 
+    // This workstation's row of workstation_sessions while someone is signed in.
+    struct WorkstationSession {
+        qint64 id = 0;
+        QString signedInAt;
+    };
+    // Writes the session of the signed-in user, signed in at `signedInAt` and seen `now`.
+    WorkstationSession insertSession(const QString& signedInAt, const QString& now) const;
+    // The oldest last_seen_at of a session still signed in, by the clinic's clock `now`.
+    static QString sessionSeenSince(const QString& now);
+
     // Checks a new password's length and returns its key (hashed before any write lock).
     static QString newPasswordKey(const QString& password);
 
@@ -521,6 +554,8 @@ private:
     QString currentUsername_ = QStringLiteral("system");
     QString currentFullName_ = QStringLiteral("System");
     QString currentRole_;
+    QString host_;
+    std::optional<WorkstationSession> session_;
 };
 
 } // namespace clinic

@@ -9,13 +9,25 @@
 
 #include <QScopeGuard>
 #include <QSet>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <limits>
 
 namespace clinic {
 
-ClinicRepo::ClinicRepo(QSqlDatabase db) : db_(db), sql_(db) {}
+namespace {
+
+// The host name does not change while the program runs; asking the system once is enough.
+QString thisMachineHost()
+{
+    static const QString host = QSysInfo::machineHostName();
+    return host;
+}
+
+} // namespace
+
+ClinicRepo::ClinicRepo(QSqlDatabase db) : db_(db), sql_(db), host_(thisMachineHost()) {}
 
 QVariant ClinicRepo::userIdValue() const
 {
@@ -25,9 +37,9 @@ QVariant ClinicRepo::userIdValue() const
 void ClinicRepo::log(const QString& action, const QString& entity, const QVariant& entityId,
                      const QString& details) const
 {
-    sql_.exec(QStringLiteral("INSERT INTO activity_log (dt, user_id, username, action, entity, entity_id, details) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-              {sql_.now(), userIdValue(), currentUsername_, action, entity, entityId, storedText(details)});
+    sql_.exec(QStringLiteral("INSERT INTO activity_log (dt, user_id, username, host, action, entity, entity_id, details) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+              {sql_.now(), userIdValue(), currentUsername_, host_, action, entity, entityId, storedText(details)});
 }
 
 void ClinicRepo::requireAdmin() const
@@ -127,6 +139,7 @@ Row ClinicRepo::login(const QString& username, const QString& password)
 
     const auto previousId = currentUserId_;
     const QString previousName = currentUsername_, previousFull = currentFullName_, previousRole = currentRole_;
+    const auto previousSession = session_;
     const qint64 id = integer(account, QStringLiteral("id"));
     const QString name = text(account, QStringLiteral("username"));
     const QString fullName = text(account, QStringLiteral("full_name"));
@@ -143,6 +156,10 @@ Row ClinicRepo::login(const QString& username, const QString& password)
         else
             sql_.exec(QStringLiteral("UPDATE app_users SET last_login_at = ? WHERE id = ?"), {now, id});
         log(QStringLiteral("login"), QStringLiteral("app_users"), id, currentUsername_);
+        // An earlier sign-in of this workstation ends here, and sessions no longer seen go.
+        sql_.exec(QStringLiteral("DELETE FROM workstation_sessions WHERE id = ? OR last_seen_at < ?"),
+                  {session_ ? QVariant(session_->id) : QVariant(QMetaType(QMetaType::LongLong)), sessionSeenSince(now)});
+        session_ = insertSession(now, now);
         tx.commit();
         account.insert(QStringLiteral("last_login_at"), now);
     } catch (...) {
@@ -150,6 +167,7 @@ Row ClinicRepo::login(const QString& username, const QString& password)
         currentUsername_ = previousName;
         currentFullName_ = previousFull;
         currentRole_ = previousRole;
+        session_ = previousSession;
         throw;
     }
     return account;
@@ -159,9 +177,14 @@ void ClinicRepo::signOut()
 {
     if (!currentUserId_)
         return;
-    // The workstation is handed back to the system user even when the entry cannot be written.
+    // The workstation is handed back to the system user even when the entry cannot be written;
+    // its session then drops off the list of who is signed in once it is no longer seen.
     const auto backToSystem = qScopeGuard([this] { endSessionWithoutLog(); });
+    Transaction tx(db_);
+    if (session_)
+        sql_.exec(QStringLiteral("DELETE FROM workstation_sessions WHERE id = ?"), {session_->id});
     log(QStringLiteral("logout"), QStringLiteral("app_users"), *currentUserId_, currentUsername_);
+    tx.commit();
 }
 
 void ClinicRepo::endSessionWithoutLog()
@@ -170,6 +193,7 @@ void ClinicRepo::endSessionWithoutLog()
     currentUsername_ = QStringLiteral("system");
     currentFullName_ = QStringLiteral("System");
     currentRole_.clear();
+    session_.reset();
 }
 
 bool ClinicRepo::adminNeedsPassword() const

@@ -118,9 +118,9 @@ const ListQuery& queryOf(List list)
                          "LEFT JOIN purchase_invoices p ON p.id = v.purchase_id"),
           QStringLiteral(" ORDER BY v.id DESC")}},
         {List::ActivityLog,
-         {{{QStringLiteral("التاريخ")}, {QStringLiteral("المستخدم")}, {QStringLiteral("العملية")}, {QStringLiteral("الجدول")},
-           {QStringLiteral("رقم السجل"), Kind::Number}, {QStringLiteral("التفاصيل")}},
-          QStringLiteral("a.dt, a.username, a.action, a.entity, a.entity_id, a.details"),
+         {{{QStringLiteral("التاريخ")}, {QStringLiteral("المستخدم")}, {QStringLiteral("الجهاز")}, {QStringLiteral("العملية")},
+           {QStringLiteral("الجدول")}, {QStringLiteral("رقم السجل"), Kind::Number}, {QStringLiteral("التفاصيل")}},
+          QStringLiteral("a.dt, a.username, a.host, a.action, a.entity, a.entity_id, a.details"),
           QStringLiteral(" FROM activity_log a"),
           QStringLiteral(" ORDER BY a.id DESC")}},
     };

@@ -1,9 +1,13 @@
-// Application accounts and the activity log.
+// Application accounts, the activity log and the workstations signed in.
 
 #include "core/repo/clinic_repo.h"
 
 #include "core/auth/password_key.h"
 #include "core/format/format.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTimeZone>
 
 namespace clinic {
 
@@ -107,6 +111,68 @@ void ClinicRepo::setUserActive(qint64 userId, bool active)
     log(active ? QStringLiteral("activate") : QStringLiteral("deactivate"), QStringLiteral("app_users"), userId,
         text(user, QStringLiteral("username")));
     tx.commit();
+}
+
+bool ClinicRepo::sessionNeedsHeartbeat() const
+{
+    return sql_.dialect().onServer();
+}
+
+std::optional<qint64> ClinicRepo::currentSessionId() const
+{
+    return session_ ? std::optional<qint64>(session_->id) : std::nullopt;
+}
+
+QString ClinicRepo::sessionSeenSince(const QString& now)
+{
+    // The clock's text read as it stands (no time zone of this machine applies to it), so that
+    // the server's time stamps keep their meaning.
+    const QDateTime seen(QDate::fromString(now.left(10), Qt::ISODate),
+                         QTime::fromString(now.mid(11), QStringLiteral("HH:mm:ss")), QTimeZone::utc());
+    return seen.addSecs(-kSessionSeenWithinSeconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+ClinicRepo::WorkstationSession ClinicRepo::insertSession(const QString& signedInAt, const QString& now) const
+{
+    const qint64 id = sql_.insert(QStringLiteral("INSERT INTO workstation_sessions (user_id, host, signed_in_at, last_seen_at) "
+                                                 "VALUES (?, ?, ?, ?)"),
+                                  {userIdValue(), host_, signedInAt, now});
+    return {id, signedInAt};
+}
+
+void ClinicRepo::keepSessionAlive()
+{
+    // A write of the clinic's own that is under way (a dialog's nested event loop) is left alone:
+    // a failure here would doom it. The next heartbeat comes soon enough.
+    if (!session_ || Transaction::isOpen(db_))
+        return;
+    const QString now = sql_.now();
+    const QSqlQuery touched = sql_.exec(QStringLiteral("UPDATE workstation_sessions SET last_seen_at = ? WHERE id = ?"),
+                                        {now, session_->id});
+    if (touched.numRowsAffected() == 0)
+        session_ = insertSession(session_->signedInAt, now);
+}
+
+Rows ClinicRepo::signedInWorkstations() const
+{
+    // On the file the only workstation is this one: rows left by a stop without signing out
+    // are not someone signed in, and its own session is never refreshed.
+    QString which;
+    QVariant bound;
+    if (sessionNeedsHeartbeat()) {
+        which = QStringLiteral("s.last_seen_at >= ?");
+        bound = sessionSeenSince(sql_.now());
+    } else {
+        if (!session_)
+            return {};
+        which = QStringLiteral("s.id = ?");
+        bound = session_->id;
+    }
+    return sql_.rows(QStringLiteral("SELECT s.id, s.user_id, u.username, u.full_name, s.host, s.signed_in_at, s.last_seen_at "
+                                    "FROM workstation_sessions s LEFT JOIN app_users u ON u.id = s.user_id "
+                                    "WHERE %1 ORDER BY s.signed_in_at DESC, s.id DESC")
+                         .arg(which),
+                     {bound});
 }
 
 } // namespace clinic

@@ -23,12 +23,14 @@ CardText ActivityTab::entryCard(const Row& entry)
     card.title = activityActionLabel(text(entry, QStringLiteral("action"))) + QStringLiteral(" • ") +
                  tableLabel(text(entry, QStringLiteral("entity"))) + QStringLiteral(" #") +
                  text(entry, QStringLiteral("entity_id"));
+    // Entries written before workstations were recorded name none.
+    const QString host = text(entry, QStringLiteral("host"));
     card.subtitle = text(entry, QStringLiteral("dt")) + QStringLiteral(" • المستخدم: ") +
-                    nullAsDash(entry.value(QStringLiteral("username"))) + QLatin1Char('\n') +
+                    nullAsDash(entry.value(QStringLiteral("username"))) +
+                    (host.isEmpty() ? QString() : QStringLiteral(" • الجهاز: ") + host) + QLatin1Char('\n') +
                     text(entry, QStringLiteral("details"));
     card.chevron = false;
     return card;
 }
-
 
 } // namespace clinic

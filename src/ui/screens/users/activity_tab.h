@@ -1,6 +1,6 @@
 #pragma once
 // Tab "سجل الحركات": the latest 300 entries of the activity log, newest first: what was done to
-// which record, when and by whom, and the entry's details.
+// which record, when, by whom and on which workstation, and the entry's details.
 
 #include "core/db/sql.h"
 #include "ui/widgets/card_list_host.h"

@@ -3,6 +3,7 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/export/export_list.h"
 #include "ui/screens/users/activity_tab.h"
+#include "ui/screens/users/signed_in_tab.h"
 #include "ui/screens/users/user_dialog.h"
 #include "ui/screens/users/users_tab.h"
 #include "ui/theme/app_theme.h"
@@ -36,7 +37,8 @@ UsersScreen::UsersScreen(ClinicRepo& repo, QWidget* parent)
     connect(add, &QPushButton::clicked, this, &UsersScreen::addUser);
     appBar()->addTrailingWidget(add);
 
-    QTabBar* tabs = appBar()->setTabs({QStringLiteral("المستخدمون"), QStringLiteral("سجل الحركات")});
+    QTabBar* tabs = appBar()->setTabs(
+        {QStringLiteral("المستخدمون"), QStringLiteral("سجل الحركات"), QStringLiteral("المتصلون الآن")});
     pages_ = new QStackedWidget(this);
     connect(tabs, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
     setBody(pages_);
@@ -47,7 +49,8 @@ void UsersScreen::refresh()
 {
     ++refreshCount_;
     const int current = pages_->currentIndex();
-    for (QWidget* old : {static_cast<QWidget*>(usersTab_), static_cast<QWidget*>(activityTab_)}) {
+    for (QWidget* old : {static_cast<QWidget*>(usersTab_), static_cast<QWidget*>(activityTab_),
+                         static_cast<QWidget*>(signedInTab_)}) {
         if (old) {
             pages_->removeWidget(old);
             old->deleteLater();
@@ -55,9 +58,11 @@ void UsersScreen::refresh()
     }
     usersTab_ = new UsersTab(repo_, pages_);
     activityTab_ = new ActivityTab(repo_, pages_);
+    signedInTab_ = new SignedInTab(repo_, pages_);
     connect(usersTab_, &UsersTab::changed, this, &UsersScreen::refresh, Qt::QueuedConnection);
     pages_->addWidget(usersTab_);
     pages_->addWidget(activityTab_);
+    pages_->addWidget(signedInTab_);
     pages_->setCurrentIndex(qMax(0, current));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The users section, "المستخدمون": the accounts and the activity log in two tabs, a refresh that
-// reads both again, and "مستخدم" for a new account (administrators only; others see why not).
+// The users section, "المستخدمون": the accounts, the activity log and who is signed in now in
+// three tabs, a refresh that reads them all again, and "مستخدم" for a new account
+// (administrators only; others see why not).
 
 #include "ui/widgets/page_frame.h"
 
@@ -11,6 +12,7 @@ namespace clinic {
 
 class ActivityTab;
 class ClinicRepo;
+class SignedInTab;
 class UsersTab;
 
 class UsersScreen : public PageFrame {
@@ -20,10 +22,11 @@ public:
 
     UsersTab* usersTab() const { return usersTab_; }
     ActivityTab* activityTab() const { return activityTab_; }
+    SignedInTab* signedInTab() const { return signedInTab_; }
     int refreshCount() const { return refreshCount_; }
 
 public Q_SLOTS:
-    // Both tabs are built anew and read their data again.
+    // Every tab is built anew and reads its data again.
     void refresh();
 
 private:
@@ -33,6 +36,7 @@ private:
     QStackedWidget* pages_;
     UsersTab* usersTab_ = nullptr;
     ActivityTab* activityTab_ = nullptr;
+    SignedInTab* signedInTab_ = nullptr;
     int refreshCount_ = 0;
 };
 
