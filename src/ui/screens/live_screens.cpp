@@ -15,6 +15,9 @@
 #include "ui/screens/patients_screen.h"
 #include "ui/screens/purchases/purchase_invoices_screen.h"
 #include "ui/screens/suppliers_screen.h"
+#include "ui/screens/users/activity_tab.h"
+#include "ui/screens/users/signed_in_tab.h"
+#include "ui/screens/users/users_tab.h"
 #include "ui/widgets/card_list_host.h"
 #include "ui/widgets/read_when_shown.h"
 
@@ -32,8 +35,8 @@ QStringList tables(const char* names)
 }
 
 // The tables whose rows each screen shows, its figures included (a balance reads invoices and
-// receipts). The activity log and the signed-in workstations are written by every action and
-// concern none of them.
+// receipts). The activity log (written by every action) and the signed-in workstations (written
+// by every heartbeat) concern the users section alone.
 const QStringList kPatientsList = tables("patients doctors invoices receipts");
 const QStringList kDocumentLists = tables("invoices invoice_items receipts patients doctors");
 const QStringList kDoctorsAndCases = tables("doctors clinic_cases treatment_plan_items visits invoices receipts patients");
@@ -42,6 +45,9 @@ const QStringList kStock = tables("items warehouses stock_moves purchase_invoice
 const QStringList kLabs = tables("labs lab_orders lab_payments patients");
 const QStringList kPurchases = tables("purchase_invoices purchase_invoice_items supplier_payments suppliers items");
 const QStringList kSuppliers = tables("suppliers purchase_invoices supplier_payments");
+const QStringList kUsers = tables("app_users");
+const QStringList kActivityLog = tables("activity_log");
+const QStringList kSignedIn = tables("workstation_sessions app_users");
 
 // Runs `refresh` for `screen` now when it is in view, else when it is next shown, through one
 // reader per screen: requests made before it ran make one read.
@@ -89,6 +95,9 @@ void refreshScreensConcerned(QWidget* window, const ChangeBatch& batch)
     });
     refreshEach<PurchaseInvoicesScreen>(window, batch.touches(kPurchases), [](PurchaseInvoicesScreen* s) { s->reload(); });
     refreshEach<SuppliersScreen>(window, batch.touches(kSuppliers), [](SuppliersScreen* s) { s->listTab()->refresh(); });
+    refreshEach<UsersTab>(window, batch.touches(kUsers), [](UsersTab* t) { t->refresh(); });
+    refreshEach<ActivityTab>(window, batch.touches(kActivityLog), [](ActivityTab* t) { t->refresh(); });
+    refreshEach<SignedInTab>(window, batch.touches(kSignedIn), [](SignedInTab* t) { t->refresh(); });
 }
 
 } // namespace clinic
