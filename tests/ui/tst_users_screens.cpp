@@ -209,7 +209,7 @@ private Q_SLOTS:
             type(dialog, QStringLiteral("confirmPasswordField"), QStringLiteral("new-temp-1"));
             click(dialog, QStringLiteral("saveButton"));
         });
-        page.screen->usersTab()->resetPassword(clerkRow);
+        page.screen->usersTab()->resetPassword(page.users()->rowAt(0));   // the card as it reads now
         QVERIFY(!driver.timedOut());
         repo.setUserActive(clerk, true);
         QVERIFY(repo.login(QStringLiteral("clerk"), QStringLiteral("clerk-pass")).isEmpty());

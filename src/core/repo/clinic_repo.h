@@ -3,6 +3,10 @@
 // Methods are synchronous on the single connection; a write that spans several tables runs in
 // one transaction together with its activity-log entry. Reads return rows as column -> value maps.
 // Failures throw DbError (the database's own error) or StoreError (a refusal with a short message).
+// Records that several workstations may edit (patients, plans, laboratories, suppliers, the
+// clinic's data, accounts) are read with their row_version and saved over it: a save over a
+// version that another workstation has saved since is refused (StoreError EditedElsewhere) and
+// one of a record that is gone too (NotFound); see core/repo/record_version.h.
 
 #include "core/db/sql.h"
 #include "core/repo/fixed_words.h"
@@ -106,6 +110,8 @@ public:
     // blank code takes the next "P" code. Returns the new id.
     qint64 createPatient(const Row& values);
     // Same rules as createPatient; the id, code and created_at keys are ignored (they never change).
+    // The row_version key is the version the patient was read at (written whatever the stored
+    // version without one); so for updateLab and updateSupplier.
     void updatePatient(qint64 id, const Row& values);
     // The patient's plans and their items go with it. Refused by the database (DbError, foreign
     // key) while invoices, receipts, visits, lab orders or attachments refer to the patient.
@@ -161,9 +167,12 @@ public:
     // Saves a plan and its whole item list in one transaction and makes its doctor the patient's
     // treating doctor. Without a case id a new plan gets the next "CASE" number; an edit replaces
     // every item (StoreError "case not found" for an unknown case). Items with a blank
-    // procedure name are dropped. Returns the case id.
+    // procedure name are dropped. An edit is saved over `seenVersion`, the case's row_version
+    // when the plan and its items were read (whatever the stored version without one). Returns
+    // the case id.
     qint64 saveTreatmentPlan(qint64 patientId, std::optional<qint64> caseId, qint64 doctorId, const QString& title,
-                             const QString& status, const QString& notes, const PlanItems& items);
+                             const QString& status, const QString& notes, const PlanItems& items,
+                             std::optional<qint64> seenVersion = std::nullopt);
     // The plan's items in id order with procedure_master_name and default_price of the linked
     // procedure, after the backfill below has brought them up to date.
     Rows listTreatmentPlanItems(qint64 caseId) const;
@@ -309,6 +318,8 @@ public:
     Rows listLabs(const QString& q = QString()) const;
     // Columns of labs only (StoreError otherwise); a blank code takes the next "LAB" code.
     qint64 createLab(const Row& values);
+    // The stored laboratory; empty when there is none.
+    Row getLab(qint64 labId) const;
     // The id, code and created_at of a laboratory never change; those keys are ignored.
     void updateLab(qint64 labId, const Row& values);
     // Refused by the database (DbError, foreign key) while orders or payments refer to it.
@@ -363,6 +374,8 @@ public:
     Rows listSuppliers(const QString& q = QString()) const;
     // A blank code takes the next "SUP" code. Returns the new id.
     qint64 createSupplier(const Row& values);
+    // The stored supplier; empty when there is none.
+    Row getSupplier(qint64 id) const;
     // The id, code and created_at of a supplier never change; those keys are ignored.
     void updateSupplier(qint64 id, const Row& values);
     // Refused by the database (DbError, foreign key) while purchases or payments refer to it.
@@ -385,16 +398,21 @@ public:
                       const QString& fullName = QString(), const QString& role = QString());
     // Accounts, newest first, without their password keys.
     Rows listUsers() const;
+    // One account as listUsers gives it; empty when there is none.
+    Row getUser(qint64 userId) const;
     // New passwords (here, in createUser and for the first administrator) have at least
     // kMinPasswordLength characters after trimming: StoreError "password is too short".
     // The signed-in user's own password: StoreError "current password is wrong" when the current
     // one does not verify, "not signed in" for the system user.
     void changePassword(const QString& currentPassword, const QString& newPassword);
-    // Administrators only. A new temporary password for an account (StoreError "user not found").
-    void resetUserPassword(qint64 userId, const QString& temporaryPassword);
+    // Administrators only. A new temporary password for an account (StoreError "user not found"),
+    // saved over `seenVersion`, the account's row_version when it was read.
+    void resetUserPassword(qint64 userId, const QString& temporaryPassword,
+                           std::optional<qint64> seenVersion = std::nullopt);
     // Administrators only. A deactivated account cannot sign in; the last active administrator
     // cannot be deactivated (StoreError "the last active administrator cannot be deactivated").
-    void setUserActive(qint64 userId, bool active);
+    // Saved over `seenVersion` as above; an account already in that state is left as it is.
+    void setUserActive(qint64 userId, bool active, std::optional<qint64> seenVersion = std::nullopt);
     // The latest 300 log entries, newest first.
     Rows activityLog() const;
 
@@ -408,10 +426,14 @@ public:
         QString currencyName;    // for amounts in words, e.g. "ريال"
         QString hundredthName;   // e.g. "هللة"
         QString footer;          // one line at the foot of every page
+        // The version read (0 before the first save); a profile not read from the store has
+        // none and is saved whatever the stored version.
+        std::optional<qint64> rowVersion;
     };
     // The stored profile; all texts empty until an administrator saves one.
     ClinicProfile clinicProfile() const;
-    // Administrators only (StoreError otherwise). Texts are stored trimmed; logged as an update.
+    // Administrators only (StoreError otherwise). Texts are stored trimmed, over the profile's
+    // rowVersion; logged as an update.
     void saveClinicProfile(const ClinicProfile& profile);
 
     // ---- Exported lists -------------------------------------------------------------------
@@ -535,7 +557,8 @@ private:
     // An unknown key throws StoreError before anything is written.
     void requireKnownColumns(const QString& table, const Row& values) const;
     qint64 insertRow(const QString& table, const Row& values) const;
-    void updateRow(const QString& table, qint64 id, const Row& values) const;
+    // Saved over the version under the row_version key, when there is one (updateRecord).
+    void updateRow(const QString& table, qint64 id, Row values) const;
 
     // ---- Coded records (patients, laboratories, suppliers): one row and its log entry, in one
     // transaction. How the log names the record on creation.

@@ -5,6 +5,7 @@
 
 #include "core/auth/password_key.h"
 #include "core/format/format.h"
+#include "core/repo/record_version.h"
 #include "core/repo/stored_text.h"
 
 #include <QScopeGuard>
@@ -290,19 +291,18 @@ void ClinicRepo::deleteRecord(const QString& table, qint64 id)
     tx.commit();
 }
 
-void ClinicRepo::updateRow(const QString& table, qint64 id, const Row& values) const
+void ClinicRepo::updateRow(const QString& table, qint64 id, Row values) const
 {
+    const std::optional<qint64> seenVersion = takeSeenVersion(values);
     requireKnownColumns(table, values);
-    if (values.isEmpty())
-        return;
     QStringList sets;
     QVariantList bound;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         sets << QLatin1Char('"') + it.key() + QStringLiteral("\" = ?");
         bound << columnValue(it.value());
     }
-    bound << id;
-    sql_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), bound);
+    updateRecord(sql_, {table, id, seenVersion, QStringLiteral("%1 %2 not found").arg(table).arg(id)},
+                 sets.join(QStringLiteral(", ")), bound);
 }
 
 } // namespace clinic

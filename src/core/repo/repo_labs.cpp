@@ -74,6 +74,11 @@ qint64 ClinicRepo::createLab(const Row& values)
     return createCodedRecord(QStringLiteral("labs"), values, &ClinicRepo::nextLabCode);
 }
 
+Row ClinicRepo::getLab(qint64 labId) const
+{
+    return sql_.row(QStringLiteral("SELECT * FROM labs WHERE id = ?"), {labId});
+}
+
 void ClinicRepo::updateLab(qint64 labId, const Row& values)
 {
     updateCodedRecord(QStringLiteral("labs"), labId, values);

@@ -4,6 +4,7 @@
 #include "core/repo/clinic_repo.h"
 #include "core/repo/billing_common.h"
 #include "core/repo/fixed_words.h"
+#include "core/repo/record_version.h"
 #include "core/repo/stored_text.h"
 
 #include "core/format/format.h"
@@ -199,8 +200,11 @@ void ClinicRepo::syncTreatmentPlanItemsOn(const Rows& entries, const QVariant& c
     sql_.dialect().serialiseRow(sql_, QStringLiteral("clinic_cases"), id);
     PlanItemSync sync(sql_, id);
     sync.apply(entries, statusWord);
-    if (sync.hasChanges())
+    if (sync.hasChanges()) {
         sync.write(sql_, userIdValue(), sql_.now());
+        // A plan dialog opened before this document would save its older items over these.
+        sql_.exec(QStringLiteral("UPDATE clinic_cases SET %1 WHERE id = ?").arg(QLatin1String(kRaiseVersion)), {id});
+    }
     tx.commit();
 }
 
@@ -229,6 +233,9 @@ void ClinicRepo::backfillTreatmentPlanItemsFromMovements(qint64 caseId) const
     sync.apply(visitLines, kCarriedOut);
     if (!sync.hasChanges())
         return;
+    // The plan's version stays: what this writes follows from the documents alone and is
+    // written again by the next read if a dialog opened before it saves over it, whereas a
+    // raised version would refuse the save of the very dialog whose opening read the items.
     Transaction tx(db_);
     sync.write(sql_, userIdValue(), sql_.now());
     tx.commit();
@@ -358,7 +365,7 @@ Row ClinicRepo::resolveCaseDoctor(const QVariant& caseId, const QVariant& doctor
 
 qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> caseId, qint64 doctorId,
                                      const QString& title, const QString& status, const QString& notes,
-                                     const PlanItems& items)
+                                     const PlanItems& items, std::optional<qint64> seenVersion)
 {
     const QString planTitle = title.trimmed().isEmpty() ? kDefaultTitle : title.trimmed();
     const QString planStatus = status.trimmed().isEmpty() ? kOpen : status.trimmed();
@@ -366,8 +373,12 @@ qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> cas
     const QVariant user = userIdValue();
 
     Transaction tx(db_);
-    // The plan's doctor becomes the patient's treating doctor.
-    sql_.exec(QStringLiteral("UPDATE patients SET doctor_id = ?, updated_by = ? WHERE id = ?"), {doctorId, user, patientId});
+    // The plan's doctor becomes the patient's treating doctor. Only a change raises the patient's
+    // version: the same doctor again leaves a patient dialog open elsewhere free to save.
+    sql_.exec(QStringLiteral("UPDATE patients SET doctor_id = ?, updated_by = ?, %1 "
+                             "WHERE id = ? AND (doctor_id IS NULL OR doctor_id <> ?)")
+                  .arg(QLatin1String(kRaiseVersion)),
+              {doctorId, user, patientId, doctorId});
     qint64 id = 0;
     if (!caseId) {
         id = sql_.insert(QStringLiteral("INSERT INTO clinic_cases (case_no, patient_id, doctor_id, title, status, notes, "
@@ -376,12 +387,9 @@ qint64 ClinicRepo::saveTreatmentPlan(qint64 patientId, std::optional<qint64> cas
     } else {
         id = *caseId;
         const QVariant closedAt = planStatus == kCompleted ? QVariant(now) : QVariant(QMetaType(QMetaType::QString));
-        const QSqlQuery updated = sql_.exec(
-            QStringLiteral("UPDATE clinic_cases SET doctor_id = ?, title = ?, status = ?, notes = ?, updated_by = ?, "
-                           "closed_at = ? WHERE id = ?"),
-            {doctorId, planTitle, planStatus, storedText(notes), user, closedAt, id});
-        if (updated.numRowsAffected() == 0)
-            throw StoreError(FailureKind::NotFound, QStringLiteral("case not found"));
+        updateRecord(sql_, {QStringLiteral("clinic_cases"), id, seenVersion, QStringLiteral("case not found")},
+                     QStringLiteral("doctor_id = ?, title = ?, status = ?, notes = ?, updated_by = ?, closed_at = ?"),
+                     {doctorId, planTitle, planStatus, storedText(notes), user, closedAt});
         // An edit replaces the whole item list.
         sql_.exec(QStringLiteral("DELETE FROM treatment_plan_items WHERE plan_id = ?"), {id});
     }

@@ -3,13 +3,15 @@
 #include "core/repo/clinic_repo.h"
 
 #include "core/format/format.h"
+#include "core/repo/record_version.h"
+#include "core/repo/stored_text.h"
 
 namespace clinic {
 
 ClinicRepo::ClinicProfile ClinicRepo::clinicProfile() const
 {
-    const Row row = sql_.row(QStringLiteral("SELECT name, address, phone, tax_no, currency_name, hundredth_name, footer "
-                                            "FROM clinic_profile WHERE id = 1"));
+    const Row row = sql_.row(QStringLiteral("SELECT name, address, phone, tax_no, currency_name, hundredth_name, footer, "
+                                            "row_version FROM clinic_profile WHERE id = 1"));
     ClinicProfile profile;
     profile.name = text(row, QStringLiteral("name"));
     profile.address = text(row, QStringLiteral("address"));
@@ -18,23 +20,25 @@ ClinicRepo::ClinicProfile ClinicRepo::clinicProfile() const
     profile.currencyName = text(row, QStringLiteral("currency_name"));
     profile.hundredthName = text(row, QStringLiteral("hundredth_name"));
     profile.footer = text(row, QStringLiteral("footer"));
+    // Before the first save there is no row: its first version is 0.
+    profile.rowVersion = integer(row, QLatin1String(kRowVersion));
     return profile;
 }
 
 void ClinicRepo::saveClinicProfile(const ClinicProfile& profile)
 {
     requireAdmin();
-    const QString name = profile.name.trimmed();
+    const QString name = storedText(profile.name);
     Transaction tx(db_);
-    sql_.exec(QStringLiteral("INSERT INTO clinic_profile (id, name, address, phone, tax_no, currency_name, hundredth_name, "
-                             "footer, updated_at, updated_by) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                             "ON CONFLICT(id) DO UPDATE SET name = excluded.name, address = excluded.address, "
-                             "phone = excluded.phone, tax_no = excluded.tax_no, currency_name = excluded.currency_name, "
-                             "hundredth_name = excluded.hundredth_name, footer = excluded.footer, "
-                             "updated_at = excluded.updated_at, updated_by = excluded.updated_by"),
-              {name, profile.address.trimmed(), profile.phone.trimmed(), profile.taxNo.trimmed(),
-               profile.currencyName.trimmed(), profile.hundredthName.trimmed(), profile.footer.trimmed(), sql_.now(),
-               userIdValue()});
+    // The first save finds no row: an empty one at version 0 is the profile every workstation
+    // read, so that of two first saves the second is refused like any other.
+    sql_.exec(sql_.dialect().insertOrIgnore(QStringLiteral("clinic_profile (id)"), QStringLiteral("(1)")));
+    updateRecord(sql_, {QStringLiteral("clinic_profile"), 1, profile.rowVersion, QStringLiteral("clinic profile not found")},
+                 QStringLiteral("name = ?, address = ?, phone = ?, tax_no = ?, currency_name = ?, hundredth_name = ?, "
+                                "footer = ?, updated_at = ?, updated_by = ?"),
+                 {name, storedText(profile.address), storedText(profile.phone), storedText(profile.taxNo),
+                  storedText(profile.currencyName), storedText(profile.hundredthName), storedText(profile.footer),
+                  sql_.now(), userIdValue()});
     log(QStringLiteral("update"), QStringLiteral("clinic_profile"), 1, name);
     tx.commit();
 }

@@ -27,6 +27,11 @@ qint64 ClinicRepo::createSupplier(const Row& values)
     return createCodedRecord(QStringLiteral("suppliers"), values, &ClinicRepo::nextSupplierCode);
 }
 
+Row ClinicRepo::getSupplier(qint64 id) const
+{
+    return sql_.row(QStringLiteral("SELECT * FROM suppliers WHERE id = ?"), {id});
+}
+
 void ClinicRepo::updateSupplier(qint64 id, const Row& values)
 {
     updateCodedRecord(QStringLiteral("suppliers"), id, values);

@@ -4,6 +4,7 @@
 
 #include "core/auth/password_key.h"
 #include "core/format/format.h"
+#include "core/repo/record_version.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -49,10 +50,21 @@ qint64 ClinicRepo::createUser(const QString& username, const QString& password, 
     return id;
 }
 
+namespace {
+
+const QString kUserColumns =
+    QStringLiteral("SELECT id, username, full_name, role, is_active, created_at, last_login_at, row_version FROM app_users ");
+
+} // namespace
+
 Rows ClinicRepo::listUsers() const
 {
-    return sql_.rows(QStringLiteral("SELECT id, username, full_name, role, is_active, created_at, last_login_at "
-                                    "FROM app_users ORDER BY id DESC"));
+    return sql_.rows(kUserColumns + QStringLiteral("ORDER BY id DESC"));
+}
+
+Row ClinicRepo::getUser(qint64 userId) const
+{
+    return sql_.row(kUserColumns + QStringLiteral("WHERE id = ?"), {userId});
 }
 
 Rows ClinicRepo::activityLog() const
@@ -70,12 +82,14 @@ void ClinicRepo::changePassword(const QString& currentPassword, const QString& n
         throw StoreError(FailureKind::WrongPassword, QStringLiteral("current password is wrong"));
     const QString key = newPasswordKey(newPassword);
     Transaction tx(db_);
-    sql_.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"), {key, *currentUserId_});
+    // An administrator's reset opened before this change is refused rather than undoing it.
+    sql_.exec(QStringLiteral("UPDATE app_users SET password_key = ?, %1 WHERE id = ?").arg(QLatin1String(kRaiseVersion)),
+              {key, *currentUserId_});
     log(QStringLiteral("change_password"), QStringLiteral("app_users"), *currentUserId_, currentUsername_);
     tx.commit();
 }
 
-void ClinicRepo::resetUserPassword(qint64 userId, const QString& temporaryPassword)
+void ClinicRepo::resetUserPassword(qint64 userId, const QString& temporaryPassword, std::optional<qint64> seenVersion)
 {
     requireAdmin();
     const QString key = newPasswordKey(temporaryPassword);
@@ -83,12 +97,13 @@ void ClinicRepo::resetUserPassword(qint64 userId, const QString& temporaryPasswo
     const QVariant username = sql_.scalar(QStringLiteral("SELECT username FROM app_users WHERE id = ?"), {userId});
     if (!username.isValid())
         throw StoreError(FailureKind::NotFound, QStringLiteral("user not found"));
-    sql_.exec(QStringLiteral("UPDATE app_users SET password_key = ? WHERE id = ?"), {key, userId});
+    updateRecord(sql_, {QStringLiteral("app_users"), userId, seenVersion, QStringLiteral("user not found")},
+                 QStringLiteral("password_key = ?"), {key});
     log(QStringLiteral("reset_password"), QStringLiteral("app_users"), userId, username.toString());
     tx.commit();
 }
 
-void ClinicRepo::setUserActive(qint64 userId, bool active)
+void ClinicRepo::setUserActive(qint64 userId, bool active, std::optional<qint64> seenVersion)
 {
     requireAdmin();
     // The count and the update share one write transaction, so two deactivations can never
@@ -107,7 +122,8 @@ void ClinicRepo::setUserActive(qint64 userId, bool active)
         if (otherAdmins == 0)
             throw StoreError(FailureKind::LastAdministrator, QStringLiteral("the last active administrator cannot be deactivated"));
     }
-    sql_.exec(QStringLiteral("UPDATE app_users SET is_active = ? WHERE id = ?"), {active ? 1 : 0, userId});
+    updateRecord(sql_, {QStringLiteral("app_users"), userId, seenVersion, QStringLiteral("user not found")},
+                 QStringLiteral("is_active = ?"), {active ? 1 : 0});
     log(active ? QStringLiteral("activate") : QStringLiteral("deactivate"), QStringLiteral("app_users"), userId,
         text(user, QStringLiteral("username")));
     tx.commit();

@@ -22,6 +22,9 @@ ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
         profile = repo_.clinicProfile();
     } catch (const std::exception& error) {
         Snackbar::showFailure(parent, error);
+        // Empty fields that were never read are not saved over the stored profile: the save is
+        // refused as one made over another version, with the offer to show the stored profile.
+        profile.rowVersion = -1;
     }
 
     auto* hint = new QLabel(QStringLiteral("تظهر هذه البيانات في رأس الفواتير والسندات والكشوف المطبوعة. "
@@ -31,32 +34,36 @@ ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
     hint->setObjectName(QStringLiteral("profileHint"));
     contentLayout()->addWidget(hint);
 
-    name_ = addField(QStringLiteral("اسم العيادة"), QStringLiteral("profileNameField"), profile.name);
-    address_ = addField(QStringLiteral("العنوان"), QStringLiteral("profileAddressField"), profile.address);
+    name_ = addField(QStringLiteral("اسم العيادة"), QStringLiteral("profileNameField"));
+    address_ = addField(QStringLiteral("العنوان"), QStringLiteral("profileAddressField"));
     contentLayout()->addWidget(name_);
     contentLayout()->addWidget(address_);
     auto* contactRow = new QHBoxLayout;
     contactRow->setSpacing(10);
-    phone_ = addField(QStringLiteral("الهاتف"), QStringLiteral("profilePhoneField"), profile.phone);
-    taxNo_ = addField(QStringLiteral("الرقم الضريبي"), QStringLiteral("profileTaxNoField"), profile.taxNo);
+    phone_ = addField(QStringLiteral("الهاتف"), QStringLiteral("profilePhoneField"));
+    taxNo_ = addField(QStringLiteral("الرقم الضريبي"), QStringLiteral("profileTaxNoField"));
     contactRow->addWidget(phone_);
     contactRow->addWidget(taxNo_);
     contentLayout()->addLayout(contactRow);
     auto* currencyRow = new QHBoxLayout;
     currencyRow->setSpacing(10);
-    currency_ = addField(QStringLiteral("اسم العملة (ريال)"), QStringLiteral("profileCurrencyField"), profile.currencyName);
-    hundredth_ = addField(QStringLiteral("اسم جزء المائة (هللة)"), QStringLiteral("profileHundredthField"),
-                          profile.hundredthName);
+    currency_ = addField(QStringLiteral("اسم العملة (ريال)"), QStringLiteral("profileCurrencyField"));
+    hundredth_ = addField(QStringLiteral("اسم جزء المائة (هللة)"), QStringLiteral("profileHundredthField"));
     currencyRow->addWidget(currency_);
     currencyRow->addWidget(hundredth_);
     contentLayout()->addLayout(currencyRow);
-    footer_ = addField(QStringLiteral("سطر أسفل الصفحة"), QStringLiteral("profileFooterField"), profile.footer);
+    footer_ = addField(QStringLiteral("سطر أسفل الصفحة"), QStringLiteral("profileFooterField"));
     contentLayout()->addWidget(footer_);
+    fill(profile);
 
     if (repo_.currentUserIsAdmin()) {
         addCancelButton();
         saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
         connect(saveButton_, &QPushButton::clicked, this, &ClinicProfileDialog::save);
+        setCurrentDataReader([this] {
+            fill(repo_.clinicProfile());
+            return true;
+        });
         name_->setFocus();
     } else {
         for (TextField* field : {name_, address_, phone_, taxNo_, currency_, hundredth_, footer_})
@@ -69,11 +76,21 @@ ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
     }
 }
 
-TextField* ClinicProfileDialog::addField(const QString& label, const QString& objectName, const QString& value)
+TextField* ClinicProfileDialog::addField(const QString& label, const QString& objectName)
 {
-    auto* field = new TextField(label, objectName, this);
-    field->setText(value);
-    return field;
+    return new TextField(label, objectName, this);
+}
+
+void ClinicProfileDialog::fill(const ClinicRepo::ClinicProfile& profile)
+{
+    name_->setText(profile.name);
+    address_->setText(profile.address);
+    phone_->setText(profile.phone);
+    taxNo_->setText(profile.taxNo);
+    currency_->setText(profile.currencyName);
+    hundredth_->setText(profile.hundredthName);
+    footer_->setText(profile.footer);
+    version_ = profile.rowVersion;
 }
 
 bool ClinicProfileDialog::edit(QWidget* parent, ClinicRepo& repo)
@@ -91,6 +108,7 @@ void ClinicProfileDialog::save()
     profile.currencyName = currency_->text();
     profile.hundredthName = hundredth_->text();
     profile.footer = footer_->text();
+    profile.rowVersion = version_;
     saveAndAccept(saveButton_, [&] { repo_.saveClinicProfile(profile); });
 }
 

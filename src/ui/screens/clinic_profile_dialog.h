@@ -18,10 +18,12 @@ public:
     static bool edit(QWidget* parent, ClinicRepo& repo);
 
 private:
-    TextField* addField(const QString& label, const QString& objectName, const QString& value);
+    TextField* addField(const QString& label, const QString& objectName);
+    void fill(const ClinicRepo::ClinicProfile& profile);
     void save();
 
     ClinicRepo& repo_;
+    std::optional<qint64> version_;   // of the profile shown
     TextField* name_;
     TextField* address_;
     TextField* phone_;

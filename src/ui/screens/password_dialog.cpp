@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace clinic {
 
 namespace {
@@ -68,15 +70,29 @@ bool PasswordDialog::changeOwn(QWidget* parent, ClinicRepo& repo)
     }, parent));
 }
 
-bool PasswordDialog::resetFor(QWidget* parent, ClinicRepo& repo, qint64 userId, const QString& username)
+bool PasswordDialog::resetFor(QWidget* parent, ClinicRepo& repo, const Row& user)
 {
+    const qint64 userId = integer(user, QStringLiteral("id"));
     Options options;
     options.title = QStringLiteral("إعادة تعيين كلمة المرور");
-    options.intro = QStringLiteral("كلمة مرور مؤقتة جديدة للمستخدم %1. أبلغه بها ليغيّرها بعد تسجيل الدخول.").arg(username);
+    options.intro = QStringLiteral("كلمة مرور مؤقتة جديدة للمستخدم %1. أبلغه بها ليغيّرها بعد تسجيل الدخول.")
+                        .arg(text(user, QStringLiteral("username")));
     options.newLabel = QStringLiteral("كلمة المرور المؤقتة");
-    return runModal(new PasswordDialog(options, [&repo, userId](const QString&, const QString& password) {
-        repo.resetUserPassword(userId, password);
-    }, parent));
+    // The account's version travels with the dialog: a password the account's owner (or another
+    // administrator) set after the list was read is not replaced unseen.
+    auto version = std::make_shared<qint64>(integer(user, QStringLiteral("row_version")));
+    auto* dialog = new PasswordDialog(options, [&repo, userId, version](const QString&, const QString& password) {
+        repo.resetUserPassword(userId, password, *version);
+    }, parent);
+    // The account as it is now: its version; what was typed is the new password, and stays.
+    dialog->setCurrentDataReader([&repo, userId, version] {
+        const Row current = repo.getUser(userId);
+        if (current.isEmpty())
+            return false;
+        *version = integer(current, QStringLiteral("row_version"));
+        return true;
+    });
+    return runModal(dialog);
 }
 
 void PasswordDialog::save()

@@ -4,6 +4,7 @@
 // refusal ("the current password is wrong") shows in the dialog, above its buttons, and the dialog
 // stays open. The fields hide what is typed, each with an eye that shows it.
 
+#include "core/db/sql.h"
 #include "ui/widgets/dialog_scaffold.h"
 
 #include <functional>
@@ -32,8 +33,9 @@ public:
 
     // "تغيير كلمة المرور" for the signed-in user. True when the password was changed.
     static bool changeOwn(QWidget* parent, ClinicRepo& repo);
-    // An administrator gives an account a new temporary password. True when it was set.
-    static bool resetFor(QWidget* parent, ClinicRepo& repo, qint64 userId, const QString& username);
+    // An administrator gives the account `user` (a row of listUsers) a new temporary password,
+    // over the version of the account that row holds. True when it was set.
+    static bool resetFor(QWidget* parent, ClinicRepo& repo, const Row& user);
 
 private:
     void save();

@@ -51,17 +51,33 @@ SupplierDialog::SupplierDialog(ClinicRepo& repo, const Row& supplier, QWidget* p
     connect(save_, &QPushButton::clicked, this, &SupplierDialog::save);
 
     if (editing(supplier_)) {
-        code_->edit()->setText(text(supplier_, QStringLiteral("code")));
-        name_->setText(text(supplier_, QStringLiteral("name")));
-        phone_->setText(text(supplier_, QStringLiteral("phone")));
-        iban_->setText(text(supplier_, QStringLiteral("iban")));
-        notes_->setPlainText(text(supplier_, QStringLiteral("notes")));
+        fill();
+        setCurrentDataReader([this] { return readCurrent(); });
     } else {
         // The dialog paints first; the next code is read right after.
         code_->setLoading(true);
         runAfterNextPaint(this, [this] { loadCode(); });
     }
     name_->setFocus();
+}
+
+void SupplierDialog::fill()
+{
+    code_->edit()->setText(text(supplier_, QStringLiteral("code")));
+    name_->setText(text(supplier_, QStringLiteral("name")));
+    phone_->setText(text(supplier_, QStringLiteral("phone")));
+    iban_->setText(text(supplier_, QStringLiteral("iban")));
+    notes_->setPlainText(text(supplier_, QStringLiteral("notes")));
+}
+
+bool SupplierDialog::readCurrent()
+{
+    const Row supplier = repo_.getSupplier(integer(supplier_, QStringLiteral("id")));
+    if (supplier.isEmpty())
+        return false;
+    supplier_ = supplier;
+    fill();
+    return true;
 }
 
 bool SupplierDialog::create(QWidget* parent, ClinicRepo& repo)
@@ -88,11 +104,13 @@ void SupplierDialog::save()
 {
     if (isBusy() || name_->text().trimmed().isEmpty())
         return;
-    const Row values{{QStringLiteral("code"), code_->edit()->text().trimmed()},
+    Row values{{QStringLiteral("code"), code_->edit()->text().trimmed()},
                      {QStringLiteral("name"), name_->text().trimmed()},
                      {QStringLiteral("phone"), phone_->text().trimmed()},
                      {QStringLiteral("iban"), iban_->text().trimmed()},
                      {QStringLiteral("notes"), notes_->toPlainText().trimmed()}};
+    if (editing(supplier_))
+        values.insert(QStringLiteral("row_version"), supplier_.value(QStringLiteral("row_version")));
     saveAndAccept(save_, [&] {
         if (editing(supplier_))
             repo_.updateSupplier(integer(supplier_, QStringLiteral("id")), values);   // the stored code stays

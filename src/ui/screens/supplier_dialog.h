@@ -30,9 +30,12 @@ private:
     void loadCode();
     void save();
     void remove();
+    void fill();
+    // The stored supplier into the fields; false when it is gone.
+    bool readCurrent();
 
     ClinicRepo& repo_;
-    const Row supplier_;
+    Row supplier_;
     CodeField* code_;
     TextField* name_;
     TextField* phone_;

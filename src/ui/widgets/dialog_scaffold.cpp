@@ -1,6 +1,8 @@
 #include "ui/widgets/dialog_scaffold.h"
 
+#include "core/db/sql.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/edited_elsewhere_bar.h"
 #include "ui/widgets/form_keys.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snackbar.h"
@@ -26,7 +28,7 @@ DialogScaffold::DialogScaffold(const QString& title, int contentWidth, QWidget* 
     setWindowTitle(title);
     setModal(true);
 
-    auto* column = new QVBoxLayout(this);
+    auto* column = column_ = new QVBoxLayout(this);
     column->setContentsMargins(0, kPadding, 0, 16);
     column->setSpacing(16);
 
@@ -118,15 +120,60 @@ bool DialogScaffold::saveAndStay(QPushButton* spinning, const std::function<void
     // The disabled buttons and the spinner are on screen before the write starts, which holds
     // the event loop until it ends.
     repaint();
+    if (editedElsewhere_)
+        editedElsewhere_->hide();
     try {
         save();
     } catch (const std::exception& error) {
         setBusy(false);
-        Snackbar::showFailure(this, error, wording);
+        if (failureKindOf(error) == FailureKind::EditedElsewhere && readCurrent_)
+            offerCurrentData(failureMessage(error, wording));
+        else
+            Snackbar::showFailure(this, error, wording);
         return false;
     }
     setBusy(false);
     return true;
+}
+
+void DialogScaffold::setCurrentDataReader(std::function<bool()> readCurrent)
+{
+    readCurrent_ = std::move(readCurrent);
+}
+
+EditedElsewhereBar* DialogScaffold::editedElsewhereBar() const
+{
+    return editedElsewhere_ && !editedElsewhere_->isHidden() ? editedElsewhere_ : nullptr;
+}
+
+void DialogScaffold::offerCurrentData(const QString& message)
+{
+    if (!editedElsewhere_) {
+        // Between the content and the buttons, outside the scrolling area: always in view.
+        editedElsewhere_ = new EditedElsewhereBar(kPadding, this);
+        column_->insertWidget(column_->indexOf(scroll_) + 1, editedElsewhere_);
+        connect(editedElsewhere_, &EditedElsewhereBar::showCurrentRequested, this, &DialogScaffold::showCurrentData);
+    }
+    editedElsewhere_->setMessage(message);
+    editedElsewhere_->show();
+    fitToContent();
+}
+
+void DialogScaffold::showCurrentData()
+{
+    if (busy_)
+        return;
+    try {
+        if (!readCurrent_()) {
+            Snackbar::showFailure(this, StoreError(FailureKind::NotFound, QStringLiteral("the record is gone")));
+            return;
+        }
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+        return;
+    }
+    editedElsewhere_->hide();
+    fitToContent();
 }
 
 void DialogScaffold::setBusy(bool busy, QPushButton* spinning)

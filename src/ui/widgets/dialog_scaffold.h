@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace clinic {
 
 class ButtonBusyIndicator;
+class EditedElsewhereBar;
 class FormKeys;
 
 class DialogScaffold : public QDialog {
@@ -52,6 +53,14 @@ public:
     // The same without closing: for a dialog that stays open after a save (the next document).
     bool saveAndStay(QPushButton* spinning, const std::function<void()>& save, const FailureWording& wording = {});
 
+    // The hook of a dialog that edits a stored record: reads the record again into its fields,
+    // with the version its next save is checked against; false when the record is gone. When a
+    // save is refused because another workstation saved the record after the dialog read it, the
+    // dialog keeps what was typed and offers "عرض البيانات الحالية", which calls this.
+    void setCurrentDataReader(std::function<bool()> readCurrent);
+    // The offer on screen, or null.
+    EditedElsewhereBar* editedElsewhereBar() const;
+
     QSize sizeHint() const override;
     // A dialog opens at its own size hint: Qt would cap a new window at two thirds of the screen.
     void setVisible(bool visible) override;
@@ -64,11 +73,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void offerCurrentData(const QString& message);
+    void showCurrentData();
     // Height to the content, within the screen; the whole dialog on screen.
     void fitToContent();
     void keepOnScreen();
 
     QLabel* title_;
+    QVBoxLayout* column_;
     QScrollArea* scroll_;
     QVBoxLayout* content_;
     QHBoxLayout* actions_;
@@ -76,6 +88,8 @@ private:
     QList<bool> enabledBeforeBusy_;
     ButtonBusyIndicator* spinner_ = nullptr;
     FormKeys* keys_;
+    std::function<bool()> readCurrent_;
+    EditedElsewhereBar* editedElsewhere_ = nullptr;   // made at the first refusal
     int contentWidth_;
     bool busy_ = false;
 };

@@ -97,6 +97,7 @@ QString reasonOf(const std::exception& error, const FailureWording& wording)
     case FailureKind::PasswordTooShort: return passwordTooShortMessage();
     case FailureKind::WrongPassword: return QStringLiteral("كلمة المرور الحالية غير صحيحة");
     case FailureKind::LastAdministrator: return QStringLiteral("لا يمكن إيقاف آخر مدير فعّال في النظام");
+    case FailureKind::EditedElsewhere: return QStringLiteral("تم تعديل هذا السجل من جهاز آخر");
     case FailureKind::FolderUnwritable: return QStringLiteral("تعذّر إنشاء المجلد أو الكتابة فيه");
     case FailureKind::SeedUnreadable: return QStringLiteral("تعذّرت قراءة قاعدة البيانات الأولية المرفقة بالبرنامج");
     case FailureKind::MissingTables: return QStringLiteral("الملف لا يحوي جداول العيادة");

@@ -27,10 +27,7 @@ LabDialog::LabDialog(ClinicRepo& repo, const Row& lab, QWidget* parent)
     notes_->setTabChangesFocus(true);
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 22);
 
-    name_->setText(text(lab, QStringLiteral("name")));
-    phone_->setText(text(lab, QStringLiteral("phone")));
-    code_->setText(text(lab, QStringLiteral("code")));
-    notes_->setPlainText(text(lab, QStringLiteral("notes")));
+    fill();
 
     contentLayout()->addWidget(name_);
     auto* row = new QHBoxLayout;
@@ -43,11 +40,30 @@ LabDialog::LabDialog(ClinicRepo& repo, const Row& lab, QWidget* parent)
     if (editing()) {
         delete_ = addButton(QStringLiteral("حذف"), ActionKind::Danger, QStringLiteral("deleteButton"));
         connect(delete_, &QPushButton::clicked, this, &LabDialog::remove);
+        setCurrentDataReader([this] { return readCurrent(); });
     }
     addCancelButton();
     save_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, QStringLiteral("saveButton"));
     connect(save_, &QPushButton::clicked, this, &LabDialog::save);
     name_->setFocus();
+}
+
+void LabDialog::fill()
+{
+    name_->setText(text(lab_, QStringLiteral("name")));
+    phone_->setText(text(lab_, QStringLiteral("phone")));
+    code_->setText(text(lab_, QStringLiteral("code")));
+    notes_->setPlainText(text(lab_, QStringLiteral("notes")));
+}
+
+bool LabDialog::readCurrent()
+{
+    const Row lab = repo_.getLab(integer(lab_, QStringLiteral("id")));
+    if (lab.isEmpty())
+        return false;
+    lab_ = lab;
+    fill();
+    return true;
 }
 
 bool LabDialog::create(QWidget* parent, ClinicRepo& repo)
@@ -71,7 +87,9 @@ void LabDialog::save()
                         {QStringLiteral("notes"), notes_->toPlainText().trimmed()}};
     saveAndAccept(save_, [this, values] {
         if (editing()) {
-            repo_.updateLab(integer(lab_, QStringLiteral("id")), values);   // the store keeps the old code
+            Row edited = values;
+            edited.insert(QStringLiteral("row_version"), lab_.value(QStringLiteral("row_version")));
+            repo_.updateLab(integer(lab_, QStringLiteral("id")), edited);   // the store keeps the old code
         } else {
             Row withIban = values;
             withIban.insert(QStringLiteral("iban"), QString());

@@ -27,6 +27,9 @@ public:
 private:
     void save();
     void remove();
+    // The stored laboratory into the fields; false when it is gone.
+    bool readCurrent();
+    void fill();
     bool editing() const { return !lab_.isEmpty(); }
 
     ClinicRepo& repo_;

@@ -16,6 +16,7 @@ PatientEditDialog::PatientEditDialog(ClinicRepo& repo, qint64 patientId, const R
     : DialogScaffold(QStringLiteral("تعديل بيانات المريض"), 560, parent),
       repo_(repo),
       patientId_(patientId),
+      version_(integer(patient, QStringLiteral("row_version"))),
       form_(new PatientForm(repo, PatientForm::Variant::EditPatient, this))
 {
     setObjectName(QStringLiteral("patientEditDialog"));
@@ -26,6 +27,7 @@ PatientEditDialog::PatientEditDialog(ClinicRepo& repo, qint64 patientId, const R
     saveButton_->setIcon(AppTheme::icon(QStringLiteral("save"), Qt::white));
     saveButton_->setIconSize(QSize(18, 18));
     connect(saveButton_, &QPushButton::clicked, this, &PatientEditDialog::save);
+    setCurrentDataReader([this] { return readCurrent(); });
     // The patient's doctor stays selected while the list is read right after the dialog shows.
     QTimer::singleShot(0, form_->doctorChoice(), &DoctorChoice::reload);
 }
@@ -37,7 +39,20 @@ void PatientEditDialog::save()
         Snackbar::showMessage(this, problem);
         return;
     }
-    saveAndAccept(saveButton_, [this] { repo_.updatePatient(patientId_, form_->values()); });
+    Row values = form_->values();
+    values.insert(QStringLiteral("row_version"), version_);
+    saveAndAccept(saveButton_, [this, &values] { repo_.updatePatient(patientId_, values); });
+}
+
+bool PatientEditDialog::readCurrent()
+{
+    const Row patient = repo_.getPatient(patientId_);
+    if (patient.isEmpty())
+        return false;
+    form_->fill(patient);
+    form_->doctorChoice()->reload();   // the patient's doctor may be one added since
+    version_ = integer(patient, QStringLiteral("row_version"));
+    return true;
 }
 
 } // namespace clinic

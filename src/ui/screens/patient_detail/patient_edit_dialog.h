@@ -1,6 +1,8 @@
 #pragma once
 // "تعديل بيانات المريض": the patient's fields filled from the stored row, the patient's own doctor
-// kept selected while it is listed. The file number is shown but never changes.
+// kept selected while it is listed. The file number is shown but never changes. The save is made
+// over the version the dialog read; refused because another workstation saved the patient since,
+// the dialog offers the patient as stored now.
 
 #include "core/db/sql.h"
 #include "ui/widgets/dialog_scaffold.h"
@@ -19,9 +21,12 @@ public:
 
 private:
     void save();
+    // The stored patient into the fields; false when the patient is gone.
+    bool readCurrent();
 
     ClinicRepo& repo_;
     const qint64 patientId_;
+    qint64 version_;
     PatientForm* form_;
     QPushButton* saveButton_;
 };

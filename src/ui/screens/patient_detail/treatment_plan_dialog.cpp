@@ -71,22 +71,14 @@ TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, con
                                                                 : std::nullopt)
 {
     setObjectName(QStringLiteral("treatmentPlanDialog"));
-    const Row row = plan.value_or(Row());
-    const QString title = text(row, QStringLiteral("title"));
-    const QString status = text(row, QStringLiteral("status"));
-    status_ = status.trimmed().isEmpty() ? words::kCaseOpen : status;
 
     doctor_ = new DoctorChoice(repo_, this, DoctorChoice::Variant::TreatmentPlan);
-    if (integer(row, QStringLiteral("doctor_id")) > 0)
-        doctor_->setSelectedDoctorId(integer(row, QStringLiteral("doctor_id")));
     contentLayout()->addWidget(doctor_);
 
     title_ = new TextField(QStringLiteral("عنوان خطة العلاج"), QStringLiteral("planTitleField"), this);
-    title_->setText(title.trimmed().isEmpty() ? QStringLiteral("خطة علاج") : title);
     statusCombo_ = new QComboBox(this);
     statusCombo_->setObjectName(QStringLiteral("planStatusCombo"));
     statusCombo_->addItems(words::caseStatuses());
-    statusCombo_->setCurrentIndex(statusCombo_->findText(status_));
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
     titleRow->addWidget(title_, 2, Qt::AlignBottom);
@@ -96,7 +88,6 @@ TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, con
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName(QStringLiteral("planNotesField"));
     notes_->setTabChangesFocus(true);
-    notes_->setPlainText(text(row, QStringLiteral("notes")));
     notes_->setFixedHeight(3 * notes_->fontMetrics().lineSpacing() + 26);
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظات وتشخيص الخطة"), notes_, this));
 
@@ -136,6 +127,7 @@ TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, con
     contentLayout()->addWidget(itemsList_);
     contentLayout()->addWidget(noItems_);
     contentLayout()->addWidget(readFailed_);
+    fill(plan.value_or(Row()));
     showItems();
 
     addCancelButton();
@@ -152,9 +144,37 @@ TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, con
         else if (action == RemoveAction)
             removeItem(index);
     });
+    if (caseId_)
+        setCurrentDataReader([this] { return readCurrent(); });
     // The dialog paints first; the patient's doctor, the doctors and the plan's items are read
     // right after.
     runAfterNextPaint(this, [this] { load(); });
+}
+
+void TreatmentPlanDialog::fill(const Row& plan)
+{
+    const QString title = text(plan, QStringLiteral("title"));
+    const QString status = text(plan, QStringLiteral("status"));
+    status_ = status.trimmed().isEmpty() ? words::kCaseOpen : status;
+    if (integer(plan, QStringLiteral("doctor_id")) > 0)
+        doctor_->setSelectedDoctorId(integer(plan, QStringLiteral("doctor_id")));
+    title_->setText(title.trimmed().isEmpty() ? QStringLiteral("خطة علاج") : title);
+    statusCombo_->setCurrentIndex(statusCombo_->findText(status_));
+    notes_->setPlainText(text(plan, QStringLiteral("notes")));
+    version_ = integer(plan, QStringLiteral("row_version"));
+}
+
+bool TreatmentPlanDialog::readCurrent()
+{
+    // The version is read before the items, so that items saved in between make the next save
+    // refused rather than lost.
+    const Row plan = repo_.getCase(*caseId_);
+    if (plan.isEmpty())
+        return false;
+    fill(plan);
+    doctor_->reload();
+    readItems();
+    return true;
 }
 
 bool TreatmentPlanDialog::create(QWidget* parent, ClinicRepo& repo, qint64 patientId)
@@ -169,6 +189,21 @@ bool TreatmentPlanDialog::edit(QWidget* parent, ClinicRepo& repo, qint64 patient
 
 void TreatmentPlanDialog::load()
 {
+    if (caseId_) {
+        // The plan as stored now rather than as the list read it: a visit, an invoice or a lab
+        // order recorded since may have changed its items, and with them its version.
+        bool read = false;
+        try {
+            read = readCurrent();
+        } catch (const std::exception& error) {
+            Snackbar::showFailure(this, error);
+        }
+        if (!read) {
+            doctor_->reload();
+            readItems();
+        }
+        return;
+    }
     // A new plan starts with the patient's treating doctor; it is selected before the doctors
     // are listed, so the list keeps it whichever order the reads end in.
     try {
@@ -181,10 +216,14 @@ void TreatmentPlanDialog::load()
         Snackbar::showFailure(this, error);
     }
     doctor_->reload();
+}
 
-    if (!caseId_)
-        return;
+void TreatmentPlanDialog::readItems()
+{
     itemsLoading_->show();
+    itemsUnread_ = false;
+    saveButton_->setEnabled(true);
+    addButton_->setEnabled(true);
     try {
         items_.clear();
         for (const Row& row : repo_.listTreatmentPlanItems(*caseId_))
@@ -247,7 +286,8 @@ void TreatmentPlanDialog::save()
         return;
     }
     saveAndAccept(saveButton_, [&] {
-        repo_.saveTreatmentPlan(patientId_, caseId_, *doctor, title_->text(), status_, notes_->toPlainText(), items_);
+        repo_.saveTreatmentPlan(patientId_, caseId_, *doctor, title_->text(), status_, notes_->toPlainText(), items_,
+                                version_);
     });
 }
 

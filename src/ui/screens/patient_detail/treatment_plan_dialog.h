@@ -3,7 +3,9 @@
 // والطبيب المعالج") with its doctor, title, status, notes and a working list of items. Items
 // are added, changed and removed in the list only; "حفظ كل تفاصيل الخطة" writes the plan with
 // its whole item list in one go. When the plan's items cannot be read, the dialog says why and
-// refuses to save: an empty list saved over the plan would wipe its items.
+// refuses to save: an empty list saved over the plan would wipe its items. An edit is saved over
+// the version of the plan the dialog read; refused because another workstation changed the plan
+// since, the dialog offers the plan and its items as stored now.
 
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/dialog_scaffold.h"
@@ -37,6 +39,11 @@ public:
 
 private:
     void load();
+    // The plan's doctor, title, status and notes, and the version a save is made over.
+    void fill(const Row& plan);
+    void readItems();
+    // The stored plan and its items into the dialog; false when the plan is gone.
+    bool readCurrent();
     void showItems();
     void addItem();
     void editItem(int index);
@@ -47,6 +54,7 @@ private:
     const qint64 patientId_;
     const std::optional<qint64> caseId_;
     QString status_;
+    qint64 version_ = 0;
     ClinicRepo::PlanItems items_;
     DoctorChoice* doctor_;
     TextField* title_;

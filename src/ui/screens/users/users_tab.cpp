@@ -74,16 +74,21 @@ void UsersTab::showActions(const Row& user, const QPoint& globalPos)
 
 void UsersTab::resetPassword(const Row& user)
 {
-    if (PasswordDialog::resetFor(this, repo_, integer(user, QStringLiteral("id")), text(user, QStringLiteral("username"))))
-        Snackbar::showMessage(this, QStringLiteral("تم تعيين كلمة مرور مؤقتة جديدة لـ %1").arg(text(user, QStringLiteral("username"))));
+    if (!PasswordDialog::resetFor(this, repo_, user))
+        return;
+    Snackbar::showMessage(this, QStringLiteral("تم تعيين كلمة مرور مؤقتة جديدة لـ %1").arg(text(user, QStringLiteral("username"))));
+    Q_EMIT changed();   // the account's card holds its new version
 }
 
 void UsersTab::setActive(const Row& user, bool active)
 {
     try {
-        repo_.setUserActive(integer(user, QStringLiteral("id")), active);
+        repo_.setUserActive(integer(user, QStringLiteral("id")), active, integer(user, QStringLiteral("row_version")));
     } catch (const std::exception& error) {
         Snackbar::showFailure(this, error);
+        // The card was out of date: the list shows the accounts as they are now.
+        if (failureKindOf(error) == FailureKind::EditedElsewhere)
+            refresh();
         return;
     }
     Snackbar::showMessage(this, active ? QStringLiteral("تم تفعيل حساب %1").arg(text(user, QStringLiteral("username")))
