@@ -36,6 +36,7 @@ enum class FailureKind {
     WrongPassword,   // the current password given to change it is not the account's
     LastAdministrator, // the last active administrator cannot be deactivated
     EditedElsewhere, // another workstation saved the record after this one read it
+    DoubleBooked,    // the doctor has another appointment that overlaps in time
     Refused,         // any other refusal of the store
     // Opening, migrating, backing up and restoring the database file.
     FolderUnwritable,

@@ -115,6 +115,11 @@ QString isoOf(const QDateTime& local)
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QDateTime dateTimeOfIso(const QString& iso)
+{
+    return QDateTime::fromString(iso, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QString nowIso()
 {
     return isoOf(QDateTime::currentDateTime());

@@ -41,6 +41,8 @@ qint64 parseWholeNumber(const QString& text, bool* ok);
 // Local time as "YYYY-MM-DD HH:MM:SS".
 QString nowIso();
 QString isoOf(const QDateTime& local);
+// A stored "YYYY-MM-DD HH:MM:SS" read back as local time; invalid when the text is not one.
+QDateTime dateTimeOfIso(const QString& iso);
 // Local date as "YYYY-MM-DD".
 QString todayIso();
 

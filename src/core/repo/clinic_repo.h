@@ -10,6 +10,11 @@
 
 #include "core/db/sql.h"
 #include "core/repo/fixed_words.h"
+#include "core/repo/working_hours.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
 
 #include <QSqlDatabase>
 #include <QString>
@@ -416,6 +421,72 @@ public:
     // The latest 300 log entries, newest first.
     Rows activityLog() const;
 
+    // ---- Appointments ----------------------------------------------------------------------
+    // Every signed-in user may book, move, change and cancel any appointment; each write is one
+    // transaction with its log entry (entity "appointments"). Times are the clinic's local time,
+    // to the minute. An appointment holds its doctor's time from start to start + duration unless
+    // its status does not (words::appointmentHoldsTime); two that hold time never overlap for one
+    // doctor (AppointmentClash). Touching ends (one ends at 10:15, the next starts at 10:15) do
+    // not overlap.
+    struct AppointmentRequest {
+        qint64 patientId = 0;
+        qint64 doctorId = 0;
+        QDateTime start;              // seconds are dropped
+        int durationMinutes = WorkingHours::kDefaultSlotMinutes;
+        std::optional<qint64> caseId; // the plan it serves
+        QString reason;               // stored trimmed
+        QString note;                 // stored trimmed
+    };
+    // Books an appointment "محجوز". StoreError Required for no patient, no doctor, an invalid
+    // start or a duration below 1 minute; AppointmentClash when the doctor's time is held.
+    // Working hours are not checked here (bookingOutsideHours tells the screen to ask first).
+    // Returns the new id.
+    qint64 bookAppointment(const AppointmentRequest& request);
+    // Changes what a booking dialog edits (doctor, start, duration, plan, reason, note; the
+    // patient stays), over `seenVersion`, the appointment's row_version when it was read.
+    // Checked against the doctor's other appointments, never against itself.
+    void updateAppointment(qint64 id, const AppointmentRequest& request, std::optional<qint64> seenVersion = std::nullopt);
+    // A drag in the book: a new start, duration and doctor, checked as updateAppointment.
+    void moveAppointment(qint64 id, const QDateTime& start, int durationMinutes, qint64 doctorId,
+                         std::optional<qint64> seenVersion = std::nullopt);
+    // One of words::appointmentStatuses(); another word is StoreError Required. A status that
+    // holds time again (a cancelled appointment booked back) is checked for overlap first.
+    void setAppointmentStatus(qint64 id, const QString& status, std::optional<qint64> seenVersion = std::nullopt);
+    void cancelAppointment(qint64 id, std::optional<qint64> seenVersion = std::nullopt);
+    // Whether a booking of `minutes` from `start` falls outside the clinic's working hours.
+    bool bookingOutsideHours(const QDateTime& start, int minutes) const;
+
+    // Appointments are read with: id, patient_id, doctor_id, case_id, starts_at and ends_at
+    // ("yyyy-MM-dd HH:mm:ss"), duration_min, reason, status, note, row_version, patient_name,
+    // patient_code, patient_phone, doctor_name and case_title.
+    // One appointment; empty when there is none.
+    Row getAppointment(qint64 id) const;
+    // Those starting on the days [from, to] (both included), by start then doctor; cancelled
+    // ones included. Only the doctor's when one is given.
+    Rows listAppointments(const QDate& from, const QDate& to, std::optional<qint64> doctorId = std::nullopt) const;
+    // The patient's appointments, latest start first.
+    Rows listPatientAppointments(qint64 patientId) const;
+    // The patient's first appointment from now on that holds time; empty when there is none.
+    Row nextAppointment(qint64 patientId) const;
+    // A day in figures, for the dashboard and the assistant.
+    struct AppointmentDay {
+        int total = 0;                    // every appointment of the day but cancelled ones
+        QMap<QString, int> byStatus;      // status word -> count (cancelled included)
+        Rows next;                        // still booked, from now on that day, soonest first
+    };
+    AppointmentDay appointmentDay(const QDate& day, int upcoming = 3) const;
+
+    // ---- Recalls ("المتابعة") -----------------------------------------------------------------
+    static constexpr int kDefaultRecallMonths = 6;
+    // Patients to call back, none of whom has an appointment from now on that holds time:
+    // those with an open plan (status "مفتوحة" or "قيد التنفيذ") that still has items to carry out
+    // (neither done, carried out nor cancelled), and those whose last visit is more than
+    // `monthsSinceVisit` months ago. Each once: patient_id, patient_code, patient_name,
+    // patient_phone, doctor_name, last_visit_dt (null without visits), open_items (items still to
+    // carry out on open plans) and recall_reason ("خطة علاج غير مكتملة", "آخر زيارة منذ أكثر من
+    // N أشهر", or both joined by " · "); longest-waiting first (oldest last visit, then no visit).
+    Rows listRecalls(int monthsSinceVisit) const;
+
     // ---- Clinic profile -------------------------------------------------------------------
     // What the clinic prints at the head and foot of its documents. Every text may be empty.
     struct ClinicProfile {
@@ -426,6 +497,10 @@ public:
         QString currencyName;    // for amounts in words, e.g. "ريال"
         QString hundredthName;   // e.g. "هللة"
         QString footer;          // one line at the foot of every page
+        // When the appointment book expects patients; a booking outside asks to be confirmed.
+        WorkingHours workingHours = WorkingHours::defaults();
+        // The recall list names a patient whose last visit is older than this many months.
+        int recallMonths = kDefaultRecallMonths;
         // The version read (0 before the first save); a profile not read from the store has
         // none and is saved whatever the stored version.
         std::optional<qint64> rowVersion;

@@ -55,4 +55,18 @@ inline const QString kRoleDoctor = QStringLiteral("doctor");
 inline const QString kRoleAccountant = QStringLiteral("accountant");
 inline QStringList roles() { return {kRoleAdmin, kRoleUser, kRoleDoctor, kRoleAccountant}; }
 
+// Appointment status, in the order a block's menu offers them; a new booking is "محجوز".
+// A cancelled appointment carries kCancelled.
+inline const QString kAppointmentBooked = QStringLiteral("محجوز");
+inline const QString kAppointmentArrived = QStringLiteral("حضر");
+inline const QString kAppointmentDone = QStringLiteral("تم");
+inline const QString kAppointmentMissed = QStringLiteral("لم يحضر");
+inline QStringList appointmentStatuses()
+{
+    return {kAppointmentBooked, kAppointmentArrived, kAppointmentDone, kAppointmentMissed, kCancelled};
+}
+// Whether an appointment with this status holds its doctor's time: every status but cancelled
+// and "did not come" (their time may be booked again).
+inline bool appointmentHoldsTime(const QString& status) { return status != kCancelled && status != kAppointmentMissed; }
+
 } // namespace clinic::words

@@ -3,8 +3,11 @@
 #include "core/auth/password_key.h"
 #include "core/db/server_link.h"
 #include "core/db/sql.h"
+#include "core/format/format.h"
+#include "core/repo/appointment_clash.h"
 #include "ui/widgets/server_link_banner.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QHash>
 
@@ -59,6 +62,18 @@ QString foreignKeyMessage(const std::exception& error, const FailureWording& wor
     return wording.refusedDelete.isEmpty() ? refusedDelete(table) : wording.refusedDelete;
 }
 
+// A booking refused for the doctor's time names whose appointment is in the way and when.
+QString doubleBookedMessage(const std::exception& error)
+{
+    const QString message = QStringLiteral("الطبيب لديه موعد في هذا الوقت");
+    const auto* clash = dynamic_cast<const AppointmentClash*>(&error);
+    if (!clash || clash->other().isEmpty())
+        return message;
+    const QDateTime start = dateTimeOfIso(text(clash->other(), QStringLiteral("starts_at")));
+    return QStringLiteral("%1: %2 الساعة %3")
+        .arg(message, text(clash->other(), QStringLiteral("patient_name")), start.time().toString(QStringLiteral("HH:mm")));
+}
+
 } // namespace
 
 QString passwordTooShortMessage()
@@ -98,6 +113,7 @@ QString reasonOf(const std::exception& error, const FailureWording& wording)
     case FailureKind::WrongPassword: return QStringLiteral("كلمة المرور الحالية غير صحيحة");
     case FailureKind::LastAdministrator: return QStringLiteral("لا يمكن إيقاف آخر مدير فعّال في النظام");
     case FailureKind::EditedElsewhere: return QStringLiteral("تم تعديل هذا السجل من جهاز آخر");
+    case FailureKind::DoubleBooked: return doubleBookedMessage(error);
     case FailureKind::FolderUnwritable: return QStringLiteral("تعذّر إنشاء المجلد أو الكتابة فيه");
     case FailureKind::SeedUnreadable: return QStringLiteral("تعذّرت قراءة قاعدة البيانات الأولية المرفقة بالبرنامج");
     case FailureKind::MissingTables: return QStringLiteral("الملف لا يحوي جداول العيادة");
