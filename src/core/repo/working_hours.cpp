@@ -76,4 +76,10 @@ WorkingHours WorkingHours::fromText(const QString& text)
     return hours;
 }
 
+QDate clinicWeekStart(const QDate& day)
+{
+    // dayOfWeek: Monday 1 ... Saturday 6, Sunday 7; days back to the last Saturday.
+    return day.addDays(-((day.dayOfWeek() + 1) % 7));
+}
+
 } // namespace clinic

@@ -43,4 +43,7 @@ struct WorkingHours {
     bool operator==(const WorkingHours&) const = default;
 };
 
+// The clinic's week runs Saturday to Friday: the Saturday on or before `day`.
+QDate clinicWeekStart(const QDate& day);
+
 } // namespace clinic
