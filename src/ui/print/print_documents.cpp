@@ -161,4 +161,9 @@ void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId)
     });
 }
 
+void printAppointmentDay(QWidget* from, ClinicRepo& repo, const QDate& day)
+{
+    previewBuilt(from, [&]() -> std::optional<print::PrintedDocument> { return print::appointmentDayDocument(repo, day); });
+}
+
 } // namespace clinic
