@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -65,8 +66,17 @@ QDateEdit* newDateField(const QDate& date, const QString& accessibleName, const 
     field->setCalendarPopup(true);
     field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     field->setDate(date);
-    // The calendar that drops from it is the clinic's, right to left.
-    field->calendarWidget()->setLayoutDirection(Qt::RightToLeft);
+    // The calendar that drops from it is the clinic's, right to left, its arrows named.
+    QCalendarWidget* calendar = field->calendarWidget();
+    calendar->setLayoutDirection(Qt::RightToLeft);
+    const std::pair<const char*, QString> arrows[] = {{"qt_calendar_prevmonth", QStringLiteral("الشهر السابق")},
+                                                      {"qt_calendar_nextmonth", QStringLiteral("الشهر التالي")}};
+    for (const auto& [name, label] : arrows) {
+        if (auto* arrow = calendar->findChild<QToolButton*>(QLatin1String(name))) {
+            arrow->setToolTip(label);
+            arrow->setAccessibleName(label);
+        }
+    }
     return field;
 }
 
