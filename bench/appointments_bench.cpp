@@ -58,17 +58,37 @@ double maximum(const std::vector<double>& values)
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
-// Notes when a widget has finished a paint (the flush that follows it included).
+// The clock every mark is read on.
+QElapsedTimer& clock()
+{
+    static QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started;
+}
+
+double now()
+{
+    return msSince(clock());
+}
+
+// Notes when a widget has finished a paint (the flush that follows it included), and when.
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
     int paints = 0;
+    double lastAt = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, this, [this] { ++paints; });
+            QTimer::singleShot(0, this, [this] {
+                ++paints;
+                lastAt = now();
+            });
         return QObject::eventFilter(watched, event);
     }
 };
@@ -161,13 +181,16 @@ Run measureOnce(NavigationStack& window, ClinicRepo& repo, const Filled& filled,
 
     // A drag of the first doctor's last appointment into the second doctor's free slot after
     // the last one, and back.
+    const BookBlock* first = grid->book().block(filled.lastOfToday);
+    const int home = first ? first->column : 0;
+    const int neighbour = home > 0 ? home - 1 : home + 1;
     for (int i = 0; i < 10; ++i) {
         const qint64 id = filled.lastOfToday;
         const BookBlock* block = grid->book().block(id);
         if (!block)
             break;
-        const bool out = block->column == 0;
-        const int column = out ? 1 : 0;
+        const bool out = block->column == home;
+        const int column = out ? neighbour : home;
         const int minute = out ? filled.lastStart + kSlotMinutes : filled.lastStart;
         const int slot = (minute - grid->book().hours.firstMinute) / grid->book().hours.slotMinutes;
         // Both ends in view: the target slot, then the block (the columns sit side by side).
@@ -176,23 +199,20 @@ Run measureOnce(NavigationStack& window, ClinicRepo& repo, const Filled& filled,
         QCoreApplication::processEvents();
         const QPoint start = grid->blockVisualRect(id).topLeft() + QPoint(20, 4);
         const QPoint to = grid->slotVisualRect(column, slot).topLeft() + QPoint(20, 4);
-        int shown = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(screen->book(), &BookView::shown, screen, [&shown] { ++shown; });
-        QElapsedTimer drag;
-        drag.start();
+        double shownAt = -1;   // when the book laid out the move read back from the store
+        const QMetaObject::Connection marking =
+            QObject::connect(screen->book(), &BookView::shown, screen, [&shownAt] { shownAt = now(); });
+        const double pressed = now();
         sendMouse(grid->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton);
         sendMouse(grid->viewport(), QEvent::MouseMove, start + QPoint(0, 12), Qt::LeftButton);
         sendMouse(grid->viewport(), QEvent::MouseMove, to, Qt::LeftButton);
         const int beforeRelease = gridPaints.paints;
         sendMouse(grid->viewport(), QEvent::MouseButtonRelease, to, Qt::NoButton);
         waitForPaint(gridPaints, beforeRelease);
-        run.dropPainted.push_back(msSince(drag));
-        waitFor([&] { return shown > 0; });
-        const int afterMove = gridPaints.paints;
-        waitForPaint(gridPaints, afterMove);
-        run.moveStored.push_back(msSince(drag));
-        QObject::disconnect(counting);
+        run.dropPainted.push_back(gridPaints.lastAt - pressed);
+        waitFor([&] { return shownAt >= 0 && gridPaints.lastAt >= shownAt; });
+        run.moveStored.push_back(gridPaints.lastAt - pressed);
+        QObject::disconnect(marking);
     }
 
     QElapsedTimer week;

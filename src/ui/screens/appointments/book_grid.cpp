@@ -237,9 +237,24 @@ void BookGrid::updateDrop(const QPoint& viewportPoint)
     const int duration = block->endMinute - block->startMinute;
     const Drop drop{block->id, column, snappedMinute(int(std::lround(minuteUnder)) - press_->grabMinutes, duration)};
     if (!drop_ || drop_->column != drop.column || drop_->minute != drop.minute) {
+        // Only what changes is painted again: where the block was shown, and where it is now.
+        const QRegion before = dropRegion();
         drop_ = drop;
-        viewport()->update();
+        viewport()->update(before + dropRegion());
     }
+}
+
+QRegion BookGrid::dropRegion() const
+{
+    const BookBlock* block = drop_ ? book_.block(drop_->id) : nullptr;
+    if (!block)
+        return {};
+    BookBlock moved = *block;
+    moved.lane = 0;
+    moved.lanes = 1;
+    const QRect landing = toViewport(blockContentRect(moved, drop_->column, drop_->minute));
+    const QRect home = toViewport(blockContentRect(*block, block->column, block->startMinute));
+    return QRegion(landing.adjusted(-2, -2, 2, 2)) + home.adjusted(-2, -2, 2, 2);
 }
 
 // ---- Input -----------------------------------------------------------------------------------
@@ -248,9 +263,11 @@ void BookGrid::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     const BookBlock* block = blockAt(at);
-    if (block) {
+    if (block && selected_ != block->id) {
+        if (selected_)
+            viewport()->update(blockVisualRect(*selected_).adjusted(-2, -2, 2, 2));
         selected_ = block->id;
-        viewport()->update();
+        viewport()->update(blockVisualRect(block->id).adjusted(-2, -2, 2, 2));
     }
     if (event->button() == Qt::RightButton) {
         // The platform's context menu event follows; the menu opens here, once (see below).
@@ -296,11 +313,14 @@ void BookGrid::mouseReleaseEvent(QMouseEvent* event)
     if (press.dragging) {
         updateDrop(at);
         const BookBlock* block = book_.block(press.id);
-        if (drop_ && block && (drop_->column != block->column || drop_->minute != block->startMinute))
-            Q_EMIT moveRequested(drop_->id, drop_->column, drop_->minute);   // drawn there until answered
-        else
+        if (drop_ && block && (drop_->column != block->column || drop_->minute != block->startMinute)) {
+            // Drawn where it was dropped before the move is written, which holds the event loop.
+            viewport()->repaint(dropRegion());
+            Q_EMIT moveRequested(drop_->id, drop_->column, drop_->minute);
+        } else {
             drop_.reset();
-        viewport()->update();
+            viewport()->update();
+        }
         return;
     }
     int column = 0;

@@ -102,6 +102,8 @@ private:
     bool cellAt(const QPoint& viewportPoint, int* column, int* minute) const;
     int snappedMinute(int minute, int duration) const;
     void updateDrop(const QPoint& viewportPoint);
+    // Where a dragged block shows, at its landing and at its home (drawn faint), on the viewport.
+    QRegion dropRegion() const;
     void updateDescription();
 
     void paintBody(QPainter& painter, const QRect& exposed) const;

@@ -16,6 +16,22 @@ const QString kStartsAt = QStringLiteral("starts_at");
 const QString kEndsAt = QStringLiteral("ends_at");
 const QString kDoctorId = QStringLiteral("doctor_id");
 
+// A stored "yyyy-MM-dd HH:mm:ss" read by hand: a busy day lays out some hundreds of them at
+// every change, and QDateTime's parser of formats would take most of that time.
+struct Stamp {
+    QDate day;
+    int minute = 0;
+};
+
+Stamp stampOf(const QString& stored)
+{
+    const QStringView text(stored);
+    if (text.size() < 16)
+        return {};
+    return {QDate(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt()),
+            text.mid(11, 2).toInt() * 60 + text.mid(14, 2).toInt()};
+}
+
 void setOpenHours(BookColumn& column, const WorkingHours& hours)
 {
     const WorkingHours::Day& day = hours.day(static_cast<Qt::DayOfWeek>(column.day.dayOfWeek()));
@@ -63,16 +79,16 @@ void BookLayout::addBlocks(const Rows& appointments, const std::function<int(con
         const int column = columnOf(row);
         if (column < 0)
             continue;
-        const QDateTime start = dateTimeOfIso(text(row, kStartsAt));
-        const QDateTime end = dateTimeOfIso(text(row, kEndsAt));
-        if (!start.isValid())
+        const Stamp start = stampOf(text(row, kStartsAt));
+        const Stamp end = stampOf(text(row, kEndsAt));
+        if (!start.day.isValid())
             continue;
         BookBlock block;
         block.id = integer(row, QStringLiteral("id"));
         block.column = column;
-        block.startMinute = minuteOfDay(start.time());
+        block.startMinute = start.minute;
         // An appointment that runs past midnight ends with its day's page.
-        block.endMinute = end.isValid() && end.date() == start.date() ? minuteOfDay(end.time()) : BookHours::kDayMinutes;
+        block.endMinute = end.day == start.day ? end.minute : BookHours::kDayMinutes;
         block.endMinute = qMax(block.endMinute, block.startMinute + 1);
         block.row = row;
         hours.extendTo(block.startMinute, block.endMinute);
@@ -151,7 +167,8 @@ BookLayout BookLayout::ofWeek(const QDate& weekStart, qint64 doctorId, const Row
     layout.addBlocks(appointments, [&](const Row& row) {
         if (integer(row, kDoctorId) != doctorId)
             return -1;
-        const qint64 offset = weekStart.daysTo(dateTimeOfIso(text(row, kStartsAt)).date());
+        const QDate day = stampOf(text(row, kStartsAt)).day;
+        const qint64 offset = day.isValid() ? weekStart.daysTo(day) : -1;
         return offset >= 0 && offset < 7 ? int(offset) : -1;
     });
     return layout;
