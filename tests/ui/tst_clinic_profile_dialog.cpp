@@ -1,4 +1,5 @@
-// The clinic profile dialog: an administrator saves what is typed; anyone else only reads it.
+// The clinic profile dialog: an administrator saves what is typed, working hours and recall
+// months included, and hours that close before they open are refused; anyone else only reads it.
 
 #include "support/test_clinic.h"
 
@@ -8,10 +9,15 @@
 #include "ui/modal_driver.h"
 #include "ui/screens/clinic_profile_dialog.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/snackbar.h"
+#include "ui/widgets/switch_button.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QtTest>
 
 using namespace clinic;
@@ -21,6 +27,14 @@ namespace {
 QLineEdit* field(QWidget* dialog, const char* name)
 {
     return dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+// Types "HHmm" into a time field from its hours, as a person does after clicking into it.
+void typeTime(QWidget* dialog, const QString& name, const QString& digits)
+{
+    auto* edit = test::child<QTimeEdit>(dialog, name);
+    edit->setFocus(Qt::TabFocusReason);   // a tab into the field selects its hours
+    test::keyClicksInto(edit, digits);
 }
 
 } // namespace
@@ -68,6 +82,66 @@ private Q_SLOTS:
         });
         QVERIFY(!ClinicProfileDialog::edit(&window, clinic.repo()));
         QCOMPARE(shownName, QStringLiteral("عيادة النور"));
+    }
+
+    // Friday opened in the afternoon and a slot of 30 minutes are saved with the recall months;
+    // a Saturday that closes before it opens is refused with the day named, and nothing is saved
+    // until it is mended.
+    void workingHoursSavedAndBadOnesRefused()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        QString refusal;
+        WorkingHours storedMeanwhile;
+        test::ModalDriver driver;
+        driver.whenOpens(QStringLiteral("clinicProfileDialog"), [&](QDialog* dialog) {
+            auto* friday = test::child<SwitchButton>(dialog, QStringLiteral("fridayOpenSwitch"));
+            QVERIFY(!friday->isChecked());
+            QTest::mouseClick(friday, Qt::LeftButton);
+            typeTime(dialog, QStringLiteral("fridayOpensEdit"), QStringLiteral("1600"));
+            typeTime(dialog, QStringLiteral("fridayClosesEdit"), QStringLiteral("2000"));
+            typeTime(dialog, QStringLiteral("saturdayClosesEdit"), QStringLiteral("0830"));
+            auto* slot = test::child<QComboBox>(dialog, QStringLiteral("slotMinutesCombo"));
+            slot->setFocus();
+            while (slot->currentData().toInt() != 30)
+                QTest::keyClick(slot, Qt::Key_Down);
+            test::typeInto(test::child<QSpinBox>(dialog, QStringLiteral("recallMonthsSpin")), QStringLiteral("9"));
+            test::click(dialog, QStringLiteral("saveButton"));
+            refusal = Snackbar::currentMessage(dialog);
+            storedMeanwhile = clinic.repo().clinicProfile().workingHours;
+            dialog->grab().save(QDir::temp().filePath(QStringLiteral("clinic-profile-hours.png")));
+            typeTime(dialog, QStringLiteral("saturdayClosesEdit"), QStringLiteral("2200"));
+            test::click(dialog, QStringLiteral("saveButton"));
+        });
+        QVERIFY(ClinicProfileDialog::edit(&window, clinic.repo()));
+        QCOMPARE(refusal, QStringLiteral("ساعات العمل يوم السبت غير صحيحة: وقت الإغلاق يجب أن يكون بعد وقت الفتح"));
+        QCOMPARE(storedMeanwhile, WorkingHours::defaults());
+
+        const ClinicRepo::ClinicProfile saved = clinic.repo().clinicProfile();
+        QCOMPARE(saved.recallMonths, 9);
+        QCOMPARE(saved.workingHours.slotMinutes, 30);
+        QCOMPARE(saved.workingHours.day(Qt::Friday), (WorkingHours::Day{true, QTime(16, 0), QTime(20, 0)}));
+        QCOMPARE(saved.workingHours.day(Qt::Saturday), (WorkingHours::Day{true, QTime(9, 0), QTime(22, 0)}));
+        QCOMPARE(saved.workingHours.day(Qt::Sunday), WorkingHours::defaults().day(Qt::Sunday));
+
+        // Opened again, a day closed there shows closed, and the saved hours are shown.
+        bool sundayOpen = true;
+        driver.whenOpens(QStringLiteral("clinicProfileDialog"), [&](QDialog* dialog) {
+            QTest::mouseClick(test::child<SwitchButton>(dialog, QStringLiteral("sundayOpenSwitch")), Qt::LeftButton);
+            test::click(dialog, QStringLiteral("saveButton"));
+        });
+        QVERIFY(ClinicProfileDialog::edit(&window, clinic.repo()));
+        driver.whenOpens(QStringLiteral("clinicProfileDialog"), [&](QDialog* dialog) {
+            sundayOpen = test::child<SwitchButton>(dialog, QStringLiteral("sundayOpenSwitch"))->isChecked();
+            QCOMPARE(test::child<QTimeEdit>(dialog, QStringLiteral("fridayOpensEdit"))->time(), QTime(16, 0));
+            dialog->reject();
+        });
+        QVERIFY(!ClinicProfileDialog::edit(&window, clinic.repo()));
+        QVERIFY(!sundayOpen);
+        QVERIFY(!clinic.repo().clinicProfile().workingHours.day(Qt::Sunday).open);
     }
 
     void othersOnlyReadIt()

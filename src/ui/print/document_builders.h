@@ -13,5 +13,8 @@ std::optional<PrintedDocument> receiptDocument(ClinicRepo& repo, qint64 receiptI
 // The patient's whole statement, or the statement of one treatment plan when caseId is given.
 std::optional<PrintedDocument> statementDocument(ClinicRepo& repo, qint64 patientId,
                                                  std::optional<qint64> caseId = std::nullopt);
+// The recall list ("المتابعة") as the clinic's data sets it: whom to call, their phone, doctor,
+// last visit and why.
+PrintedDocument recallsDocument(ClinicRepo& repo);
 
 } // namespace clinic::print

@@ -161,4 +161,9 @@ void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId)
     });
 }
 
+void printRecalls(QWidget* from, ClinicRepo& repo)
+{
+    previewBuilt(from, [&] { return std::optional(print::recallsDocument(repo)); });
+}
+
 } // namespace clinic

@@ -29,5 +29,7 @@ void printPatientStatement(QWidget* from, ClinicRepo& repo, qint64 patientId,
                            std::optional<qint64> caseId = std::nullopt);
 // The plan's statement dialog: the statement of the plan's patient restricted to the plan.
 void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId);
+// The recall list.
+void printRecalls(QWidget* from, ClinicRepo& repo);
 
 } // namespace clinic
