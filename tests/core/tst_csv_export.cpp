@@ -119,7 +119,7 @@ private Q_SLOTS:
     void everyListExportsItsColumns_data()
     {
         QTest::addColumn<int>("list");
-        for (int list = int(List::Patients); list <= int(List::ActivityLog); ++list)
+        for (int list = int(List::Patients); list <= int(List::Recalls); ++list)
             QTest::addRow("list %d", list) << list;
     }
     void everyListExportsItsColumns()
@@ -137,6 +137,8 @@ private Q_SLOTS:
         f.repo().createPurchaseInvoice({{{QStringLiteral("item_id"), item}, {QStringLiteral("qty"), 10},
                                          {QStringLiteral("unit_cost"), 2.5}}},
                                        QString(), QString(), supplier, warehouse, 5);
+        // The patient's plan still has work to do: a recall.
+        f.addPlanItem(f.caseId, QStringLiteral("حشوة"), 1, 100);
 
         const auto kind = List(list);
         const Exported out = exportList(f.repo(), kind);
@@ -152,6 +154,8 @@ private Q_SLOTS:
             QCOMPARE(out.records[1][3], QStringLiteral("10"));
         if (kind == List::Purchases)
             QCOMPARE(out.records[1][9], QStringLiteral("20.00"));
+        if (kind == List::Recalls)
+            QCOMPARE(out.records[1].mid(5), (QStringList{QStringLiteral("2"), QStringLiteral("خطة علاج غير مكتملة")}));
     }
 
     void progressCanStopTheExport()

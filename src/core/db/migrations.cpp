@@ -293,4 +293,43 @@ void addWorkingTogether(const Sql& sql)
     sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_workstation_sessions_seen ON workstation_sessions(last_seen_at)"));
 }
 
+void addAppointmentBook(const Sql& sql)
+{
+    // An appointment goes with its patient as the patient's plans do; a doctor with appointments
+    // stays; a plan removed leaves its appointments without one.
+    sql.exec(sql.dialect().definition(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS appointments ("
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "patient_id INTEGER NOT NULL, "
+        "doctor_id INTEGER NOT NULL, "
+        "case_id INTEGER, "
+        "starts_at TEXT NOT NULL, "
+        "ends_at TEXT NOT NULL, "
+        "duration_min INTEGER NOT NULL, "
+        "reason TEXT NOT NULL DEFAULT '', "
+        "status TEXT NOT NULL DEFAULT 'محجوز', "
+        "note TEXT NOT NULL DEFAULT '', "
+        "created_at TEXT NOT NULL, "
+        "created_by INTEGER, "
+        "updated_at TEXT, "
+        "updated_by INTEGER, "
+        "row_version INTEGER NOT NULL DEFAULT 0, "
+        "FOREIGN KEY (patient_id) REFERENCES patients(id) ON DELETE CASCADE, "
+        "FOREIGN KEY (doctor_id) REFERENCES doctors(id) ON DELETE RESTRICT, "
+        "FOREIGN KEY (case_id) REFERENCES clinic_cases(id) ON DELETE SET NULL)")));
+    for (const char* index : {
+             "CREATE INDEX IF NOT EXISTS idx_appointments_doctor_start ON appointments(doctor_id, starts_at)",
+             "CREATE INDEX IF NOT EXISTS idx_appointments_patient_start ON appointments(patient_id, starts_at)",
+             "CREATE INDEX IF NOT EXISTS idx_appointments_start ON appointments(starts_at)",
+             "CREATE INDEX IF NOT EXISTS idx_appointments_case ON appointments(case_id)",
+             // The recall list reads each patient's last visit from the index alone.
+             "CREATE INDEX IF NOT EXISTS idx_visits_patient_dt ON visits(patient_id, dt)",
+         })
+        sql.exec(QString::fromLatin1(index));
+    addColumnIfMissing(sql, QStringLiteral("clinic_profile"), QStringLiteral("working_hours"),
+                       QStringLiteral("TEXT NOT NULL DEFAULT ''"));
+    addColumnIfMissing(sql, QStringLiteral("clinic_profile"), QStringLiteral("recall_months"),
+                       QStringLiteral("INTEGER NOT NULL DEFAULT 6"));
+}
+
 } // namespace clinic

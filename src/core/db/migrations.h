@@ -31,6 +31,10 @@ void hashLegacyPasswordKeys(const Sql& sql);
 // a row_version that every save raises (a save made from an older version is refused); the
 // activity log names the workstation; the workstations signed in now are listed.
 void addWorkingTogether(const Sql& sql);
+// Version 7: the appointment book. Appointments keep their end beside their start, so that the
+// overlap test is a plain indexed comparison of texts on both engines; the clinic's profile
+// gets its working hours and the months after which a patient is called back.
+void addAppointmentBook(const Sql& sql);
 
 inline constexpr MigrationStep kMigrationSteps[] = {
     {2, createClinicSchema},
@@ -38,6 +42,7 @@ inline constexpr MigrationStep kMigrationSteps[] = {
     {4, makeAttachmentPathsRelative},
     {5, hashLegacyPasswordKeys},
     {6, addWorkingTogether},
+    {7, addAppointmentBook},
 };
 
 inline constexpr int kSchemaVersion = kMigrationSteps[std::size(kMigrationSteps) - 1].version;

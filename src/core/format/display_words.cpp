@@ -47,6 +47,7 @@ QString tableLabel(const QString& table)
     static const QHash<QString, QString> labels = {
         {QStringLiteral("activity_log"), QStringLiteral("سجل الحركات")},
         {QStringLiteral("app_users"), QStringLiteral("المستخدمون")},
+        {QStringLiteral("appointments"), QStringLiteral("المواعيد")},
         {QStringLiteral("clinic_cases"), QStringLiteral("خطط العلاج")},
         {QStringLiteral("clinic_profile"), QStringLiteral("بيانات العيادة")},
         {QStringLiteral("doctors"), QStringLiteral("الأطباء")},

@@ -37,6 +37,17 @@ inline QString awaitingReceipt(const QString& statusColumn)
 }
 inline QVariantList awaitingReceiptValues() { return {kOrderReceived, kCancelled}; }
 
+// words::planItemStillToCarryOut as an SQL condition on a plan item's status column, with its
+// three values.
+inline QString stillToCarryOut(const QString& statusColumn)
+{
+    return QStringLiteral("TRIM(COALESCE(%1,'')) NOT IN (?, ?) AND COALESCE(%1,'') NOT LIKE ?").arg(statusColumn);
+}
+inline QVariantList stillToCarryOutValues()
+{
+    return {kCancelled, words::kItemDone, QLatin1Char('%') + words::kItemCarriedOut + QLatin1Char('%')};
+}
+
 inline QVariant nullId() { return QVariant(QMetaType(QMetaType::LongLong)); }
 inline QVariant idOrNull(std::optional<qint64> id) { return id ? QVariant(*id) : nullId(); }
 // A value read from a row, with a missing key bound as null rather than as an invalid value.

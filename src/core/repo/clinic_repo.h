@@ -478,6 +478,8 @@ public:
 
     // ---- Recalls ("المتابعة") -----------------------------------------------------------------
     static constexpr int kDefaultRecallMonths = 6;
+    // The clinic's profile takes 1 to this many months (StoreError Required otherwise).
+    static constexpr int kLongestRecallMonths = 60;
     // Patients to call back, none of whom has an appointment from now on that holds time:
     // those with an open plan (status "مفتوحة" or "قيد التنفيذ") that still has items to carry out
     // (neither done, carried out nor cancelled), and those whose last visit is more than
@@ -512,7 +514,8 @@ public:
     void saveClinicProfile(const ClinicProfile& profile);
 
     // ---- Exported lists -------------------------------------------------------------------
-    // The clinic-wide lists that export to a spreadsheet, each read whole, newest first.
+    // The clinic-wide lists that export to a spreadsheet, each read whole, newest first (the
+    // recall list in its own order).
     enum class ExportList {
         Patients,          // with balances
         Invoices,          // with paid and remaining
@@ -524,6 +527,7 @@ public:
         Purchases,         // with paid and due
         SupplierPayments,
         ActivityLog,
+        Recalls,           // listRecalls over the profile's recallMonths, in its order
     };
     struct ExportColumn {
         enum class Kind { Text, Money, Number };

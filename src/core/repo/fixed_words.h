@@ -22,6 +22,17 @@ inline const QString kItemInProgress = QStringLiteral("قيد التنفيذ");
 inline const QString kItemDone = QStringLiteral("منجز");
 inline const QString kCancelled = QStringLiteral("ملغى");   // a cancelled plan item or lab order
 inline QStringList itemStatuses() { return {kItemPlanned, kItemInProgress, kItemDone, kCancelled}; }
+// The word of every status the plan synchronisation writes for work done ("منفذ", "منفذ ومفوتر",
+// "منفذ / مفوتر").
+inline const QString kItemCarriedOut = QStringLiteral("منفذ");
+// Whether a plan item's work is still to carry out: neither done by hand, carried out (a status
+// that holds kItemCarriedOut) nor cancelled. The store's statements bind the same words
+// (billing::stillToCarryOut).
+inline bool planItemStillToCarryOut(const QString& status)
+{
+    const QString word = status.trimmed();
+    return word != kCancelled && word != kItemDone && !word.contains(kItemCarriedOut);
+}
 
 // Lab order status, in the order the status sheet offers them.
 inline const QString kOrderSent = QStringLiteral("مرسل");

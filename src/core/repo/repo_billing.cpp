@@ -190,13 +190,10 @@ ClinicRepo::LineItems ClinicRepo::treatmentPlanItemsStillOpen(qint64 caseId, Pla
     // The words the plan synchronisation merges into a status ("منفذ ومفوتر", "مرسل للمعمل
     // ومفوتر", "منفذ / مفوتر"): a status that holds one has had that work done.
     static const QString billed = QStringLiteral("مفوتر");
-    static const QString performed = QStringLiteral("منفذ");
     const Rows items = listTreatmentPlanItems(caseId);
     if (document == PlanDocument::Invoice)
         return planItemLines(items, [](const QString& status) { return !status.contains(billed); });
-    return planItemLines(items, [](const QString& status) {
-        return !status.contains(performed) && status != words::kItemDone;
-    });
+    return planItemLines(items, words::planItemStillToCarryOut);
 }
 
 qint64 ClinicRepo::createReceipt(qint64 patientId, double amount, const QString& method, const QString& note,

@@ -4,6 +4,7 @@
 #include "core/repo/clinic_repo.h"
 
 #include "core/repo/billing_common.h"
+#include "core/repo/recall_list.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -22,9 +23,10 @@ struct ListQuery {
     QString select;   // the columns' values in order
     QString from;     // FROM, joins; the same for the count
     QString order;
+    QVariantList values = {};   // bound in order, for the lists that take any
 };
 
-const ListQuery& queryOf(List list)
+const ListQuery& fixedQueryOf(List list)
 {
     static const QHash<List, ListQuery> queries = {
         {List::Patients,
@@ -123,31 +125,54 @@ const ListQuery& queryOf(List list)
           QStringLiteral("a.dt, a.username, a.host, a.action, a.entity, a.entity_id, a.details"),
           QStringLiteral(" FROM activity_log a"),
           QStringLiteral(" ORDER BY a.id DESC")}},
+        // Read as of the moment it is exported: see queryOf.
+        {List::Recalls,
+         {{{QStringLiteral("رقم الملف")}, {QStringLiteral("الاسم")}, {QStringLiteral("الهاتف")}, {QStringLiteral("الطبيب")},
+           {QStringLiteral("آخر زيارة")}, {QStringLiteral("بنود متبقية"), Kind::Number}, {QStringLiteral("سبب المتابعة")}},
+          QStringLiteral("r.patient_code, r.patient_name, r.patient_phone, r.doctor_name, r.last_visit_dt, r.open_items, "
+                         "r.recall_reason"),
+          QString(),
+          recalls::kOrder}},
     };
     return queries.find(list).value();
+}
+
+ListQuery queryOf(List list, const ClinicRepo& repo)
+{
+    ListQuery query = fixedQueryOf(list);
+    if (list == List::Recalls) {
+        const recalls::Query recall = recalls::query(Sql(repo.database()).now(), repo.clinicProfile().recallMonths);
+        query.from = QStringLiteral(" FROM (") + recall.sql + QStringLiteral(") r");
+        query.values = recall.values;
+    }
+    return query;
 }
 
 } // namespace
 
 QList<ClinicRepo::ExportColumn> ClinicRepo::exportColumns(ExportList list)
 {
-    return queryOf(list).columns;
+    return fixedQueryOf(list).columns;
 }
 
 qint64 ClinicRepo::exportRowCount(ExportList list) const
 {
-    // Every join keeps one row per row of the main table, the first one named: count that.
+    // Every join keeps one row per row of the main table, the first one named: count that. A
+    // list read from a statement of its own is counted over it.
     static const QRegularExpression mainTable(QStringLiteral("^ FROM (\\w+)"));
-    const QString table = mainTable.match(queryOf(list).from).captured(1);
+    const ListQuery query = queryOf(list, *this);
+    const QString table = mainTable.match(query.from).captured(1);
+    if (table.isEmpty())
+        return sql_.scalar(QStringLiteral("SELECT COUNT(*)") + query.from, query.values).toLongLong();
     return sql_.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
 }
 
 bool ClinicRepo::readExportList(ExportList list, int batchSize,
                                 const std::function<bool(const QList<QVariantList>&)>& onBatch) const
 {
-    const ListQuery& query = queryOf(list);
+    const ListQuery query = queryOf(list, *this);
     const QString statement = QStringLiteral("SELECT ") + query.select + query.from + query.order;
-    QSqlQuery rows = sql_.exec(statement);
+    QSqlQuery rows = sql_.exec(statement, query.values);
     const int columns = int(query.columns.size());
     const int batchLimit = qMax(1, batchSize);
     QList<QVariantList> batch;

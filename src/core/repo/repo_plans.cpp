@@ -17,7 +17,7 @@ namespace clinic {
 namespace {
 
 const QString& kPlanned = words::kItemPlanned;
-const QString kCarriedOut = QStringLiteral("منفذ");
+const QString& kCarriedOut = words::kItemCarriedOut;
 const QString kBilled = QStringLiteral("مفوتر");
 const QString kCarriedOutAndBilled = QStringLiteral("منفذ ومفوتر");
 const QString& kCancelled = words::kCancelled;

@@ -11,7 +11,7 @@ namespace clinic {
 ClinicRepo::ClinicProfile ClinicRepo::clinicProfile() const
 {
     const Row row = sql_.row(QStringLiteral("SELECT name, address, phone, tax_no, currency_name, hundredth_name, footer, "
-                                            "row_version FROM clinic_profile WHERE id = 1"));
+                                            "working_hours, recall_months, row_version FROM clinic_profile WHERE id = 1"));
     ClinicProfile profile;
     profile.name = text(row, QStringLiteral("name"));
     profile.address = text(row, QStringLiteral("address"));
@@ -20,6 +20,10 @@ ClinicRepo::ClinicProfile ClinicRepo::clinicProfile() const
     profile.currencyName = text(row, QStringLiteral("currency_name"));
     profile.hundredthName = text(row, QStringLiteral("hundredth_name"));
     profile.footer = text(row, QStringLiteral("footer"));
+    // A blank text (never saved) reads as the default hours, as does no row at all.
+    profile.workingHours = WorkingHours::fromText(text(row, QStringLiteral("working_hours")));
+    if (!row.isEmpty())
+        profile.recallMonths = int(integer(row, QStringLiteral("recall_months")));
     // Before the first save there is no row: its first version is 0.
     profile.rowVersion = integer(row, QLatin1String(kRowVersion));
     return profile;
@@ -28,6 +32,10 @@ ClinicRepo::ClinicProfile ClinicRepo::clinicProfile() const
 void ClinicRepo::saveClinicProfile(const ClinicProfile& profile)
 {
     requireAdmin();
+    if (profile.recallMonths < 1 || profile.recallMonths > kLongestRecallMonths)
+        throw StoreError(FailureKind::Required, QStringLiteral("recall months must be from 1 to %1").arg(kLongestRecallMonths));
+    if (!profile.workingHours.isValid())
+        throw StoreError(FailureKind::Required, QStringLiteral("every open day must close after it opens"));
     const QString name = storedText(profile.name);
     Transaction tx(db_);
     // The first save finds no row: an empty one at version 0 is the profile every workstation
@@ -35,10 +43,10 @@ void ClinicRepo::saveClinicProfile(const ClinicProfile& profile)
     sql_.exec(sql_.dialect().insertOrIgnore(QStringLiteral("clinic_profile (id)"), QStringLiteral("(1)")));
     updateRecord(sql_, {QStringLiteral("clinic_profile"), 1, profile.rowVersion, QStringLiteral("clinic profile not found")},
                  QStringLiteral("name = ?, address = ?, phone = ?, tax_no = ?, currency_name = ?, hundredth_name = ?, "
-                                "footer = ?, updated_at = ?, updated_by = ?"),
+                                "footer = ?, working_hours = ?, recall_months = ?, updated_at = ?, updated_by = ?"),
                  {name, storedText(profile.address), storedText(profile.phone), storedText(profile.taxNo),
                   storedText(profile.currencyName), storedText(profile.hundredthName), storedText(profile.footer),
-                  sql_.now(), userIdValue()});
+                  profile.workingHours.toText(), profile.recallMonths, sql_.now(), userIdValue()});
     log(QStringLiteral("update"), QStringLiteral("clinic_profile"), 1, name);
     tx.commit();
 }

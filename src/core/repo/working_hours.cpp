@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace clinic {
 
 namespace {
@@ -35,6 +37,14 @@ WorkingHours WorkingHours::defaults()
         day = openDay(QTime(9, 0), QTime(21, 0));
     hours.day(Qt::Friday) = Day{};
     return hours;
+}
+
+bool WorkingHours::isValid() const
+{
+    const bool daysValid = std::all_of(days.cbegin(), days.cend(), [](const Day& d) {
+        return !d.open || (d.opens.isValid() && d.closes.isValid() && d.opens < d.closes);
+    });
+    return daysValid && slotMinutes >= kShortestSlotMinutes && slotMinutes <= kLongestSlotMinutes;
 }
 
 bool WorkingHours::covers(const QDateTime& start, int minutes) const
@@ -71,7 +81,7 @@ WorkingHours WorkingHours::fromText(const QString& text)
     }
     bool ok = false;
     const int slot = halves.value(1).trimmed().toInt(&ok);
-    if (ok && slot >= 5 && slot <= 240)
+    if (ok && slot >= kShortestSlotMinutes && slot <= kLongestSlotMinutes)
         hours.slotMinutes = slot;
     return hours;
 }

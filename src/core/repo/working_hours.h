@@ -26,11 +26,16 @@ struct WorkingHours {
     int slotMinutes = kDefaultSlotMinutes;
 
     static constexpr int kDefaultSlotMinutes = 15;
+    static constexpr int kShortestSlotMinutes = 5;
+    static constexpr int kLongestSlotMinutes = 240;
     // Saturday to Thursday 09:00–21:00, Friday closed, slots of 15 minutes.
     static WorkingHours defaults();
 
     const Day& day(Qt::DayOfWeek weekday) const { return days.at(weekday - 1); }
     Day& day(Qt::DayOfWeek weekday) { return days.at(weekday - 1); }
+    // Every open day closes after it opens, and the slot is kShortestSlotMinutes to
+    // kLongestSlotMinutes long: what fromText reads back as it was saved.
+    bool isValid() const;
     // Whether the whole of [start, start + minutes) falls within the hours of start's day.
     bool covers(const QDateTime& start, int minutes) const;
 

@@ -35,6 +35,7 @@ QString listName(List list)
     case List::Purchases: return QStringLiteral("فواتير الشراء");
     case List::SupplierPayments: return QStringLiteral("مدفوعات الموردين");
     case List::ActivityLog: return QStringLiteral("سجل النشاط");
+    case List::Recalls: return QStringLiteral("المتابعة");
     }
     return QStringLiteral("قائمة");
 }
