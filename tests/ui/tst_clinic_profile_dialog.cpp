@@ -29,12 +29,13 @@ QLineEdit* field(QWidget* dialog, const char* name)
     return dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
-// Types "HHmm" into a time field from its hours, as a person does after clicking into it.
-void typeTime(QWidget* dialog, const QString& name, const QString& digits)
+// Sets a time field to `hour`:00 as a person does: a click on its hours, then the arrow keys.
+void setHour(QWidget* dialog, const QString& name, int hour)
 {
     auto* edit = test::child<QTimeEdit>(dialog, name);
-    edit->setFocus(Qt::TabFocusReason);   // a tab into the field selects its hours
-    test::keyClicksInto(edit, digits);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 4, edit->height() / 2));
+    for (int step = 0; step < 24 && edit->time().hour() != hour; ++step)
+        QTest::keyClick(edit, edit->time().hour() < hour ? Qt::Key_Up : Qt::Key_Down);
 }
 
 } // namespace
@@ -101,9 +102,9 @@ private Q_SLOTS:
             auto* friday = test::child<SwitchButton>(dialog, QStringLiteral("fridayOpenSwitch"));
             QVERIFY(!friday->isChecked());
             QTest::mouseClick(friday, Qt::LeftButton);
-            typeTime(dialog, QStringLiteral("fridayOpensEdit"), QStringLiteral("1600"));
-            typeTime(dialog, QStringLiteral("fridayClosesEdit"), QStringLiteral("2000"));
-            typeTime(dialog, QStringLiteral("saturdayClosesEdit"), QStringLiteral("0830"));
+            setHour(dialog, QStringLiteral("fridayOpensEdit"), 16);
+            setHour(dialog, QStringLiteral("fridayClosesEdit"), 20);
+            setHour(dialog, QStringLiteral("saturdayClosesEdit"), 8);
             auto* slot = test::child<QComboBox>(dialog, QStringLiteral("slotMinutesCombo"));
             slot->setFocus();
             while (slot->currentData().toInt() != 30)
@@ -113,7 +114,7 @@ private Q_SLOTS:
             refusal = Snackbar::currentMessage(dialog);
             storedMeanwhile = clinic.repo().clinicProfile().workingHours;
             dialog->grab().save(QDir::temp().filePath(QStringLiteral("clinic-profile-hours.png")));
-            typeTime(dialog, QStringLiteral("saturdayClosesEdit"), QStringLiteral("2200"));
+            setHour(dialog, QStringLiteral("saturdayClosesEdit"), 22);
             test::click(dialog, QStringLiteral("saveButton"));
         });
         QVERIFY(ClinicProfileDialog::edit(&window, clinic.repo()));

@@ -17,9 +17,6 @@ namespace clinic {
 
 namespace {
 
-// Five years: a longer wait would name nobody the clinic still expects.
-constexpr int kMaxRecallMonths = 60;
-
 QLabel* sectionTitle(const QString& text, QWidget* parent)
 {
     auto* title = new QLabel(text, parent);
@@ -81,16 +78,16 @@ ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
     recallMonths_ = new QSpinBox(this);
     recallMonths_->setObjectName(QStringLiteral("recallMonthsSpin"));
     recallMonths_->setAccessibleName(QStringLiteral("أشهر المتابعة"));
-    recallMonths_->setRange(1, kMaxRecallMonths);
+    recallMonths_->setRange(1, ClinicRepo::kLongestRecallMonths);
     recallMonths_->setMinimumWidth(80);
     auto* recallRow = new QHBoxLayout;
     recallRow->setSpacing(8);
-    auto* recallBefore = new QLabel(QStringLiteral("اذكر في قائمة المتابعة من مضى على آخر زيارة له أكثر من"), this);
-    recallBefore->setWordWrap(true);
+    auto* recallBefore = new QLabel(QStringLiteral("يُذكر في القائمة من مضى على آخر زيارة له أكثر من"), this);
     recallBefore->setBuddy(recallMonths_);
-    recallRow->addWidget(recallBefore, 1);
+    recallRow->addWidget(recallBefore);
     recallRow->addWidget(recallMonths_);
     recallRow->addWidget(new QLabel(QStringLiteral("أشهر"), this));
+    recallRow->addStretch(1);
     contentLayout()->addLayout(recallRow);
     fill(profile);
 

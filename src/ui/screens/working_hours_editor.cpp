@@ -30,9 +30,10 @@ QTimeEdit* timeEdit(const QString& objectName, const QString& accessibleName, QW
     auto* edit = new QTimeEdit(parent);
     edit->setObjectName(objectName);
     edit->setAccessibleName(accessibleName);
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    // Times read left to right, hours first, in a right-to-left window too.
+    // Times read left to right, hours first, in a right-to-left window too. The direction comes
+    // before the format: a format set in a right-to-left field lays its sections out reversed.
     edit->setLayoutDirection(Qt::LeftToRight);
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
     edit->setAlignment(Qt::AlignCenter);
     edit->setMinimumWidth(96);
     return edit;
@@ -57,8 +58,8 @@ WorkingHoursEditor::WorkingHoursEditor(QWidget* parent) : QWidget(parent)
     grid->setVerticalSpacing(6);
     grid->addWidget(caption(QStringLiteral("اليوم"), this), 0, 0);
     grid->addWidget(caption(QStringLiteral("مفتوح"), this), 0, 1);
-    grid->addWidget(caption(QStringLiteral("من"), this), 0, 2);
-    grid->addWidget(caption(QStringLiteral("إلى"), this), 0, 3);
+    grid->addWidget(caption(QStringLiteral("من"), this), 0, 2, Qt::AlignHCenter);
+    grid->addWidget(caption(QStringLiteral("إلى"), this), 0, 3, Qt::AlignHCenter);
     for (int i = 0; i < int(kWeek.size()); ++i) {
         const Qt::DayOfWeek weekday = kWeek.at(i);
         const QString name = QLocale().dayName(weekday);

@@ -28,7 +28,8 @@ QColor appointmentStatusColor(const QString& status)
 
 QString appointmentDayText(const QDate& day)
 {
-    return QLocale().dayName(day.dayOfWeek()) + QLatin1Char(' ') + day.toString(Qt::ISODate);
+    // The date isolated left to right: year first, as the clinic's papers write it.
+    return QLocale().dayName(day.dayOfWeek()) + QLatin1Char(' ') + isolatedLtr(day.toString(Qt::ISODate));
 }
 
 QString appointmentTimeText(const Row& appointment)

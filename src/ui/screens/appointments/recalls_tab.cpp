@@ -75,7 +75,7 @@ CardText RecallsTab::recallCard(const Row& recall)
     card.title = nameWithCode(name, text(recall, QStringLiteral("patient_code")));
     card.subtitle = QStringLiteral("الهاتف: ") + orDash(text(recall, QStringLiteral("patient_phone"))) +
                     QStringLiteral("  •  الطبيب: ") + orDash(text(recall, QStringLiteral("doctor_name"))) +
-                    QStringLiteral("  •  آخر زيارة: ") + orDash(text(recall, QStringLiteral("last_visit_dt")).left(10)) +
+                    QStringLiteral("  •  آخر زيارة: ") + isolatedLtr(orDash(text(recall, QStringLiteral("last_visit_dt")).left(10))) +
                     QLatin1Char('\n') + text(recall, QStringLiteral("recall_reason"));
     card.actions = {{QStringLiteral("event_available"), QStringLiteral("حجز موعد"), QColor()}};
     return card;
