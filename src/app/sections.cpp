@@ -1,6 +1,7 @@
 #include "app/sections.h"
 
 #include "ui/screens/ai_assistant_screen.h"
+#include "ui/screens/appointments/appointments_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/doctors_cases_screen.h"
 #include "ui/screens/inventory/inventory_screen.h"
@@ -34,24 +35,27 @@ const QList<Section>& sections()
     static const QList<Section> all = {
         {{QStringLiteral("الرئيسية"), QStringLiteral("dashboard")},
          {QStringLiteral("لوحة التحكم"), QStringLiteral("dashboard"), 1}, screen<DashboardScreen>},
+        // Second, after the dashboard: the book is what the staff open first in the morning.
+        {{QStringLiteral("المواعيد"), QStringLiteral("event")},
+         {QStringLiteral("المواعيد"), QStringLiteral("event"), 2}, screen<AppointmentsScreen>},
         {{QStringLiteral("المرضى"), QStringLiteral("groups")},
-         {QStringLiteral("المرضى"), QStringLiteral("groups"), 2}, screen<PatientsScreen>},
+         {QStringLiteral("المرضى"), QStringLiteral("groups"), 3}, screen<PatientsScreen>},
         {{QStringLiteral("الفواتير"), QStringLiteral("receipt_long")},
-         {QStringLiteral("فواتير العلاج"), QStringLiteral("receipt_long"), 3}, screen<InvoicesScreen>},
+         {QStringLiteral("فواتير العلاج"), QStringLiteral("receipt_long"), 4}, screen<InvoicesScreen>},
         {{QStringLiteral("سندات القبض"), QStringLiteral("payments")}, {}, screen<ReceiptsScreen>},
         {{QStringLiteral("كشف حساب"), QStringLiteral("account_balance_wallet")},
-         {QStringLiteral("كشف الحسابات"), QStringLiteral("account_balance_wallet"), 7}, screen<StatementScreen>},
+         {QStringLiteral("كشف الحسابات"), QStringLiteral("account_balance_wallet"), 8}, screen<StatementScreen>},
         {{QStringLiteral("المعامل"), QStringLiteral("science")},
-         {QStringLiteral("المعامل"), QStringLiteral("science"), 6}, screen<LabsScreen>},
+         {QStringLiteral("المعامل"), QStringLiteral("science"), 7}, screen<LabsScreen>},
         {{QStringLiteral("الموردون"), QStringLiteral("local_shipping")}, {}, screen<SuppliersScreen>},
         {{QStringLiteral("المشتريات"), QStringLiteral("shopping_cart")},
-         {QStringLiteral("المشتريات"), QStringLiteral("shopping_cart"), 4}, screen<PurchaseInvoicesScreen>},
+         {QStringLiteral("المشتريات"), QStringLiteral("shopping_cart"), 5}, screen<PurchaseInvoicesScreen>},
         {{QStringLiteral("المخزون"), QStringLiteral("warehouse")},
-         {QStringLiteral("المخزون"), QStringLiteral("inventory_2"), 5}, screen<InventoryScreen>},
+         {QStringLiteral("المخزون"), QStringLiteral("inventory_2"), 6}, screen<InventoryScreen>},
         {{QStringLiteral("الأطباء والحالات"), QStringLiteral("medical_services")},
-         {QStringLiteral("الأطباء وخطط العلاج"), QStringLiteral("medical_services"), 8}, screen<DoctorsCasesScreen>},
+         {QStringLiteral("الأطباء وخطط العلاج"), QStringLiteral("medical_services"), 9}, screen<DoctorsCasesScreen>},
         {{QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings")},
-         {QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings"), 9}, screen<UsersScreen>},
+         {QStringLiteral("المستخدمون"), QStringLiteral("admin_panel_settings"), 10}, screen<UsersScreen>},
         {{QStringLiteral("Olva AI"), QStringLiteral("auto_awesome")}, {}, screen<AiAssistantScreen>},
     };
     return all;

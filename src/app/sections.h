@@ -1,5 +1,5 @@
 #pragma once
-// The shell's twelve sections in their order: label, icon, the drawer's entry and the factory of
+// The shell's thirteen sections in their order: label, icon, the drawer's entry and the factory of
 // the section's screen. The shell, the bottom bar and the drawer all read this one table.
 
 #include <QList>

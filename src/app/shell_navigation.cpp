@@ -87,7 +87,7 @@ SidebarButton::SidebarButton(const NavItem& item, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFont(AppTheme::font(15, QFont::Bold));
-    // Entries give up height before the list needs a scroll bar: all twelve stay in sight on a
+    // Entries give up height before the list needs a scroll bar: all thirteen stay in sight on a
     // 768-pixel-high screen.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     fade_->setDuration(kAnimationMs);

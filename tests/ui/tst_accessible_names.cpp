@@ -139,7 +139,7 @@ private Q_SLOTS:
         stack.push(shell);
         stack.resize(1280, 760);
         stack.show();
-        click(shell, QStringLiteral("sidebarButton_1"));
+        click(shell, QStringLiteral("sidebarButton_%1").arg(sectionIndexOf(QStringLiteral("المرضى"))));
         auto* field = child<QLineEdit>(shell, QStringLiteral("searchField"));
         QTest::keyClicks(field, QStringLiteral("P-1"));
         QToolButton* clear = nullptr;

@@ -245,7 +245,7 @@ private Q_SLOTS:
     // while shown stays as it is.
     void shellSections()
     {
-        QCOMPARE(sections().size(), 12);
+        QCOMPARE(sections().size(), 13);
         for (const Section& section : sections())
             QVERIFY2(AppTheme::hasIcon(section.nav.icon), qPrintable(section.nav.icon));
 
@@ -260,16 +260,18 @@ private Q_SLOTS:
         QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_0")), Qt::LeftButton);
         QCOMPARE(shell->currentScreen(), dashboard.data());
 
-        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_9")), Qt::LeftButton);
-        QCOMPARE(shell->currentIndex(), 9);
+        const int doctorsIndex = sectionIndexOf(QStringLiteral("الأطباء والحالات"));
+        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_%1").arg(doctorsIndex)), Qt::LeftButton);
+        QCOMPARE(shell->currentIndex(), doctorsIndex);
         QVERIFY(shell->currentScreen() && shell->currentScreen()->isVisible());
         QTRY_VERIFY(dashboard.isNull());
 
         stack.resize(800, 600);
         QTRY_VERIFY(child<QWidget>(shell, QStringLiteral("bottomNav"))->isVisible());
         QPointer<QWidget> doctors = shell->currentScreen();
-        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("bottomNavItem_11")), Qt::LeftButton);
-        QCOMPARE(shell->currentIndex(), 11);
+        const int assistantIndex = sectionIndexOf(QStringLiteral("Olva AI"));
+        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("bottomNavItem_%1").arg(assistantIndex)), Qt::LeftButton);
+        QCOMPARE(shell->currentIndex(), assistantIndex);
         QTRY_VERIFY(doctors.isNull());
 
         // Chosen again, a section starts afresh.
@@ -287,14 +289,16 @@ private Q_SLOTS:
         NavigationStack stack;
         AppShell* shell = showShell(clinic.repo(), stack);
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
-        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_7")), Qt::LeftButton);
-        QCOMPARE(shell->currentIndex(), sectionIndexOf(QStringLiteral("المشتريات")));
+        const int purchasesIndex = sectionIndexOf(QStringLiteral("المشتريات"));
+        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_%1").arg(purchasesIndex)), Qt::LeftButton);
+        QCOMPARE(shell->currentIndex(), purchasesIndex);
         const QPointer<QWidget> purchases = shell->currentScreen();
 
         QTest::mouseClick(child<QWidget>(purchases, QStringLiteral("drawerButton")), Qt::LeftButton);
         auto* drawer = child<OlvaDrawer>(purchases, QStringLiteral("olvaDrawer"));
         QVERIFY(drawer->isOpen());
-        QTest::mouseClick(child<QWidget>(drawer, QStringLiteral("drawerEntry_1")), Qt::LeftButton);
+        // The drawer lists the dashboard, the appointment book, then the patients.
+        QTest::mouseClick(child<QWidget>(drawer, QStringLiteral("drawerEntry_2")), Qt::LeftButton);
         QTRY_COMPARE(shell->currentIndex(), sectionIndexOf(QStringLiteral("المرضى")));
         QCOMPARE(stack.depth(), 1);
         QCOMPARE(stack.top(), shell);
@@ -326,16 +330,16 @@ private Q_SLOTS:
         QCOMPARE(stack.top(), purchases);
     }
 
-    // At the two common laptop sizes all twelve sections stand in the sidebar without a scroll,
+    // At the two common laptop sizes all thirteen sections stand in the sidebar without a scroll,
     // with the user's name under them; the account menu holds the rest.
-    void twelveSectionsInSight_data()
+    void allSectionsInSight_data()
     {
         QTest::addColumn<QSize>("window");
         QTest::newRow("1280x800") << QSize(1280, 800);
         QTest::newRow("1366x768") << QSize(1366, 768);
     }
 
-    void twelveSectionsInSight()
+    void allSectionsInSight()
     {
         QFETCH(QSize, window);
         test::TestClinic clinic;
@@ -431,7 +435,9 @@ private Q_SLOTS:
         NavigationStack stack;
         AppShell* shell = showShell(clinic.repo(), stack);
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
-        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_1")), Qt::LeftButton);
+        // The patients: a section with a search field in its title bar.
+        QTest::mouseClick(child<QWidget>(shell, QStringLiteral("sidebarButton_%1").arg(sectionIndexOf(QStringLiteral("المرضى")))),
+                          Qt::LeftButton);
         QWidget* first = child<QWidget>(shell, QStringLiteral("sidebarButton_0"));
         first->setFocus(Qt::TabFocusReason);
         QCOMPARE(stack.focusWidget(), first);

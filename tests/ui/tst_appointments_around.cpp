@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "core/format/format.h"
 #include "core/repo/fixed_words.h"
+#include "ui/screens/appointments/book_layout.h"
 #include "ui/screens/appointments/recalls_tab.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
@@ -24,7 +25,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QLocale>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QTRY_VERIFY(file->findChild<QLabel*>(QStringLiteral("patientNextAppointment")) &&
                     !file->findChild<QLabel*>(QStringLiteral("patientNextAppointment"))->isHidden());
         next = child<QLabel>(file, QStringLiteral("patientNextAppointment"));
-        QCOMPARE(next->text(), QStringLiteral("الموعد القادم: ") + QLocale().dayName(day.dayOfWeek()) + QLatin1Char(' ') +
+        QCOMPARE(next->text(), QStringLiteral("الموعد القادم: ") + weekdayName(day) + QLatin1Char(' ') +
                                    isolatedLtr(day.toString(Qt::ISODate)) + QStringLiteral(" • ") +
                                    isolatedLtr(QStringLiteral("10:00–10:15")) + QStringLiteral(" • الطبيب: د. سامي"));
         screenshot(&stack, QStringLiteral("patient-file-appointments"));

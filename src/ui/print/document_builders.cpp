@@ -5,6 +5,7 @@
 #include "ui/widgets/statement_columns.h"
 
 #include <QHash>
+#include <QMap>
 
 namespace clinic::print {
 
@@ -166,6 +167,44 @@ PrintedDocument recallsDocument(ClinicRepo& repo)
                          text(recall, QStringLiteral("recall_reason"))});
     doc.emptyTableText = QStringLiteral("لا يوجد مرضى للمتابعة");
     doc.totals = {{QStringLiteral("عدد المرضى"), QString::number(recalls.size())}};
+    return doc;
+}
+
+PrintedDocument appointmentDayDocument(ClinicRepo& repo, const QDate& day)
+{
+    const Rows appointments = repo.listAppointments(day, day);
+
+    PrintedDocument doc;
+    doc.title = QStringLiteral("مواعيد اليوم");
+    doc.profile = repo.clinicProfile();
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    doc.fileName = QStringLiteral("مواعيد-") + date;
+    doc.columns = {{QStringLiteral("الوقت"), 16, true},
+                   {QStringLiteral("المريض"), 0, false},
+                   {QStringLiteral("الهاتف"), 20, true},
+                   {QStringLiteral("سبب الزيارة"), 30, false}};
+    // The store lists by start then doctor: each doctor's list keeps the order of the day.
+    QMap<QString, QList<QStringList>> byDoctor;
+    int count = 0;
+    for (const Row& appointment : appointments) {
+        if (text(appointment, QStringLiteral("status")) == words::kCancelled)
+            continue;
+        ++count;
+        const QString start = text(appointment, QStringLiteral("starts_at")).mid(11, 5);
+        const QString end = text(appointment, QStringLiteral("ends_at")).mid(11, 5);
+        byDoctor[text(appointment, QStringLiteral("doctor_name"))].append(
+            {start + QStringLiteral(" - ") + end, text(appointment, QStringLiteral("patient_name")),
+             orDash(text(appointment, QStringLiteral("patient_phone"))), orDash(text(appointment, QStringLiteral("reason")))});
+    }
+    for (auto doctor = byDoctor.cbegin(); doctor != byDoctor.cend(); ++doctor) {
+        doc.groupHeadings.append(doc.rows.size());
+        doc.rows.append({QStringLiteral("%1 (%2)").arg(doctor.key()).arg(doctor.value().size())});
+        doc.rows.append(doctor.value());
+    }
+    doc.details = {{QStringLiteral("اليوم"), date},
+                   {QStringLiteral("عدد المواعيد"), QString::number(count)},
+                   {QStringLiteral("تاريخ الطباعة"), nowIso().left(16)}};
+    doc.emptyTableText = QStringLiteral("لا توجد مواعيد في هذا اليوم");
     return doc;
 }
 

@@ -13,6 +13,8 @@ std::optional<PrintedDocument> receiptDocument(ClinicRepo& repo, qint64 receiptI
 // The patient's whole statement, or the statement of one treatment plan when caseId is given.
 std::optional<PrintedDocument> statementDocument(ClinicRepo& repo, qint64 patientId,
                                                  std::optional<qint64> caseId = std::nullopt);
+// The appointments of `day` per doctor (time, patient, phone, reason), cancelled ones left out.
+PrintedDocument appointmentDayDocument(ClinicRepo& repo, const QDate& day);
 // The recall list ("المتابعة") as the clinic's data sets it: whom to call, their phone, doctor,
 // last visit and why.
 PrintedDocument recallsDocument(ClinicRepo& repo);

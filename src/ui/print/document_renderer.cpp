@@ -130,7 +130,14 @@ QString linesHtml(const PrintedDocument& doc)
                        .arg(width, colorName(colors::titleBar), escaped(column.title));
     }
     QString html = borderedTable() + QStringLiteral("<thead>") + visualRow(heading) + QStringLiteral("</thead>");
-    for (const QStringList& row : doc.rows) {
+    for (qsizetype r = 0; r < doc.rows.size(); ++r) {
+        const QStringList& row = doc.rows[r];
+        if (doc.groupHeadings.contains(r)) {
+            html += QStringLiteral("<tr><td colspan=\"%1\" align=\"right\" bgcolor=\"%2\" style=\"font-weight:700;\">%3</td></tr>")
+                        .arg(doc.columns.size())
+                        .arg(colorName(colors::tint), escaped(row.value(0)));
+            continue;
+        }
         QStringList cells;
         for (qsizetype c = 0; c < doc.columns.size(); ++c) {
             const QString cell = c < row.size() ? row[c] : QString();

@@ -161,9 +161,14 @@ void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId)
     });
 }
 
+void printAppointmentDay(QWidget* from, ClinicRepo& repo, const QDate& day)
+{
+    previewBuilt(from, [&]() -> std::optional<print::PrintedDocument> { return print::appointmentDayDocument(repo, day); });
+}
+
 void printRecalls(QWidget* from, ClinicRepo& repo)
 {
-    previewBuilt(from, [&] { return std::optional(print::recallsDocument(repo)); });
+    previewBuilt(from, [&]() -> std::optional<print::PrintedDocument> { return print::recallsDocument(repo); });
 }
 
 } // namespace clinic

@@ -29,6 +29,8 @@ void printPatientStatement(QWidget* from, ClinicRepo& repo, qint64 patientId,
                            std::optional<qint64> caseId = std::nullopt);
 // The plan's statement dialog: the statement of the plan's patient restricted to the plan.
 void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId);
+// The appointment book: the day's list per doctor.
+void printAppointmentDay(QWidget* from, ClinicRepo& repo, const QDate& day);
 // The recall list.
 void printRecalls(QWidget* from, ClinicRepo& repo);
 

@@ -29,6 +29,7 @@ struct PrintedDocument {
     QList<LabeledValue> details;     // number, date, patient, ... two to a row
     QList<TableColumn> columns;      // no columns: no table
     QList<QStringList> rows;
+    QList<qsizetype> groupHeadings;  // rows of one text across the table that head a group
     QString emptyTableText;          // shown in place of a table without rows
     QList<LabeledValue> totals;      // the last one is the emphasised figure
     QString amountInWords;

@@ -1,6 +1,7 @@
 #include "ui/screens/live_screens.h"
 
 #include "core/db/change_listener.h"
+#include "ui/screens/appointments/appointments_screen.h"
 #include "ui/screens/appointments/recalls_tab.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/doctors_cases_screen.h"
@@ -52,6 +53,7 @@ const QStringList kSuppliers = tables("suppliers purchase_invoices supplier_paym
 const QStringList kUsers = tables("app_users");
 const QStringList kActivityLog = tables("activity_log");
 const QStringList kSignedIn = tables("workstation_sessions app_users");
+const QStringList kAppointments = tables("appointments patients doctors clinic_profile");
 
 // Runs `refresh` for `screen` now when it is in view, else when it is next shown, through one
 // reader per screen: requests made before it ran make one read.
@@ -104,6 +106,7 @@ void refreshScreensConcerned(QWidget* window, const ChangeBatch& batch)
     refreshEach<UsersTab>(window, batch.touches(kUsers), [](UsersTab* t) { t->refresh(); });
     refreshEach<ActivityTab>(window, batch.touches(kActivityLog), [](ActivityTab* t) { t->refresh(); });
     refreshEach<SignedInTab>(window, batch.touches(kSignedIn), [](SignedInTab* t) { t->refresh(); });
+    refreshEach<AppointmentsScreen>(window, batch.touches(kAppointments), [](AppointmentsScreen* s) { s->refreshInPlace(); });
 }
 
 } // namespace clinic

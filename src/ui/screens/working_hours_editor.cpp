@@ -1,5 +1,6 @@
 #include "ui/screens/working_hours_editor.h"
 
+#include "ui/screens/appointments/book_layout.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/switch_button.h"
 
@@ -14,9 +15,6 @@ namespace clinic {
 
 namespace {
 
-// The clinic's week, Saturday to Friday.
-constexpr std::array<Qt::DayOfWeek, 7> kWeek = {Qt::Saturday, Qt::Sunday,   Qt::Monday, Qt::Tuesday,
-                                                Qt::Wednesday, Qt::Thursday, Qt::Friday};
 constexpr std::array<int, 8> kSlotChoices = {5, 10, 15, 20, 30, 45, 60, 90};
 
 // Latin names: the objects a test or an accessibility tool reaches, one per weekday.
@@ -60,14 +58,17 @@ WorkingHoursEditor::WorkingHoursEditor(QWidget* parent) : QWidget(parent)
     grid->addWidget(caption(QStringLiteral("مفتوح"), this), 0, 1);
     grid->addWidget(caption(QStringLiteral("من"), this), 0, 2, Qt::AlignHCenter);
     grid->addWidget(caption(QStringLiteral("إلى"), this), 0, 3, Qt::AlignHCenter);
-    for (int i = 0; i < int(kWeek.size()); ++i) {
-        const Qt::DayOfWeek weekday = kWeek.at(i);
-        const QString name = QLocale().dayName(weekday);
+    // The clinic's week, Saturday to Friday: the days of this week name the rows.
+    const QDate saturday = clinicWeekStart(QDate::currentDate());
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        const QDate day = saturday.addDays(i);
+        const auto weekday = static_cast<Qt::DayOfWeek>(day.dayOfWeek());
+        const QString name = weekdayName(day);
         const QString key = dayKey(weekday);
         auto* open = new SwitchButton(this);
         open->setObjectName(key + QStringLiteral("OpenSwitch"));
         open->setAccessibleName(QStringLiteral("مفتوح يوم ") + name);
-        DayRow row{weekday, open, timeEdit(key + QStringLiteral("OpensEdit"), QStringLiteral("يفتح يوم ") + name, this),
+        DayRow row{weekday, name, open, timeEdit(key + QStringLiteral("OpensEdit"), QStringLiteral("يفتح يوم ") + name, this),
                    timeEdit(key + QStringLiteral("ClosesEdit"), QStringLiteral("يغلق يوم ") + name, this)};
         rows_.at(i) = row;
         connect(open, &SwitchButton::toggled, this, [this, i] { showOpen(rows_.at(i)); });
@@ -136,8 +137,7 @@ QString WorkingHoursEditor::validationMessage() const
 {
     for (const DayRow& row : rows_) {
         if (row.open->isChecked() && row.closes->time() <= row.opens->time())
-            return QStringLiteral("ساعات العمل يوم %1 غير صحيحة: وقت الإغلاق يجب أن يكون بعد وقت الفتح")
-                .arg(QLocale().dayName(row.weekday));
+            return QStringLiteral("ساعات العمل يوم %1 غير صحيحة: وقت الإغلاق يجب أن يكون بعد وقت الفتح").arg(row.name);
     }
     return {};
 }

@@ -32,6 +32,7 @@ public:
 private:
     struct DayRow {
         Qt::DayOfWeek weekday;
+        QString name;
         SwitchButton* open;
         QTimeEdit* opens;
         QTimeEdit* closes;

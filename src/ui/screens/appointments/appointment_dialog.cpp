@@ -10,6 +10,7 @@
 #include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -54,13 +56,38 @@ QString planEntry(const Row& plan)
 
 } // namespace
 
+QDateEdit* newDateField(const QDate& date, const QString& accessibleName, const QString& objectName, QWidget* parent)
+{
+    auto* field = new QDateEdit(parent);
+    field->setObjectName(objectName);
+    field->setAccessibleName(accessibleName);
+    // Before the format: Qt orders the format's parts by the direction the field has then.
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->setCalendarPopup(true);
+    field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    field->setDate(date);
+    // The calendar that drops from it is the clinic's, right to left, its arrows named.
+    QCalendarWidget* calendar = field->calendarWidget();
+    calendar->setLayoutDirection(Qt::RightToLeft);
+    const std::pair<const char*, QString> arrows[] = {{"qt_calendar_prevmonth", QStringLiteral("الشهر السابق")},
+                                                      {"qt_calendar_nextmonth", QStringLiteral("الشهر التالي")}};
+    for (const auto& [name, label] : arrows) {
+        if (auto* arrow = calendar->findChild<QToolButton*>(QLatin1String(name))) {
+            arrow->setToolTip(label);
+            arrow->setAccessibleName(label);
+        }
+    }
+    return field;
+}
+
 bool confirmOutsideHours(QWidget* parent, ClinicRepo& repo, const QDateTime& start, int minutes)
 {
     if (!repo.bookingOutsideHours(start, minutes))
         return true;
     return ConfirmDialog::confirm(parent, QStringLiteral("خارج ساعات العمل"),
-                                  QStringLiteral("الموعد %1 الساعة %2 خارج ساعات عمل العيادة. هل تريد الحجز في هذا الوقت؟")
-                                      .arg(start.date().toString(QStringLiteral("yyyy-MM-dd")), start.time().toString(kTimeFormat)),
+                                  QStringLiteral("الموعد يوم %1 الساعة %2 خارج ساعات عمل العيادة. هل تريد الحجز في هذا الوقت؟")
+                                      .arg(isolatedLtr(start.date().toString(QStringLiteral("yyyy-MM-dd"))),
+                                           isolatedLtr(start.time().toString(kTimeFormat))),
                                   QStringLiteral("حجز"));
 }
 
@@ -79,11 +106,7 @@ AppointmentDialog::AppointmentDialog(ClinicRepo& repo, const Preset& preset, QWi
     doctor_ = new DoctorChoice(repo_, this);
     doctor_->reload();
 
-    date_ = new QDateEdit(this);
-    date_->setObjectName(QStringLiteral("appointmentDateField"));
-    date_->setAccessibleName(QStringLiteral("التاريخ"));
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_ = newDateField(QDate::currentDate(), QStringLiteral("التاريخ"), QStringLiteral("appointmentDateField"), this);
     time_ = new QComboBox(this);
     time_->setObjectName(QStringLiteral("appointmentTimeField"));
     time_->setAccessibleName(QStringLiteral("الوقت"));
@@ -102,7 +125,10 @@ AppointmentDialog::AppointmentDialog(ClinicRepo& repo, const Preset& preset, QWi
     plan_ = new QComboBox(this);
     plan_->setObjectName(QStringLiteral("appointmentPlanField"));
     plan_->setAccessibleName(QStringLiteral("خطة العلاج"));
-    reason_ = new TextField(QStringLiteral("سبب الزيارة"), QStringLiteral("appointmentReasonField"), this);
+    // Captioned above as the drop-down beside it is, so that the two stand level.
+    reason_ = new QLineEdit(this);
+    reason_->setObjectName(QStringLiteral("appointmentReasonField"));
+    reason_->setAccessibleName(QStringLiteral("سبب الزيارة"));
     note_ = noteEdit(2, QStringLiteral("appointmentNoteField"), this);
     note_->setAccessibleName(QStringLiteral("ملاحظة"));
 
@@ -114,8 +140,11 @@ AppointmentDialog::AppointmentDialog(ClinicRepo& repo, const Preset& preset, QWi
     when->addWidget(withCaption(QStringLiteral("الوقت"), time_, this), 3);
     when->addWidget(withCaption(QStringLiteral("المدة"), duration_, this), 3);
     contentLayout()->addLayout(when);
-    contentLayout()->addWidget(withCaption(QStringLiteral("خطة العلاج (اختياري)"), plan_, this));
-    contentLayout()->addWidget(reason_);
+    auto* purpose = new QHBoxLayout;
+    purpose->setSpacing(12);
+    purpose->addWidget(withCaption(QStringLiteral("سبب الزيارة"), reason_, this), 1);
+    purpose->addWidget(withCaption(QStringLiteral("خطة العلاج (اختياري)"), plan_, this), 1);
+    contentLayout()->addLayout(purpose);
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظة"), note_, this));
 
     addCancelButton();

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 
@@ -23,7 +24,6 @@ namespace clinic {
 class ClinicRepo;
 class DoctorChoice;
 class PatientChoice;
-class TextField;
 
 class AppointmentDialog : public DialogScaffold {
     Q_OBJECT
@@ -70,10 +70,14 @@ private:
     QComboBox* time_;
     QSpinBox* duration_;
     QComboBox* plan_;
-    TextField* reason_;
+    QLineEdit* reason_;
     QPlainTextEdit* note_;
     QPushButton* save_;
 };
+
+// A date field with its calendar: the date reads left to right, "2026-12-19", as every date of
+// the clinic does (in a right-to-left field Qt would turn its parts round).
+QDateEdit* newDateField(const QDate& date, const QString& accessibleName, const QString& objectName, QWidget* parent);
 
 // Whether a booking of `minutes` from `start` may go ahead: at once within the clinic's working
 // hours, otherwise when the person confirms it over `parent`. A failed read of the hours throws.

@@ -1,11 +1,9 @@
 #include "ui/screens/appointments/appointment_text.h"
 
 #include "core/format/format.h"
-#include "core/repo/fixed_words.h"
-#include "ui/theme/app_theme.h"
+#include "ui/screens/appointments/book_layout.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 namespace clinic {
 
@@ -13,23 +11,10 @@ namespace {
 const QString kTime = QStringLiteral("HH:mm");
 } // namespace
 
-QColor appointmentStatusColor(const QString& status)
-{
-    if (status == words::kAppointmentArrived)
-        return QColor(colors::orange);
-    if (status == words::kAppointmentDone)
-        return QColor(colors::green);
-    if (status == words::kAppointmentMissed)
-        return QColor(colors::red);
-    if (status == words::kCancelled)
-        return QColor(colors::muted);
-    return QColor(colors::primary);
-}
-
 QString appointmentDayText(const QDate& day)
 {
     // The date isolated left to right: year first, as the clinic's papers write it.
-    return QLocale().dayName(day.dayOfWeek()) + QLatin1Char(' ') + isolatedLtr(day.toString(Qt::ISODate));
+    return weekdayName(day) + QLatin1Char(' ') + isolatedLtr(day.toString(Qt::ISODate));
 }
 
 QString appointmentTimeText(const Row& appointment)

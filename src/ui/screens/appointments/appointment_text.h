@@ -1,19 +1,14 @@
 #pragma once
 // How an appointment read from the store (ClinicRepo::getAppointment's columns) reads on screen
-// and paper outside the book itself: its day and time, and the colour of its status. The
-// patient's file, the dashboard and the recall list word an appointment the same way.
+// outside the book itself: its day and time (its status colour is the book's statusColor). The
+// patient's file and the dashboard word an appointment the same way.
 
 #include "core/db/sql.h"
 
-#include <QColor>
 #include <QDate>
 #include <QString>
 
 namespace clinic {
-
-// The colour a status is drawn in: booked in the primary colour, arrived orange (waiting in the
-// clinic), done green, did not come red, cancelled muted.
-QColor appointmentStatusColor(const QString& status);
 
 // "الأحد 2026-12-20": the weekday's Arabic name and the date.
 QString appointmentDayText(const QDate& day);

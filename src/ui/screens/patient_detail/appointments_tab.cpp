@@ -4,6 +4,7 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/appointments/appointment_dialog.h"
 #include "ui/screens/appointments/appointment_text.h"
+#include "ui/screens/appointments/book_layout.h"
 #include "ui/widgets/card_list_view.h"
 
 #include <QPointer>
@@ -30,9 +31,9 @@ CardText AppointmentsTab::appointmentCard(const Row& appointment)
                     QStringLiteral(" • السبب: ") + orDash(text(appointment, QStringLiteral("reason"))) +
                     QStringLiteral(" • خطة العلاج: ") + orDash(text(appointment, QStringLiteral("case_title")));
     card.trailing = status;
-    card.trailingColor = appointmentStatusColor(status);
+    card.trailingColor = statusColor(status);
     card.leadingIcon = QStringLiteral("event");
-    card.leadingColor = appointmentStatusColor(status);
+    card.leadingColor = statusColor(status);
     return card;
 }
 
