@@ -207,6 +207,18 @@ int main(int argc, char** argv)
     bench.measure(QStringLiteral("dashboardKpis"), 100, [&] { return qint64(repo.dashboardKpis().size()); });
     bench.measure(QStringLiteral("insight engine: dashboardAlerts"), 100, [&] { return qint64(ai.dashboardAlerts().size()); });
     bench.measure(QStringLiteral("insight engine: summarizePatient"), 20, [&] { return qint64(ai.summarizePatient(patient).text.size()); });
+    // The appointment book on its busiest day (today in the generated clinic) and its recall list.
+    const QDate today = QDate::currentDate();
+    const qint64 bookedDoctor = sql.scalar(QStringLiteral("SELECT MIN(doctor_id) FROM appointments")).toLongLong();
+    bench.measure(QStringLiteral("listAppointments (a day, every doctor)"), 100, [&] { return count(repo.listAppointments(today, today)); });
+    bench.measure(QStringLiteral("listAppointments (a week, one doctor)"), 100, [&] {
+        return count(repo.listAppointments(clinicWeekStart(today), clinicWeekStart(today).addDays(6), bookedDoctor));
+    });
+    bench.measure(QStringLiteral("listPatientAppointments + nextAppointment"), 20, [&] {
+        return count(repo.listPatientAppointments(patient)) + qint64(repo.nextAppointment(patient).size());
+    });
+    bench.measure(QStringLiteral("appointmentDay"), 100, [&] { return qint64(repo.appointmentDay(today).total); });
+    bench.measure(QStringLiteral("listRecalls"), 100, [&] { return count(repo.listRecalls(ClinicRepo::kDefaultRecallMonths)); });
     bench.measure(QStringLiteral("next numbers (invoice, receipt, visit)"), 10, [&] {
         repo.nextInvNo();
         repo.nextReceiptNo();
@@ -222,6 +234,7 @@ int main(int argc, char** argv)
         fiveItems.append({QStringLiteral("إجراء قياس %1").arg(i), 1, 100.0 + i, std::nullopt});
     const Rows purchaseLines = {Row{{QStringLiteral("item_id"), item}, {QStringLiteral("qty"), 10}, {QStringLiteral("unit_cost"), 4.5}},
                                 Row{{QStringLiteral("item_id"), item}, {QStringLiteral("qty"), 5}, {QStringLiteral("unit_cost"), 5}}};
+    int bookings = 0;
     auto measureWrites = [&](const QString& suffix, double target) {
         bench.measure(QStringLiteral("createVisit (5 items, automatic invoice)") + suffix, target, [&] {
             return repo.createVisit(patient, caseId, QString(), QString(), fiveItems, true);
@@ -234,6 +247,14 @@ int main(int argc, char** argv)
         });
         bench.measure(QStringLiteral("createPurchaseInvoice (2 lines, paid)") + suffix, target, [&] {
             return repo.createPurchaseInvoice(purchaseLines, QString(), QString(), supplier, warehouse, 20);
+        });
+        // Each booking a quarter of an hour after the last, past the generated book.
+        bench.measure(QStringLiteral("bookAppointment (checked against the doctor's day)") + suffix, target, [&] {
+            ClinicRepo::AppointmentRequest booking;
+            booking.patientId = patient;
+            booking.doctorId = bookedDoctor;
+            booking.start = QDateTime(today.addYears(5), QTime(9, 0)).addSecs(qint64(15 * 60) * bookings++);
+            return repo.bookAppointment(booking);
         });
     };
     measureWrites(QString(), 10);

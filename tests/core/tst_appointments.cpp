@@ -568,8 +568,12 @@ private Q_SLOTS:
         QCOMPARE(profile.name, QStringLiteral("عيادة"));
         QCOMPARE(profile.workingHours, WorkingHours::defaults());
         QCOMPARE(profile.recallMonths, ClinicRepo::kDefaultRecallMonths);
-        if (clinic.onServer())
+        if (clinic.onServer()) {
+            // The other workstations hear of the new table's writes too.
+            QVERIFY(sql.scalar(QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = 'clinic_announce_write' "
+                                              "AND tgrelid = 'appointments'::regclass")).isValid());
             return;
+        }
         const QStringList backups = BackupFiles::list(clinic.appDb().backupsFolder());
         QCOMPARE(backups.size(), 1);
         test::RawConnection copy(backups.first());
