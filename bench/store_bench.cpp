@@ -9,6 +9,7 @@
 #include "ai/services/ai_service.h"
 #include "core/db/app_db.h"
 #include "core/db/sql.h"
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 
 #include <QCommandLineParser>
@@ -234,7 +235,6 @@ int main(int argc, char** argv)
         fiveItems.append({QStringLiteral("إجراء قياس %1").arg(i), 1, 100.0 + i, std::nullopt});
     const Rows purchaseLines = {Row{{QStringLiteral("item_id"), item}, {QStringLiteral("qty"), 10}, {QStringLiteral("unit_cost"), 4.5}},
                                 Row{{QStringLiteral("item_id"), item}, {QStringLiteral("qty"), 5}, {QStringLiteral("unit_cost"), 5}}};
-    int bookings = 0;
     auto measureWrites = [&](const QString& suffix, double target) {
         bench.measure(QStringLiteral("createVisit (5 items, automatic invoice)") + suffix, target, [&] {
             return repo.createVisit(patient, caseId, QString(), QString(), fiveItems, true);
@@ -248,12 +248,15 @@ int main(int argc, char** argv)
         bench.measure(QStringLiteral("createPurchaseInvoice (2 lines, paid)") + suffix, target, [&] {
             return repo.createPurchaseInvoice(purchaseLines, QString(), QString(), supplier, warehouse, 20);
         });
-        // Each booking a quarter of an hour after the last, past the generated book.
+        // Each booking a quarter of an hour after the doctor's last one.
         bench.measure(QStringLiteral("bookAppointment (checked against the doctor's day)") + suffix, target, [&] {
             ClinicRepo::AppointmentRequest booking;
             booking.patientId = patient;
             booking.doctorId = bookedDoctor;
-            booking.start = QDateTime(today.addYears(5), QTime(9, 0)).addSecs(qint64(15 * 60) * bookings++);
+            booking.start = dateTimeOfIso(
+                sql.scalar(QStringLiteral("SELECT ends_at FROM appointments WHERE doctor_id = ? ORDER BY starts_at DESC LIMIT 1"),
+                           {bookedDoctor})
+                    .toString());
             return repo.bookAppointment(booking);
         });
     };
