@@ -9,6 +9,7 @@
 #include "ai/services/ai_service.h"
 #include "core/db/app_db.h"
 #include "core/db/sql.h"
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 
 #include <QCommandLineParser>
@@ -207,6 +208,18 @@ int main(int argc, char** argv)
     bench.measure(QStringLiteral("dashboardKpis"), 100, [&] { return qint64(repo.dashboardKpis().size()); });
     bench.measure(QStringLiteral("insight engine: dashboardAlerts"), 100, [&] { return qint64(ai.dashboardAlerts().size()); });
     bench.measure(QStringLiteral("insight engine: summarizePatient"), 20, [&] { return qint64(ai.summarizePatient(patient).text.size()); });
+    // The appointment book on its busiest day (today in the generated clinic) and its recall list.
+    const QDate today = QDate::currentDate();
+    const qint64 bookedDoctor = sql.scalar(QStringLiteral("SELECT MIN(doctor_id) FROM appointments")).toLongLong();
+    bench.measure(QStringLiteral("listAppointments (a day, every doctor)"), 100, [&] { return count(repo.listAppointments(today, today)); });
+    bench.measure(QStringLiteral("listAppointments (a week, one doctor)"), 100, [&] {
+        return count(repo.listAppointments(clinicWeekStart(today), clinicWeekStart(today).addDays(6), bookedDoctor));
+    });
+    bench.measure(QStringLiteral("listPatientAppointments + nextAppointment"), 20, [&] {
+        return count(repo.listPatientAppointments(patient)) + qint64(repo.nextAppointment(patient).size());
+    });
+    bench.measure(QStringLiteral("appointmentDay"), 100, [&] { return qint64(repo.appointmentDay(today).total); });
+    bench.measure(QStringLiteral("listRecalls"), 100, [&] { return count(repo.listRecalls(ClinicRepo::kDefaultRecallMonths)); });
     bench.measure(QStringLiteral("next numbers (invoice, receipt, visit)"), 10, [&] {
         repo.nextInvNo();
         repo.nextReceiptNo();
@@ -234,6 +247,17 @@ int main(int argc, char** argv)
         });
         bench.measure(QStringLiteral("createPurchaseInvoice (2 lines, paid)") + suffix, target, [&] {
             return repo.createPurchaseInvoice(purchaseLines, QString(), QString(), supplier, warehouse, 20);
+        });
+        // Each booking a quarter of an hour after the doctor's last one.
+        bench.measure(QStringLiteral("bookAppointment (checked against the doctor's day)") + suffix, target, [&] {
+            ClinicRepo::AppointmentRequest booking;
+            booking.patientId = patient;
+            booking.doctorId = bookedDoctor;
+            booking.start = dateTimeOfIso(
+                sql.scalar(QStringLiteral("SELECT ends_at FROM appointments WHERE doctor_id = ? ORDER BY starts_at DESC LIMIT 1"),
+                           {bookedDoctor})
+                    .toString());
+            return repo.bookAppointment(booking);
         });
     };
     measureWrites(QString(), 10);

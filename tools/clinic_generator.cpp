@@ -3,6 +3,7 @@
 #include "core/db/app_db.h"
 #include "core/db/sql.h"
 #include "core/format/format.h"
+#include "core/repo/fixed_words.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -48,6 +49,11 @@ ClinicScale ClinicScale::demo()
     s.users = 4;
     s.logEntries = 500;
     s.yearsOfHistory = 3;
+    // A week around today, the day itself full.
+    s.appointments = 320;
+    s.appointmentDaysBack = 3;
+    s.appointmentDaysAhead = 4;
+    s.appointmentsTodayPerDoctor = 14;
     return s;
 }
 
@@ -56,7 +62,8 @@ ClinicScale ClinicScale::times(double factor) const
     ClinicScale s = *this;
     auto scale = [factor](int& n) { n = std::max(1, static_cast<int>(n * factor)); };
     for (int* n : {&s.patients, &s.plans, &s.planItems, &s.visits, &s.visitItems, &s.invoices, &s.invoiceItems,
-                   &s.receipts, &s.labOrders, &s.labPayments, &s.items, &s.purchases, &s.stockMoves, &s.logEntries})
+                   &s.receipts, &s.labOrders, &s.labPayments, &s.items, &s.purchases, &s.stockMoves, &s.logEntries,
+                   &s.appointments})
         scale(*n);
     return s;
 }
@@ -89,6 +96,8 @@ ClinicScale ClinicScale::patientsOnly(int patients)
     s.purchases = 0;
     s.stockMoves = 0;
     s.logEntries = 0;
+    s.appointments = 0;
+    s.appointmentsTodayPerDoctor = 0;
     return s;
 }
 
@@ -115,6 +124,10 @@ const QStringList kLabStatuses = {QStringLiteral("مرسل"), QStringLiteral("م
 const QStringList kCaseStatuses = {QStringLiteral("مفتوحة"), QStringLiteral("قيد التنفيذ"),
                                    QStringLiteral("مكتملة"), QStringLiteral("موقوفة")};
 const QStringList kMethods = {QStringLiteral("كاش"), QStringLiteral("بنك"), QStringLiteral("بطاقة")};
+const QStringList kAppointmentReasons = {
+    QStringLiteral("فحص دوري"), QStringLiteral("تنظيف"), QStringLiteral("حشوة"), QStringLiteral("متابعة تقويم"),
+    QStringLiteral("علاج عصب"), QStringLiteral("خلع"), QStringLiteral("تركيب تاج"), QStringLiteral("ألم"),
+    QStringLiteral("استشارة"), QStringLiteral("تبييض")};
 const QStringList kItemNames = {
     QStringLiteral("قفازات طبية"), QStringLiteral("كمامات"), QStringLiteral("إبر تخدير"), QStringLiteral("مادة حشو"),
     QStringLiteral("أقماع ورقية"), QStringLiteral("مادة طبعة"), QStringLiteral("خيوط جراحية"), QStringLiteral("معقم"),
@@ -185,6 +198,17 @@ private:
     }
     // Spreads `total` over `count` owners: how many the i-th owner gets.
     static int share(int total, int count, int i) { return total / count + (i < total % count ? 1 : 0); }
+
+    struct BookedPatient {
+        qint64 id;
+        QVariant plan;   // the patient's first plan, when there is one
+    };
+    // The appointment book around today, per doctor of `patientsOf` (their patients).
+    void writeAppointments(const std::vector<qint64>& doctorIds, const std::vector<std::vector<BookedPatient>>& patientsOf,
+                           const std::vector<qint64>& userIds);
+    // One doctor's day: `count` appointments in the day's slots, none overlapping another.
+    void writeDoctorDay(BulkInsert& insert, const QDate& day, qint64 doctorId, const std::vector<BookedPatient>& patients,
+                        int count, const std::vector<qint64>& userIds);
 
     QSqlDatabase db_;
     ClinicScale scale_;
@@ -444,14 +468,99 @@ qint64 Generator::run()
                   QStringLiteral("patients"), patients.empty() ? QVariant() : QVariant(pickFrom(patients).id), QString()});
     }
 
+    std::vector<qint64> doctorIds;
+    std::vector<std::vector<BookedPatient>> patientsOf(doctors.size());
+    for (const Doctor& d : doctors)
+        doctorIds.push_back(d.id);
+    for (size_t i = 0; i < patients.size(); ++i)
+        patientsOf[size_t(patients[i].doctor)].push_back({patients[i].id, i < plans.size() ? QVariant(plans[i].id) : QVariant()});
+    writeAppointments(doctorIds, patientsOf, userIds);
+
     tx.commit();
     for (const char* table : {"app_users", "doctors", "patients", "clinic_cases", "treatment_plan_items", "invoices",
                               "invoice_items", "visits", "visit_items", "receipts", "labs", "lab_orders", "lab_payments",
                               "suppliers", "items", "purchase_invoices", "purchase_invoice_items", "supplier_payments",
-                              "stock_moves", "activity_log"})
+                              "stock_moves", "activity_log", "appointments"})
         rows_ += sql.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
     sql.exec(QStringLiteral("ANALYZE"));
     return rows_;
+}
+
+void Generator::writeAppointments(const std::vector<qint64>& doctorIds,
+                                  const std::vector<std::vector<BookedPatient>>& patientsOf,
+                                  const std::vector<qint64>& userIds)
+{
+    if (doctorIds.empty() || (scale_.appointments <= 0 && scale_.appointmentsTodayPerDoctor <= 0))
+        return;
+    // The clinic's default week: Friday closed, but today is booked whatever its weekday, so
+    // that the book opens on a full day.
+    const QDate today = now_.date();
+    std::vector<QDate> days;
+    for (int d = -scale_.appointmentDaysBack; d <= scale_.appointmentDaysAhead; ++d) {
+        const QDate day = today.addDays(d);
+        if (d != 0 && day.dayOfWeek() != Qt::Friday)
+            days.push_back(day);
+    }
+    BulkInsert insert(db_, QStringLiteral("INSERT INTO appointments (patient_id, doctor_id, case_id, starts_at, ends_at, "
+                                          "duration_min, reason, status, note, created_at, created_by, updated_at, updated_by) "
+                                          "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    const int doctorDays = int(days.size() * doctorIds.size());
+    for (size_t d = 0; d < days.size(); ++d) {
+        for (size_t k = 0; k < doctorIds.size(); ++k) {
+            const int i = int(d * doctorIds.size() + k);
+            writeDoctorDay(insert, days[d], doctorIds[k], patientsOf[k],
+                           doctorDays > 0 ? share(scale_.appointments, doctorDays, i) : 0, userIds);
+        }
+    }
+    for (size_t k = 0; k < doctorIds.size(); ++k)
+        writeDoctorDay(insert, today, doctorIds[k], patientsOf[k], scale_.appointmentsTodayPerDoctor, userIds);
+}
+
+void Generator::writeDoctorDay(BulkInsert& insert, const QDate& day, qint64 doctorId,
+                               const std::vector<BookedPatient>& patients, int count, const std::vector<qint64>& userIds)
+{
+    // The default hours, 09:00 to 21:00, in slots of 15 minutes; an appointment takes one to
+    // three slots, with free slots between them while the day has room.
+    constexpr int kSlotMinutes = 15;
+    constexpr int kSlots = 12 * 60 / kSlotMinutes;
+    // Wall-clock times, reckoned without the time zone: each local-time step would read the
+    // zone's rules again, and 150,000 appointments take several each.
+    const QDateTime now(now_.date(), now_.time(), Qt::UTC);
+    const QDateTime opening(day, QTime(9, 0), Qt::UTC);
+    count = std::min(count, kSlots);
+    if (patients.empty() || count <= 0)
+        return;
+    const QString today = isoOf(now);
+    int slot = 0;
+    for (int k = 0; k < count; ++k) {
+        const int left = count - k;
+        const int room = kSlots - slot;
+        const int length = 1 + pick(std::min(3, room - (left - 1)));
+        const int spare = room - length - (left - 1);
+        const int gap = spare > 0 ? pick(std::min(spare, 2 * spare / left + 1) + 1) : 0;
+        const QDateTime start = opening.addSecs(qint64(slot + gap) * kSlotMinutes * 60);
+        slot += gap + length;
+        const QDateTime end = start.addSecs(qint64(length) * kSlotMinutes * 60);
+
+        // The past mostly done, with some who did not come or cancelled; today as the day goes;
+        // the future booked, a few cancelled already.
+        const QString startsAt = isoOf(start);
+        QString status = words::kAppointmentBooked;
+        const int roll = pick(100);
+        if (startsAt < today) {
+            status = roll < 84 ? words::kAppointmentDone : roll < 93 ? words::kAppointmentMissed : words::kCancelled;
+            if (end > now && roll < 84)
+                status = words::kAppointmentArrived;
+        } else if (roll < 5) {
+            status = words::kCancelled;
+        }
+        const BookedPatient& patient = pickFrom(patients);
+        // Booked a few days before, never later than now.
+        const QString created = isoOf(std::min(start.addDays(-1 - pick(20)).addSecs(-3600 * pick(8)), now));
+        const qint64 user = pickFrom(userIds);
+        insert({patient.id, doctorId, chance(0.5) ? patient.plan : QVariant(), startsAt, isoOf(end), length * kSlotMinutes,
+                pickFrom(kAppointmentReasons), status, QStringLiteral(""), created, user, created, user});
+    }
 }
 
 } // namespace

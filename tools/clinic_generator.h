@@ -13,7 +13,7 @@ class QCommandLineParser;
 namespace clinic::generator {
 
 struct ClinicScale {
-    int doctors = 12;
+    int doctors = 20;
     int patients = 20000;
     int plans = 20000;
     int planItems = 80000;
@@ -32,6 +32,14 @@ struct ClinicScale {
     int users = 6;
     int logEntries = 20000;
     int yearsOfHistory = 10;
+    // The appointment book: `appointments` spread over the working days from
+    // appointmentDaysBack days ago to appointmentDaysAhead days ahead, none overlapping another
+    // of its doctor; today is the day a person opens the book on, and holds
+    // appointmentsTodayPerDoctor for each doctor (whatever the weekday).
+    int appointments = 150000;
+    int appointmentDaysBack = 700;
+    int appointmentDaysAhead = 30;
+    int appointmentsTodayPerDoctor = 40;
     // The first patient's file, crowded: its first plan gets this many of the visits (each with
     // its invoice), invoices in all, receipts and lab orders, taken from the totals above.
     struct HeavyPatient {

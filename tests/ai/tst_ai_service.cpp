@@ -4,6 +4,7 @@
 
 #include "ai/services/ai_service.h"
 #include "core/format/format.h"
+#include "core/repo/working_hours.h"
 
 #include <QtTest>
 
@@ -104,9 +105,17 @@ private Q_SLOTS:
         QTest::newRow("laboratories") << QStringLiteral("حلل المعامل") << QStringLiteral("وضع المعامل الحالي:");
         QTest::newRow("laboratory by another word") << QStringLiteral(" المختبر ") << QStringLiteral("وضع المعامل الحالي:");
         QTest::newRow("report") << QStringLiteral("تقرير اليوم") << QStringLiteral("الملخص التنفيذي الحالي:");
+        QTest::newRow("appointments before the report") << QStringLiteral("مواعيد اليوم")
+                                                        << QStringLiteral("لا توجد مواعيد اليوم.");
+        QTest::newRow("who did not come") << QStringLiteral("من لم يحضر هذا الأسبوع")
+                                          << QStringLiteral("لم يتغيّب أحد عن موعده هذا الأسبوع (منذ السبت %1).")
+                                                 .arg(clinicWeekStart(QDate::currentDate()).toString(Qt::ISODate));
+        QTest::newRow("who did not come to an appointment") << QStringLiteral("من لم يحضر موعده")
+                                                            << QStringLiteral("لم يتغيّب أحد عن موعده هذا الأسبوع (منذ السبت %1).")
+                                                                   .arg(clinicWeekStart(QDate::currentDate()).toString(Qt::ISODate));
         QTest::newRow("no route") << QStringLiteral("مرحبا")
-                                  << QStringLiteral("أفهم حاليًا الأسئلة المتعلقة بالمرضى، التقارير، المعامل، المخزون، "
-                                                    "والتنبيهات. جرّب سؤالاً مثل: لخص المرضى أو اعرض التنبيهات الذكية.");
+                                  << QStringLiteral("أفهم حاليًا الأسئلة المتعلقة بالمرضى، المواعيد، التقارير، المعامل، المخزون، "
+                                                    "والتنبيهات. جرّب سؤالاً مثل: لخص المرضى أو مواعيد اليوم أو اعرض التنبيهات الذكية.");
     }
 
     void routes()
@@ -165,6 +174,53 @@ private Q_SLOTS:
         QCOMPARE(ai.ask(QStringLiteral("التنبيهات")).lines,
                  (QStringList{QStringLiteral("أوامر معامل معلّقة: لديك 1 طلب معمل غير مستلم، يفضّل متابعة المختبرات اليوم."),
                               QStringLiteral("أعلى رصيد على مريض: سارة عليه 179.50، ويُنصح بمتابعة تحصيله.")}));
+    }
+
+    // Today's appointments by status and the bookings still to come; who did not come this
+    // clinic week (from Saturday), one line per missed appointment.
+    void appointmentAnswers()
+    {
+        if (QTime::currentTime() > QTime(23, 15))
+            QSKIP("the bookings still to come today are set late in the evening");
+        test::TestClinic clinic;
+        ClinicRepo& repo = clinic.repo();
+        ClinicData data(clinic);
+        const qint64 sara = data.patient(QStringLiteral("سارة"));
+        const qint64 omar = data.patient(QStringLiteral("عمر"));
+        const qint64 sami = repo.createDoctor({{QStringLiteral("name"), QStringLiteral("د. سامي")}});
+        const qint64 laila = repo.createDoctor({{QStringLiteral("name"), QStringLiteral("د. ليلى")}});
+        const QDate today = QDate::currentDate();
+        const QDate weekStart = clinicWeekStart(today);
+        const auto book = [&](qint64 patient, qint64 doctor, const QDateTime& start, const QString& reason = QString()) {
+            ClinicRepo::AppointmentRequest r;
+            r.patientId = patient;
+            r.doctorId = doctor;
+            r.start = start;
+            r.reason = reason;
+            return repo.bookAppointment(r);
+        };
+        repo.setAppointmentStatus(book(sara, sami, QDateTime(today, QTime(0, 0))), words::kAppointmentDone);
+        repo.setAppointmentStatus(book(omar, sami, QDateTime(today, QTime(0, 30))), words::kAppointmentMissed);
+        repo.cancelAppointment(book(omar, laila, QDateTime(today, QTime(1, 0))));
+        book(sara, sami, QDateTime(today, QTime(23, 40)), QStringLiteral("تنظيف"));
+        book(omar, laila, QDateTime(today, QTime(23, 20)));
+        repo.setAppointmentStatus(book(sara, laila, QDateTime(weekStart, QTime(10, 0))), words::kAppointmentMissed);
+        repo.setAppointmentStatus(book(sara, laila, QDateTime(weekStart.addDays(-1), QTime(10, 0))), words::kAppointmentMissed);
+        const OlvaAiService ai(repo);
+
+        const AiMessage day = ai.ask(QStringLiteral("ما هي مواعيد اليوم؟"));
+        QCOMPARE(day.text, QStringLiteral("مواعيد اليوم: 4"));
+        QCOMPARE(day.lines, (QStringList{QStringLiteral("محجوز: 2"), QStringLiteral("تم: 1"), QStringLiteral("لم يحضر: 1"),
+                                         QStringLiteral("ملغى: 1"), QStringLiteral("التالي: 23:20 • عمر • د. ليلى • -"),
+                                         QStringLiteral("التالي: 23:40 • سارة • د. سامي • تنظيف")}));
+
+        const AiMessage missed = ai.ask(QStringLiteral("من لم يحضر هذا الأسبوع"));
+        const QString week = weekStart.toString(Qt::ISODate);
+        QCOMPARE(missed.text, QStringLiteral("من لم يحضر موعده هذا الأسبوع (منذ السبت %1): 2").arg(week));
+        QStringList expected{week + QStringLiteral(" 10:00 • سارة • 0599 • د. ليلى"),
+                             today.toString(Qt::ISODate) + QStringLiteral(" 00:30 • عمر • 0599 • د. سامي")};
+        expected.sort();
+        QCOMPARE(missed.lines, expected);
     }
 
     void alertSeverities_data()

@@ -144,6 +144,17 @@ private Q_SLOTS:
         }
     }
 
+    // An appointment of a whole day, booked the day before, holds the morning until it ends.
+    void aDayLongAppointmentHoldsItsEnd()
+    {
+        Fixture f;
+        const qint64 dayLong = f.book(f.patientId, f.doctorId, at(QStringLiteral("2031-03-14 10:05")), 24 * 60);
+        QCOMPARE(integer(clashOf([&] { f.book(f.otherPatientId, f.doctorId, onDay(QStringLiteral("10:00"))); }),
+                         QStringLiteral("id")),
+                 dayLong);
+        f.book(f.otherPatientId, f.doctorId, onDay(QStringLiteral("10:05")));
+    }
+
     // A move, an edit or a status that takes time back is checked like a booking, against the
     // doctor's other appointments and never against the appointment itself.
     void changesAreCheckedAgainstTheOthersNotItself()
@@ -568,8 +579,12 @@ private Q_SLOTS:
         QCOMPARE(profile.name, QStringLiteral("عيادة"));
         QCOMPARE(profile.workingHours, WorkingHours::defaults());
         QCOMPARE(profile.recallMonths, ClinicRepo::kDefaultRecallMonths);
-        if (clinic.onServer())
+        if (clinic.onServer()) {
+            // The other workstations hear of the new table's writes too.
+            QVERIFY(sql.scalar(QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = 'clinic_announce_write' "
+                                              "AND tgrelid = 'appointments'::regclass")).isValid());
             return;
+        }
         const QStringList backups = BackupFiles::list(clinic.appDb().backupsFolder());
         QCOMPARE(backups.size(), 1);
         test::RawConnection copy(backups.first());

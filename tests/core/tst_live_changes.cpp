@@ -97,6 +97,20 @@ private Q_SLOTS:
         QVERIFY(!batch.touches({QStringLiteral("items"), QStringLiteral("labs")}));
     }
 
+    // The appointment book follows the other workstations as the patient's documents do.
+    void bookingReachesTheOtherWorkstationWithItsPatient()
+    {
+        ClinicRepo::AppointmentRequest booking;
+        booking.patientId = reception_->patientId;
+        booking.doctorId = reception_->doctorId;
+        booking.start = QDateTime(QDate(2031, 3, 15), QTime(10, 0));
+        reception_->repo().bookAppointment(booking);
+        QVERIFY(batches_->wait(5000));
+        const ChangeBatch batch = batchesOf(*batches_).constFirst();
+        QVERIFY(batch.touches({QStringLiteral("appointments")}));
+        QVERIFY(batch.touchesPatient(reception_->patientId));
+    }
+
     // A hundred receipts of two patients, saved one after the other, come as one batch naming both.
     void burstOfWritesIsOneBatch()
     {

@@ -1,4 +1,5 @@
-// The clinic profile dialog: an administrator saves what is typed; anyone else only reads it.
+// The clinic profile dialog: an administrator saves what is typed, working hours and recall
+// months included, and hours that close before they open are refused; anyone else only reads it.
 
 #include "support/test_clinic.h"
 
@@ -8,10 +9,15 @@
 #include "ui/modal_driver.h"
 #include "ui/screens/clinic_profile_dialog.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/snackbar.h"
+#include "ui/widgets/switch_button.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QtTest>
 
 using namespace clinic;
@@ -21,6 +27,15 @@ namespace {
 QLineEdit* field(QWidget* dialog, const char* name)
 {
     return dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+// Sets a time field to `hour`:00 as a person does: a click on its hours, then the arrow keys.
+void setHour(QWidget* dialog, const QString& name, int hour)
+{
+    auto* edit = test::child<QTimeEdit>(dialog, name);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 4, edit->height() / 2));
+    for (int step = 0; step < 24 && edit->time().hour() != hour; ++step)
+        QTest::keyClick(edit, edit->time().hour() < hour ? Qt::Key_Up : Qt::Key_Down);
 }
 
 } // namespace
@@ -68,6 +83,66 @@ private Q_SLOTS:
         });
         QVERIFY(!ClinicProfileDialog::edit(&window, clinic.repo()));
         QCOMPARE(shownName, QStringLiteral("عيادة النور"));
+    }
+
+    // Friday opened in the afternoon and a slot of 30 minutes are saved with the recall months;
+    // a Saturday that closes before it opens is refused with the day named, and nothing is saved
+    // until it is mended.
+    void workingHoursSavedAndBadOnesRefused()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        QString refusal;
+        WorkingHours storedMeanwhile;
+        test::ModalDriver driver;
+        driver.whenOpens(QStringLiteral("clinicProfileDialog"), [&](QDialog* dialog) {
+            auto* friday = test::child<SwitchButton>(dialog, QStringLiteral("fridayOpenSwitch"));
+            QVERIFY(!friday->isChecked());
+            QTest::mouseClick(friday, Qt::LeftButton);
+            setHour(dialog, QStringLiteral("fridayOpensEdit"), 16);
+            setHour(dialog, QStringLiteral("fridayClosesEdit"), 20);
+            setHour(dialog, QStringLiteral("saturdayClosesEdit"), 8);
+            auto* slot = test::child<QComboBox>(dialog, QStringLiteral("slotMinutesCombo"));
+            slot->setFocus();
+            while (slot->currentData().toInt() != 30)
+                QTest::keyClick(slot, Qt::Key_Down);
+            test::typeInto(test::child<QSpinBox>(dialog, QStringLiteral("recallMonthsSpin")), QStringLiteral("9"));
+            test::click(dialog, QStringLiteral("saveButton"));
+            refusal = Snackbar::currentMessage(dialog);
+            storedMeanwhile = clinic.repo().clinicProfile().workingHours;
+            dialog->grab().save(QDir::temp().filePath(QStringLiteral("clinic-profile-hours.png")));
+            setHour(dialog, QStringLiteral("saturdayClosesEdit"), 22);
+            test::click(dialog, QStringLiteral("saveButton"));
+        });
+        QVERIFY(ClinicProfileDialog::edit(&window, clinic.repo()));
+        QCOMPARE(refusal, QStringLiteral("ساعات العمل يوم السبت غير صحيحة: وقت الإغلاق يجب أن يكون بعد وقت الفتح"));
+        QCOMPARE(storedMeanwhile, WorkingHours::defaults());
+
+        const ClinicRepo::ClinicProfile saved = clinic.repo().clinicProfile();
+        QCOMPARE(saved.recallMonths, 9);
+        QCOMPARE(saved.workingHours.slotMinutes, 30);
+        QCOMPARE(saved.workingHours.day(Qt::Friday), (WorkingHours::Day{true, QTime(16, 0), QTime(20, 0)}));
+        QCOMPARE(saved.workingHours.day(Qt::Saturday), (WorkingHours::Day{true, QTime(9, 0), QTime(22, 0)}));
+        QCOMPARE(saved.workingHours.day(Qt::Sunday), WorkingHours::defaults().day(Qt::Sunday));
+
+        // Opened again, a day closed there shows closed, and the saved hours are shown.
+        bool sundayOpen = true;
+        driver.whenOpens(QStringLiteral("clinicProfileDialog"), [&](QDialog* dialog) {
+            QTest::mouseClick(test::child<SwitchButton>(dialog, QStringLiteral("sundayOpenSwitch")), Qt::LeftButton);
+            test::click(dialog, QStringLiteral("saveButton"));
+        });
+        QVERIFY(ClinicProfileDialog::edit(&window, clinic.repo()));
+        driver.whenOpens(QStringLiteral("clinicProfileDialog"), [&](QDialog* dialog) {
+            sundayOpen = test::child<SwitchButton>(dialog, QStringLiteral("sundayOpenSwitch"))->isChecked();
+            QCOMPARE(test::child<QTimeEdit>(dialog, QStringLiteral("fridayOpensEdit"))->time(), QTime(16, 0));
+            dialog->reject();
+        });
+        QVERIFY(!ClinicProfileDialog::edit(&window, clinic.repo()));
+        QVERIFY(!sundayOpen);
+        QVERIFY(!clinic.repo().clinicProfile().workingHours.day(Qt::Sunday).open);
     }
 
     void othersOnlyReadIt()

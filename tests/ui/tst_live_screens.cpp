@@ -1,5 +1,6 @@
 // Screens of two workstations on one server clinic: the patient's file open on one follows a
-// receipt saved on the other, in place; and the window of a workstation that loses the server
+// receipt saved on the other, in place; an appointment booked on the other reaches the file's
+// header, the dashboard and the recall list; and the window of a workstation that loses the server
 // says so, refuses a save with the same words while keeping what was typed, and works again by
 // itself once the server is back. Runs only against a server (DORIRO_TEST_SERVER), stopping and
 // starting it through its script (DORIRO_TEST_SERVER_SCRIPT).
@@ -14,6 +15,9 @@
 #include "app/startup.h"
 #include "core/db/change_listener.h"
 #include "core/db/server_link.h"
+#include "core/format/format.h"
+#include "ui/screens/appointments/recalls_tab.h"
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/live_screens.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/screens/patient_detail/patient_file_tab.h"
@@ -32,6 +36,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest>
@@ -119,6 +124,58 @@ private Q_SLOTS:
             QCOMPARE(file->tabs()->currentIndex(), receiptsTab);
             QCOMPARE(view->verticalScrollBar()->value(), scrolled);
             test::screenshot(&window, QStringLiteral("patient_file_followed"));
+        }
+        closeConnection(connection);
+    }
+
+    // The patient, last seen eight months ago, is on the doctor's recall list; the reception books
+    // one appointment this morning and one a year ahead: the file's header names the next, the
+    // dashboard counts today's, and the patient leaves the recall list.
+    void appointmentBookedElsewhereReachesTheScreens()
+    {
+        test::BillingFixture reception;
+        reception.sql().exec(QStringLiteral("INSERT INTO visits (visit_no, dt, patient_id, doctor_id) VALUES ('V-1', ?, ?, ?)"),
+                             {isoOf(QDateTime::currentDateTime().addMonths(-8)), reception.patientId, reception.doctorId});
+        const QString connection = QStringLiteral("doctor-workstation");
+        {
+            ClinicRepo doctor(reception.clinic.appDb().server().open(connection));
+            QWidget window;
+            window.resize(1280, 800);
+            auto* layout = new QHBoxLayout(&window);
+            auto* file = new PatientDetailScreen(doctor, reception.patientId);
+            auto* dashboard = new DashboardScreen(doctor);
+            auto* recalls = new RecallsTab(doctor);
+            layout->addWidget(file);
+            layout->addWidget(dashboard);
+            layout->addWidget(recalls);
+            ChangeListener changes(reception.clinic.appDb().server());
+            connect(&changes, &ChangeListener::changed, &window, [&window](const ChangeBatch& batch) {
+                refreshScreensConcerned(&window, batch);
+            });
+            QSignalSpy listening(&changes, &ChangeListener::listening);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(listening.wait(10000));
+            QTRY_VERIFY(file->tabs());
+            QTRY_COMPARE(recalls->list()->model()->rowCount(), 1);
+            QTRY_VERIFY(!dashboard->isLoading());
+            const auto counts = [dashboard] { return child<QLabel>(dashboard, QStringLiteral("appointmentsText"))->text(); };
+            QVERIFY(counts().contains(QStringLiteral("المجموع: 0")));
+
+            ClinicRepo::AppointmentRequest request;
+            request.patientId = reception.patientId;
+            request.doctorId = reception.doctorId;
+            request.start = QDateTime(QDate::currentDate(), QTime(0, 0));
+            reception.repo().bookAppointment(request);
+            request.start = QDateTime(QDate::currentDate().addYears(1), QTime(10, 0));
+            reception.repo().bookAppointment(request);
+
+            QTRY_VERIFY_WITH_TIMEOUT(counts().contains(QStringLiteral("المجموع: 1")), 5000);
+            QTRY_COMPARE(recalls->list()->model()->rowCount(), 0);
+            QTRY_VERIFY(file->findChild<QLabel*>(QStringLiteral("patientNextAppointment")) &&
+                        file->findChild<QLabel*>(QStringLiteral("patientNextAppointment"))
+                            ->text()
+                            .contains(isolatedLtr(QDate::currentDate().addYears(1).toString(Qt::ISODate))));
         }
         closeConnection(connection);
     }

@@ -469,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(header, QStringLiteral("patientAvatar"))->text(), QStringLiteral("؟"));
     }
 
-    // The file: seven tabs in order; a missing patient reads "غير موجود"; a reload reads the
+    // The file: eight tabs in order; a missing patient reads "غير موجود"; a reload reads the
     // header and tabs again in place and keeps the tab that was showing.
     void fileFrameAndReload()
     {
@@ -483,8 +483,8 @@ private Q_SLOTS:
         for (int i = 0; i < tabs->count(); ++i)
             labels << tabs->tabText(i);
         QCOMPARE(labels, (QStringList{QStringLiteral("خطة العلاج"), QStringLiteral("فواتير"), QStringLiteral("قبض"),
-                                      QStringLiteral("جلسات"), QStringLiteral("مرفقات"), QStringLiteral("معمل"),
-                                      QStringLiteral("كشف حساب")}));
+                                      QStringLiteral("جلسات"), QStringLiteral("المواعيد"), QStringLiteral("مرفقات"),
+                                      QStringLiteral("معمل"), QStringLiteral("كشف حساب")}));
         QCOMPARE(tabs->currentIndex(), 0);
         tabs->setCurrentIndex(3);
         QPointer<QWidget> oldBody = file.screen->body();

@@ -5,6 +5,7 @@
 #include "support/billing_fixture.h"
 
 #include "app/startup.h"
+#include "core/format/format.h"
 #include "ui/modal_driver.h"
 #include "ui/print/document_builders.h"
 #include "ui/print/document_renderer.h"
@@ -210,6 +211,35 @@ private Q_SLOTS:
         printInvoice(&window, f.repo(), 999);
         QVERIFY(!test::ModalDriver::visibleDialog());
         QCOMPARE(Snackbar::currentMessage(&window), QStringLiteral("المستند غير موجود"));
+    }
+
+    // The recall list over the months of the clinic's data: one row per due patient with phone,
+    // doctor, last visit and reason; a patient seen recently is left out.
+    void recallListPrintsWhomToCall()
+    {
+        test::BillingFixture f;
+        ClinicRepo::ClinicProfile profile = f.repo().clinicProfile();
+        profile.recallMonths = 3;
+        f.repo().saveClinicProfile(profile);
+        f.sql().exec(QStringLiteral("UPDATE patients SET phone = '0551234567' WHERE id = ?"), {f.patientId});
+        const QString lastVisit = isoOf(QDateTime::currentDateTime().addMonths(-4));
+        const qint64 recent = f.addPatient(QStringLiteral("خالد"));
+        f.sql().exec(QStringLiteral("INSERT INTO visits (visit_no, dt, patient_id, doctor_id) VALUES ('V-1', ?, ?, ?), ('V-2', ?, ?, ?)"),
+                     {lastVisit, f.patientId, f.doctorId, nowIso(), recent, f.doctorId});
+
+        const PrintedDocument doc = recallsDocument(f.repo());
+        QCOMPARE(doc.rows.size(), 1);
+        QCOMPARE(doc.rows.first(), (QStringList{QStringLiteral("1"), nameWithCode(QStringLiteral("مريم"), QStringLiteral("P-1")),
+                                                QStringLiteral("0551234567"), QStringLiteral("د. سامي"), lastVisit.left(10),
+                                                QStringLiteral("آخر زيارة منذ أكثر من 3 أشهر")}));
+        const QString path = samplePath(QStringLiteral("recalls.pdf"));
+        writeDocumentPdf(doc, path);
+        const QStringList pages = pdfPages(path);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages.first().contains(QStringLiteral("0551234567")));
+        QVERIFY(pages.first().contains(lastVisit.left(10)));
+        QVERIFY(containsArabic(pages.first(), QStringLiteral("مريم")));
+        QVERIFY(!containsArabic(pages.first(), QStringLiteral("خالد")));
     }
 
     void missingDocumentsGiveNothing()

@@ -100,6 +100,12 @@ AiMessage OlvaAiService::ask(const QString& question) const
     static const Route routes[] = {
         {{QStringLiteral("تنبيه"), QStringLiteral("تنبيهات"), QStringLiteral("مخاطر"), QStringLiteral("مشاكل")},
          &OlvaAiService::alertsAnswer},
+        // Before the appointments: "who did not come to their appointment".
+        {{QStringLiteral("لم يحضر"), QStringLiteral("لم يحضروا"), QStringLiteral("غياب"), QStringLiteral("تغيب"),
+          QStringLiteral("تغيّب")},
+         &OlvaAiService::missedThisWeekAnswer},
+        // Before the report, whose words ("اليوم") a question about today's appointments holds.
+        {{QStringLiteral("موعد"), QStringLiteral("مواعيد"), QStringLiteral("المواعيد")}, &OlvaAiService::appointmentsTodayAnswer},
         {{QStringLiteral("مخزون"), QStringLiteral("صنف"), QStringLiteral("الأصناف")}, &OlvaAiService::stockAnswer},
         {{QStringLiteral("مرضى"), QStringLiteral("مريض"), QStringLiteral("المرضى")}, &OlvaAiService::patientsAnswer},
         {{QStringLiteral("معمل"), QStringLiteral("مختبر"), QStringLiteral("المعامل")}, &OlvaAiService::laboratoriesAnswer},
@@ -111,8 +117,48 @@ AiMessage OlvaAiService::ask(const QString& question) const
             return (this->*route.answer)();
     }
     return AiMessage::fromAssistant(QStringLiteral(
-        "أفهم حاليًا الأسئلة المتعلقة بالمرضى، التقارير، المعامل، المخزون، والتنبيهات. "
-        "جرّب سؤالاً مثل: لخص المرضى أو اعرض التنبيهات الذكية."));
+        "أفهم حاليًا الأسئلة المتعلقة بالمرضى، المواعيد، التقارير، المعامل، المخزون، والتنبيهات. "
+        "جرّب سؤالاً مثل: لخص المرضى أو مواعيد اليوم أو اعرض التنبيهات الذكية."));
+}
+
+AiMessage OlvaAiService::appointmentsTodayAnswer() const
+{
+    const ClinicRepo::AppointmentDay day = repo_.appointmentDay(QDate::currentDate());
+    if (day.byStatus.isEmpty())
+        return AiMessage::fromAssistant(QStringLiteral("لا توجد مواعيد اليوم."));
+    QStringList lines;
+    for (const QString& status : words::appointmentStatuses()) {
+        if (const int count = day.byStatus.value(status); count > 0)
+            lines << status + QStringLiteral(": ") + QString::number(count);
+    }
+    for (const Row& next : day.next)
+        lines << QStringLiteral("التالي: ") + text(next, QStringLiteral("starts_at")).mid(11, 5) + kBullet
+                     + text(next, QStringLiteral("patient_name")) + kBullet + text(next, QStringLiteral("doctor_name"))
+                     + kBullet + orDash(text(next, QStringLiteral("reason")));
+    if (day.next.isEmpty())
+        lines << QStringLiteral("لا مواعيد محجوزة متبقية اليوم");
+    return AiMessage::fromAssistant(QStringLiteral("مواعيد اليوم: ") + QString::number(day.total), lines);
+}
+
+AiMessage OlvaAiService::missedThisWeekAnswer() const
+{
+    // The clinic's week so far: Saturday to today.
+    const QDate today = QDate::currentDate();
+    const QDate weekStart = clinicWeekStart(today);
+    QStringList lines;
+    for (const Row& a : repo_.listAppointments(weekStart, today)) {
+        if (text(a, QStringLiteral("status")) != words::kAppointmentMissed)
+            continue;
+        lines << text(a, QStringLiteral("starts_at")).left(16) + kBullet + text(a, QStringLiteral("patient_name"))
+                     + kBullet + orDash(text(a, QStringLiteral("patient_phone"))) + kBullet
+                     + text(a, QStringLiteral("doctor_name"));
+    }
+    const QString since = QStringLiteral(" (منذ السبت ") + weekStart.toString(Qt::ISODate) + QStringLiteral(")");
+    if (lines.isEmpty())
+        return AiMessage::fromAssistant(QStringLiteral("لم يتغيّب أحد عن موعده هذا الأسبوع") + since + QLatin1Char('.'));
+    return AiMessage::fromAssistant(QStringLiteral("من لم يحضر موعده هذا الأسبوع") + since + QStringLiteral(": ")
+                                        + QString::number(lines.size()),
+                                    lines);
 }
 
 AiMessage OlvaAiService::alertsAnswer() const

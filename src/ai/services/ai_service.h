@@ -15,8 +15,9 @@ class OlvaAiService {
 public:
     explicit OlvaAiService(const ClinicRepo& repo) : repo_(repo) {}
 
-    // Answers a question through the first route whose keywords it contains: alerts, stock,
-    // patients, laboratories, report; otherwise a short help text.
+    // Answers a question through the first route whose keywords it contains: alerts, who did
+    // not come this week, today's appointments, stock, patients, laboratories, report; otherwise
+    // a short help text.
     AiMessage ask(const QString& question) const;
     // Stock, laboratory and receivable alerts in that order; "الوضع مستقر" when none applies.
     QList<AiInsight> dashboardAlerts() const;
@@ -30,6 +31,8 @@ private:
     static bool containsAny(const QString& text, const QStringList& words);
 
     AiMessage alertsAnswer() const;
+    AiMessage appointmentsTodayAnswer() const;
+    AiMessage missedThisWeekAnswer() const;
     AiMessage stockAnswer() const;
     AiMessage patientsAnswer() const;
     AiMessage laboratoriesAnswer() const;

@@ -21,6 +21,7 @@ const QString kTable = QStringLiteral("appointments");
 const QString kNotFound = QStringLiteral("appointment not found");
 // The longest appointment the book takes: a day.
 constexpr int kLongestMinutes = 24 * 60;
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // Every read of an appointment: the row with its patient, doctor and plan.
 const QString kSelect = QStringLiteral(
@@ -56,8 +57,16 @@ Span spanOf(const QDateTime& start, int minutes)
         throw StoreError(FailureKind::Required, QStringLiteral("duration must be from 1 minute to one day"));
     const QTime time = start.time();
     const QDateTime wall(start.date(), QTime(time.hour(), time.minute()), Qt::UTC);
-    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    return {wall.toString(format), wall.addSecs(qint64(minutes) * 60).toString(format), minutes};
+    return {wall.toString(kStampFormat), wall.addSecs(qint64(minutes) * 60).toString(kStampFormat), minutes};
+}
+
+// The earliest start of an appointment that may still run at `startsAt`: none lasts longer
+// than a day, so the doctor's book is read over a day through its index, not from its first page.
+QString earliestStillRunning(const QString& startsAt)
+{
+    QDateTime wall = QDateTime::fromString(startsAt, kStampFormat);
+    wall.setTimeSpec(Qt::UTC);
+    return wall.addSecs(-qint64(kLongestMinutes) * 60).toString(kStampFormat);
 }
 
 // "2026-12-17 10:30" of a stored start: how the log names a time.
@@ -130,10 +139,10 @@ Stored readStored(const Sql& sql, qint64 id)
 // intervals: one that ends when this one starts leaves it free. `self` is never in the way.
 void refuseClash(const Sql& sql, const ClinicRepo& repo, qint64 doctorId, const Span& span, qint64 self)
 {
-    QVariantList values{doctorId, span.endsAt, span.startsAt};
+    QVariantList values{doctorId, earliestStillRunning(span.startsAt), span.endsAt, span.startsAt};
     values << holdsTimeValues() << self;
-    const QVariant other = sql.scalar(QStringLiteral("SELECT a.id FROM appointments a WHERE a.doctor_id = ? AND a.starts_at < ? "
-                                                     "AND a.ends_at > ? AND ") +
+    const QVariant other = sql.scalar(QStringLiteral("SELECT a.id FROM appointments a WHERE a.doctor_id = ? AND a.starts_at > ? "
+                                                     "AND a.starts_at < ? AND a.ends_at > ? AND ") +
                                           holdsTime(QStringLiteral("a.status")) +
                                           QStringLiteral(" AND a.id <> ? ORDER BY a.starts_at, a.id LIMIT 1"),
                                       values);

@@ -143,6 +143,33 @@ std::optional<PrintedDocument> statementDocument(ClinicRepo& repo, qint64 patien
     return doc;
 }
 
+PrintedDocument recallsDocument(ClinicRepo& repo)
+{
+    PrintedDocument doc;
+    doc.title = QStringLiteral("قائمة المتابعة");
+    doc.profile = repo.clinicProfile();
+    const Rows recalls = repo.listRecalls(doc.profile.recallMonths);
+    doc.fileName = QStringLiteral("المتابعة-") + todayIso();
+    doc.details = {{QStringLiteral("تاريخ الطباعة"), nowIso().left(16)},
+                   {QStringLiteral("آخر زيارة منذ أكثر من"), QStringLiteral("%1 أشهر").arg(doc.profile.recallMonths)}};
+    doc.columns = {{QStringLiteral("م"), 5, true},
+                   {QStringLiteral("المريض"), 0, false},
+                   {QStringLiteral("الهاتف"), 15, true},
+                   {QStringLiteral("الطبيب"), 15, false},
+                   {QStringLiteral("آخر زيارة"), 13, true},
+                   {QStringLiteral("السبب"), 24, false}};
+    int line = 0;
+    for (const Row& recall : recalls)
+        doc.rows.append({QString::number(++line),
+                         nameWithCode(text(recall, QStringLiteral("patient_name")), text(recall, QStringLiteral("patient_code"))),
+                         orDash(text(recall, QStringLiteral("patient_phone"))), orDash(text(recall, QStringLiteral("doctor_name"))),
+                         orDash(text(recall, QStringLiteral("last_visit_dt")).left(10)),
+                         text(recall, QStringLiteral("recall_reason"))});
+    doc.emptyTableText = QStringLiteral("لا يوجد مرضى للمتابعة");
+    doc.totals = {{QStringLiteral("عدد المرضى"), QString::number(recalls.size())}};
+    return doc;
+}
+
 PrintedDocument appointmentDayDocument(ClinicRepo& repo, const QDate& day)
 {
     const Rows appointments = repo.listAppointments(day, day);

@@ -15,5 +15,8 @@ std::optional<PrintedDocument> statementDocument(ClinicRepo& repo, qint64 patien
                                                  std::optional<qint64> caseId = std::nullopt);
 // The appointments of `day` per doctor (time, patient, phone, reason), cancelled ones left out.
 PrintedDocument appointmentDayDocument(ClinicRepo& repo, const QDate& day);
+// The recall list ("المتابعة") as the clinic's data sets it: whom to call, their phone, doctor,
+// last visit and why.
+PrintedDocument recallsDocument(ClinicRepo& repo);
 
 } // namespace clinic::print

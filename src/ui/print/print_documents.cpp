@@ -166,4 +166,9 @@ void printAppointmentDay(QWidget* from, ClinicRepo& repo, const QDate& day)
     previewBuilt(from, [&]() -> std::optional<print::PrintedDocument> { return print::appointmentDayDocument(repo, day); });
 }
 
+void printRecalls(QWidget* from, ClinicRepo& repo)
+{
+    previewBuilt(from, [&]() -> std::optional<print::PrintedDocument> { return print::recallsDocument(repo); });
+}
+
 } // namespace clinic

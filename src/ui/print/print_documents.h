@@ -31,5 +31,7 @@ void printPatientStatement(QWidget* from, ClinicRepo& repo, qint64 patientId,
 void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId);
 // The appointment book: the day's list per doctor.
 void printAppointmentDay(QWidget* from, ClinicRepo& repo, const QDate& day);
+// The recall list.
+void printRecalls(QWidget* from, ClinicRepo& repo);
 
 } // namespace clinic

@@ -1,5 +1,6 @@
 #include "ui/screens/clinic_profile_dialog.h"
 
+#include "ui/screens/working_hours_editor.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
@@ -9,9 +10,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace clinic {
+
+namespace {
+
+QLabel* sectionTitle(const QString& text, QWidget* parent)
+{
+    auto* title = new QLabel(text, parent);
+    title->setFont(AppTheme::font(15, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::primary).name()));
+    return title;
+}
+
+} // namespace
 
 ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
     : DialogScaffold(QStringLiteral("بيانات العيادة"), 520, parent), repo_(repo)
@@ -54,6 +68,27 @@ ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addLayout(currencyRow);
     footer_ = addField(QStringLiteral("سطر أسفل الصفحة"), QStringLiteral("profileFooterField"));
     contentLayout()->addWidget(footer_);
+
+    contentLayout()->addSpacing(8);
+    contentLayout()->addWidget(sectionTitle(QStringLiteral("ساعات العمل"), this));
+    hours_ = new WorkingHoursEditor(this);
+    contentLayout()->addWidget(hours_);
+    contentLayout()->addSpacing(8);
+    contentLayout()->addWidget(sectionTitle(QStringLiteral("المتابعة"), this));
+    recallMonths_ = new QSpinBox(this);
+    recallMonths_->setObjectName(QStringLiteral("recallMonthsSpin"));
+    recallMonths_->setAccessibleName(QStringLiteral("أشهر المتابعة"));
+    recallMonths_->setRange(1, ClinicRepo::kLongestRecallMonths);
+    recallMonths_->setMinimumWidth(80);
+    auto* recallRow = new QHBoxLayout;
+    recallRow->setSpacing(8);
+    auto* recallBefore = new QLabel(QStringLiteral("يُذكر في القائمة من مضى على آخر زيارة له أكثر من"), this);
+    recallBefore->setBuddy(recallMonths_);
+    recallRow->addWidget(recallBefore);
+    recallRow->addWidget(recallMonths_);
+    recallRow->addWidget(new QLabel(QStringLiteral("أشهر"), this));
+    recallRow->addStretch(1);
+    contentLayout()->addLayout(recallRow);
     fill(profile);
 
     if (repo_.currentUserIsAdmin()) {
@@ -68,6 +103,8 @@ ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
     } else {
         for (TextField* field : {name_, address_, phone_, taxNo_, currency_, hundredth_, footer_})
             field->setReadOnly(true);
+        hours_->setReadOnly(true);
+        recallMonths_->setReadOnly(true);
         auto* adminOnly = new QLabel(QStringLiteral("تعديل بيانات العيادة للمدير فقط"), this);
         adminOnly->setObjectName(QStringLiteral("adminOnlyLabel"));
         adminOnly->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::muted).name()));
@@ -90,6 +127,8 @@ void ClinicProfileDialog::fill(const ClinicRepo::ClinicProfile& profile)
     currency_->setText(profile.currencyName);
     hundredth_->setText(profile.hundredthName);
     footer_->setText(profile.footer);
+    hours_->setHours(profile.workingHours);
+    recallMonths_->setValue(profile.recallMonths);
     version_ = profile.rowVersion;
 }
 
@@ -100,6 +139,11 @@ bool ClinicProfileDialog::edit(QWidget* parent, ClinicRepo& repo)
 
 void ClinicProfileDialog::save()
 {
+    const QString problem = hours_->validationMessage();
+    if (!problem.isEmpty()) {
+        Snackbar::showMessage(this, problem);
+        return;
+    }
     ClinicRepo::ClinicProfile profile;
     profile.name = name_->text();
     profile.address = address_->text();
@@ -108,6 +152,8 @@ void ClinicProfileDialog::save()
     profile.currencyName = currency_->text();
     profile.hundredthName = hundredth_->text();
     profile.footer = footer_->text();
+    profile.workingHours = hours_->hours();
+    profile.recallMonths = recallMonths_->value();
     profile.rowVersion = version_;
     saveAndAccept(saveButton_, [&] { repo_.saveClinicProfile(profile); });
 }

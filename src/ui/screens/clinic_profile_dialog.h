@@ -1,13 +1,17 @@
 #pragma once
 // "بيانات العيادة": the name, address, phone, tax number, currency names and page foot that the
-// clinic prints on its documents. Administrators edit it; anyone else sees it read-only.
+// clinic prints on its documents, its working hours and the months after which the recall list
+// names a patient. Administrators edit it; anyone else sees it read-only.
 
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/dialog_scaffold.h"
 
+class QSpinBox;
+
 namespace clinic {
 
 class TextField;
+class WorkingHoursEditor;
 
 class ClinicProfileDialog : public DialogScaffold {
     Q_OBJECT
@@ -31,6 +35,8 @@ private:
     TextField* currency_;
     TextField* hundredth_;
     TextField* footer_;
+    WorkingHoursEditor* hours_;
+    QSpinBox* recallMonths_;
     QPushButton* saveButton_ = nullptr;
 };
 

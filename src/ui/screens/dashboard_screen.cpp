@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/ai_assistant_screen.h"
+#include "ui/screens/appointments/appointment_text.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kAlertsShown = 4;
 constexpr int kSummarySize = 16;
 constexpr int kAlertsSize = 14;
+constexpr int kAppointmentsSize = 14;
 
 const QString kNoAlerts = QStringLiteral("لا توجد تنبيهات حالياً");
 
@@ -37,6 +39,22 @@ QLabel* cardText(const QFont& font, const QString& objectName, QWidget* parent)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(QColor(colors::onSurface).name()));
     return label;
+}
+
+// A card's heading: its icon and title on one line.
+QHBoxLayout* cardHeading(const QString& icon, const QString& title, QWidget* card)
+{
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    auto* glyph = new QLabel(card);
+    glyph->setPixmap(AppTheme::icon(icon).pixmap(QSize(22, 22), card->devicePixelRatioF()));
+    glyph->setStyleSheet(QStringLiteral("border: none;"));
+    auto* text = new QLabel(title, card);
+    text->setFont(AppTheme::font(16, QFont::Bold));
+    text->setStyleSheet(QStringLiteral("border: none;"));
+    heading->addWidget(glyph);
+    heading->addWidget(text, 1);
+    return heading;
 }
 
 } // namespace
@@ -78,33 +96,33 @@ DashboardScreen::DashboardScreen(ClinicRepo& repo, QWidget* parent)
     summary_ = cardText(AppTheme::font(kSummarySize, QFont::Bold), QStringLiteral("summaryText"), summaryCard);
     summaryLayout->addWidget(summary_);
 
+    auto* appointmentsCard = new CardFrame(cards);
+    appointmentsCard->setObjectName(QStringLiteral("appointmentsCard"));
+    auto* appointmentsLayout = new QVBoxLayout(appointmentsCard);
+    appointmentsLayout->setContentsMargins(18, 16, 18, 16);
+    appointmentsLayout->setSpacing(10);
+    appointmentsLayout->addLayout(cardHeading(QStringLiteral("event"), QStringLiteral("مواعيد اليوم"), appointmentsCard));
+    appointments_ = cardText(AppTheme::font(kAppointmentsSize), QStringLiteral("appointmentsText"), appointmentsCard);
+    appointmentsLayout->addWidget(appointments_);
+
     auto* alertsCard = new CardFrame(cards);
     alertsCard->setObjectName(QStringLiteral("alertsCard"));
     auto* alertsLayout = new QVBoxLayout(alertsCard);
     alertsLayout->setContentsMargins(18, 16, 18, 16);
     alertsLayout->setSpacing(10);
-    auto* heading = new QHBoxLayout;
-    heading->setSpacing(8);
-    auto* sparkles = new QLabel(alertsCard);
-    sparkles->setPixmap(AppTheme::icon(QStringLiteral("auto_awesome")).pixmap(QSize(22, 22), devicePixelRatioF()));
-    sparkles->setStyleSheet(QStringLiteral("border: none;"));
-    auto* headingText = new QLabel(QStringLiteral("تنبيهات Olva AI"), alertsCard);
-    headingText->setFont(AppTheme::font(16, QFont::Bold));
-    headingText->setStyleSheet(QStringLiteral("border: none;"));
-    heading->addWidget(sparkles);
-    heading->addWidget(headingText, 1);
     alerts_ = cardText(AppTheme::font(kAlertsSize), QStringLiteral("alertsText"), alertsCard);
     auto* open = new QPushButton(AppTheme::icon(QStringLiteral("chat"), Qt::white), QStringLiteral("فتح المساعد الذكي"),
                                  alertsCard);
     open->setObjectName(QStringLiteral("openAssistantButton"));
     open->setCursor(Qt::PointingHandCursor);
     connect(open, &QPushButton::clicked, this, &DashboardScreen::openAssistant);
-    alertsLayout->addLayout(heading);
+    alertsLayout->addLayout(cardHeading(QStringLiteral("auto_awesome"), QStringLiteral("تنبيهات Olva AI"), alertsCard));
     alertsLayout->addWidget(alerts_);
     // At the card's left edge, whatever the reading direction.
     alertsLayout->addWidget(open, 0, Qt::AlignLeft | Qt::AlignAbsolute);
 
     column->addWidget(summaryCard);
+    column->addWidget(appointmentsCard);
     column->addWidget(alertsCard);
     column->addStretch(1);
     scroll->setWidget(cards);
@@ -127,6 +145,22 @@ QString DashboardScreen::summaryText(const Row& kpis)
            QStringLiteral("\n💳 رصيد المرضى: ") + money("ar_total") + QStringLiteral("   |   🧪 مستحقات المعامل: ") +
            money("lab_ap_total") + QStringLiteral("   |   ⏳ أوامر معلّقة: ") + count("lab_pending") +
            QStringLiteral("   |   ⚠️ أصناف منخفضة: ") + count("low_stock");
+}
+
+QString DashboardScreen::appointmentsText(const ClinicRepo::AppointmentDay& day)
+{
+    QStringList counts{QStringLiteral("المجموع: ") + QString::number(day.total)};
+    for (const QString& status : words::appointmentStatuses())
+        counts << status + QStringLiteral(": ") + QString::number(day.byStatus.value(status));
+    QStringList lines{counts.join(QStringLiteral("   |   "))};
+    if (day.next.isEmpty())
+        lines << QStringLiteral("لا مواعيد قادمة اليوم");
+    for (const Row& next : day.next)
+        lines << QStringLiteral("• ") + appointmentTimeText(next) + QStringLiteral("  ") +
+                     nameWithCode(text(next, QStringLiteral("patient_name")), text(next, QStringLiteral("patient_code"))) +
+                     QStringLiteral(" • ") + text(next, QStringLiteral("doctor_name")) + QStringLiteral(" • ") +
+                     orDash(text(next, QStringLiteral("reason")));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString DashboardScreen::alertsText(const QList<AiInsight>& alerts)
@@ -162,12 +196,15 @@ void DashboardScreen::showFigures(int generation)
     if (generation != generation_)
         return;
     Row kpis;
+    ClinicRepo::AppointmentDay today;
     try {
         kpis = repo_.dashboardKpis();
+        today = repo_.appointmentDay(QDate::currentDate());
     } catch (const std::exception&) {
-        // Every figure at 0: an empty row reads as zeros.
+        // Every figure at 0: an empty row reads as zeros, an empty day as no appointments.
     }
     summary_->setText(AppTheme::withLineHeight(summaryText(kpis), 1.5, kSummarySize));
+    appointments_->setText(AppTheme::withLineHeight(appointmentsText(today), 1.6, kAppointmentsSize));
     // Read in place, the alerts on screen stay until the new ones replace them.
     if (isLoading())
         alerts_->setText(AppTheme::withLineHeight(kNoAlerts, 1.5, kAlertsSize));

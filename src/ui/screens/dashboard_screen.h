@@ -1,10 +1,12 @@
 #pragma once
-// The home section, "الرئيسية": the day's figures of the clinic in one summary card and, under it,
-// the insight engine's alerts with a button that opens the assistant. The figures are read right
-// after the frame has painted, the alerts right after the figures are on screen.
+// The home section, "الرئيسية": the day's figures of the clinic in one summary card, today's
+// appointments (counts by status and the next three) and, under them, the insight engine's alerts
+// with a button that opens the assistant. The figures are read right after the frame has
+// painted, the alerts right after the figures are on screen.
 
 #include "ai/models/ai_models.h"
 #include "core/db/sql.h"
+#include "core/repo/clinic_repo.h"
 #include "ui/widgets/page_frame.h"
 
 #include <QList>
@@ -14,8 +16,6 @@ class QStackedLayout;
 
 namespace clinic {
 
-class ClinicRepo;
-
 class DashboardScreen : public PageFrame {
     Q_OBJECT
 public:
@@ -24,6 +24,9 @@ public:
     // The summary card's text: counts as whole numbers, money with two decimals, a missing
     // figure as 0, the separators and the line break as the card shows them.
     static QString summaryText(const Row& kpis);
+    // The appointments card's lines: the day's total and each status's count, then the next
+    // appointments still booked ("time  patient • doctor • reason") or that there are none.
+    static QString appointmentsText(const ClinicRepo::AppointmentDay& day);
     // The alerts card's lines: the first four alerts, "• title: details" each; the placeholder
     // when there are none.
     static QString alertsText(const QList<AiInsight>& alerts);
@@ -45,6 +48,7 @@ private:
     ClinicRepo& repo_;
     QStackedLayout* pages_;
     QLabel* summary_;
+    QLabel* appointments_;
     QLabel* alerts_;
     int generation_ = 0;
 };

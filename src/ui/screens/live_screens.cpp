@@ -2,6 +2,7 @@
 
 #include "core/db/change_listener.h"
 #include "ui/screens/appointments/appointments_screen.h"
+#include "ui/screens/appointments/recalls_tab.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/doctors_cases_screen.h"
 #include "ui/screens/document_list_screen.h"
@@ -41,7 +42,10 @@ QStringList tables(const char* names)
 const QStringList kPatientsList = tables("patients doctors invoices receipts");
 const QStringList kDocumentLists = tables("invoices invoice_items receipts patients doctors");
 const QStringList kDoctorsAndCases = tables("doctors clinic_cases treatment_plan_items visits invoices receipts patients");
-const QStringList kDashboard = tables("patients invoices receipts labs lab_orders lab_payments items stock_moves");
+const QStringList kDashboard = tables("patients invoices receipts labs lab_orders lab_payments items stock_moves appointments");
+// Who is due: appointments to come, visits, open plans and their items, and the months set in
+// the clinic's data.
+const QStringList kRecalls = tables("appointments visits clinic_cases treatment_plan_items patients doctors clinic_profile");
 const QStringList kStock = tables("items warehouses stock_moves purchase_invoices");
 const QStringList kLabs = tables("labs lab_orders lab_payments patients");
 const QStringList kPurchases = tables("purchase_invoices purchase_invoice_items supplier_payments suppliers items");
@@ -77,7 +81,8 @@ void refreshEach(QWidget* window, bool concerned, void (*refresh)(Screen*))
 
 void refreshScreensConcerned(QWidget* window, const ChangeBatch& batch)
 {
-    // The patient's file: its header and the tab shown read again, the other tabs when shown.
+    // The patient's file: its header and the tab shown read again, the other tabs when shown
+    // (its appointments and the next one in the header too: an appointment names its patient).
     for (PatientDetailScreen* file : window->findChildren<PatientDetailScreen*>()) {
         if (batch.touchesPatient(file->patientId()))
             refreshWhenSeen(file, [file] { file->reload(); });
@@ -86,6 +91,7 @@ void refreshScreensConcerned(QWidget* window, const ChangeBatch& batch)
     refreshEach<DocumentListScreen>(window, batch.touches(kDocumentLists), [](DocumentListScreen* s) { s->refresh(true); });
     refreshEach<DoctorsCasesScreen>(window, batch.touches(kDoctorsAndCases), [](DoctorsCasesScreen* s) { s->refresh(); });
     refreshEach<DashboardScreen>(window, batch.touches(kDashboard), [](DashboardScreen* s) { s->refreshInPlace(); });
+    refreshEach<RecallsTab>(window, batch.touches(kRecalls), [](RecallsTab* t) { t->refresh(); });
     refreshEach<InventoryScreen>(window, batch.touches(kStock), [](InventoryScreen* s) {
         s->itemsTab()->refresh();
         s->movesTab()->refresh();

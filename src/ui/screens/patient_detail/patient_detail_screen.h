@@ -1,5 +1,5 @@
 #pragma once
-// A patient's file, "ملف المريض": a full page over the shell with the patient's header and seven
+// A patient's file, "ملف المريض": a full page over the shell with the patient's header and eight
 // tabs. reload() starts a new generation after a change: the header and every tab read their data
 // again in the widgets already on screen. They are never rebuilt under a dialog opened from one of
 // them, which returns into the widget that opened it once the user closes it.

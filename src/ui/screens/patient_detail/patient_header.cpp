@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/ai_assistant_screen.h"
+#include "ui/screens/appointments/appointment_text.h"
 #include "ui/theme/app_theme.h"
 
 #include <QHBoxLayout>
@@ -58,6 +59,7 @@ PatientHeader::PatientHeader(ClinicRepo& repo, qint64 patientId, const Row& pati
                        text(patient, QStringLiteral("phone")));
     doctor_ = label(QStringLiteral("patientDoctor"), AppTheme::font(14), colors::onSurface, this);
     plan_ = label(QStringLiteral("patientPlan"), AppTheme::font(14), colors::onSurface, this);
+    appointment_ = label(QStringLiteral("patientNextAppointment"), AppTheme::font(14, QFont::Medium), colors::primary, this);
 
     auto* identity = new QVBoxLayout;
     identity->setSpacing(2);
@@ -66,6 +68,7 @@ PatientHeader::PatientHeader(ClinicRepo& repo, qint64 patientId, const Row& pati
     identity->addSpacing(4);
     identity->addWidget(doctor_);
     identity->addWidget(plan_);
+    identity->addWidget(appointment_);
 
     QLabel* balanceCaption = label(QStringLiteral("balanceCaption"), AppTheme::font(13), colors::muted, this);
     balanceCaption->setText(QStringLiteral("الرصيد"));
@@ -113,6 +116,14 @@ QString PatientHeader::doctorText(const Row& patient, const Row& currentPlan)
     return doctor.isEmpty() ? QStringLiteral("غير محدد") : doctor;
 }
 
+QString PatientHeader::nextAppointmentText(const Row& appointment)
+{
+    if (appointment.isEmpty())
+        return {};
+    return QStringLiteral("الموعد القادم: ") + appointmentWhenText(appointment) + QStringLiteral(" • الطبيب: ") +
+           orDash(text(appointment, QStringLiteral("doctor_name")));
+}
+
 bool PatientHeader::balanceOwed() const
 {
     // Judged on the two decimals shown, so a rounding remainder never paints "0.00" as owed.
@@ -125,10 +136,12 @@ void PatientHeader::load()
         balance_ = repo_.patientBalance(patientId_);
         const Rows plans = repo_.listCases(patientId_);
         currentPlan_ = plans.isEmpty() ? Row() : plans.first();
+        nextAppointment_ = repo_.nextAppointment(patientId_);
     } catch (const std::exception&) {
-        // A failed read leaves the header as first drawn: balance 0 and no plan line.
+        // A failed read leaves the header as first drawn: balance 0, no plan and no appointment.
         balance_ = 0;
         currentPlan_.clear();
+        nextAppointment_.clear();
     }
     draw();
 }
@@ -139,6 +152,8 @@ void PatientHeader::draw()
     const QString planTitle = text(currentPlan_, QStringLiteral("title")).trimmed();
     plan_->setText(QStringLiteral("خطة العلاج: ") + planTitle);
     plan_->setVisible(!planTitle.isEmpty());
+    appointment_->setText(nextAppointmentText(nextAppointment_));
+    appointment_->setVisible(!nextAppointment_.isEmpty());
     balanceLabel_->setText(moneyText(balance_));
     balanceLabel_->setStyleSheet(
         QStringLiteral("color: %1;").arg(QColor(balanceOwed() ? colors::orange : colors::onSurface).name()));

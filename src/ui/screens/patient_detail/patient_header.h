@@ -1,7 +1,8 @@
 #pragma once
-// The top of a patient's file: avatar, name, file number and phone, treating doctor and current
-// treatment plan, and the balance with the assistant's button at the far end. It is drawn at once
-// from the patient row and drawn again when the balance and the patient's plans have been read.
+// The top of a patient's file: avatar, name, file number and phone, treating doctor, current
+// treatment plan and next appointment, and the balance with the assistant's button at the far
+// end. It is drawn at once from the patient row and drawn again when the balance, the patient's
+// plans and next appointment have been read.
 
 #include "core/db/sql.h"
 
@@ -23,6 +24,8 @@ public:
     static QString avatarText(const QString& name);
     // The treating doctor's name: the patient's doctor, else the current plan's, else "غير محدد".
     static QString doctorText(const Row& patient, const Row& currentPlan);
+    // "الموعد القادم: day date • from–to • الطبيب: name"; empty without an appointment.
+    static QString nextAppointmentText(const Row& appointment);
 
     double balance() const { return balance_; }
     // True when the balance is drawn in the accent colour (the patient owes the clinic).
@@ -37,9 +40,11 @@ private:
     const Row patient_;
     double balance_ = 0;
     Row currentPlan_;   // the patient's first plan in list order; empty until read or without plans
+    Row nextAppointment_;   // empty until read or without one
 
     QLabel* doctor_;
     QLabel* plan_;
+    QLabel* appointment_;
     QLabel* balanceLabel_;
     QPushButton* assistant_;
 };

@@ -1,5 +1,6 @@
 #include "ui/screens/patient_detail/patient_tabs.h"
 
+#include "ui/screens/patient_detail/appointments_tab.h"
 #include "ui/screens/patient_detail/attachments_tab.h"
 #include "ui/screens/patient_detail/invoices_tab.h"
 #include "ui/screens/patient_detail/labs_tab.h"
@@ -27,6 +28,7 @@ const QList<PatientTab>& patientTabs()
         {QStringLiteral("فواتير"), tab<InvoicesTab>},
         {QStringLiteral("قبض"), tab<ReceiptsTab>},
         {QStringLiteral("جلسات"), tab<VisitsTab>},
+        {QStringLiteral("المواعيد"), tab<AppointmentsTab>},
         {QStringLiteral("مرفقات"), tab<AttachmentsTab>},
         {QStringLiteral("معمل"), tab<LabsTab>},
         {QStringLiteral("كشف حساب"), tab<StatementTab>},

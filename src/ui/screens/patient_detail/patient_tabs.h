@@ -1,5 +1,5 @@
 #pragma once
-// The seven tabs of a patient's file in their order, each with the factory of its page. A tab is
+// The eight tabs of a patient's file in their order, each with the factory of its page. A tab is
 // given the repository, the patient id and the file's reload callback, which it calls after a
 // change of its own succeeded so that the header and every tab are read again.
 
