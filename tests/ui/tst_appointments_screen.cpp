@@ -15,6 +15,7 @@
 #include "ui/screens/appointments/appointments_screen.h"
 #include "ui/screens/appointments/book_grid.h"
 #include "ui/screens/appointments/book_view.h"
+#include "ui/screens/appointments/recalls_tab.h"
 #include "ui/screens/patient_choice.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
@@ -398,6 +399,11 @@ private Q_SLOTS:
         // The first column is at the start edge: on the right.
         QVERIFY(book.grid()->slotVisualRect(0, 0).left() > book.grid()->slotVisualRect(1, 0).left());
         screenshot(&book.stack, QStringLiteral("appointments-week"));
+
+        // The third tab is the recall list.
+        book.screen->appBar()->tabBar()->setCurrentIndex(2);
+        QTRY_VERIFY(book.screen->recalls()->isVisible());
+        QVERIFY(!book.grid()->isVisible());
     }
 
     // A busy day: blocks side by side in right-to-left order, each status in its colour.

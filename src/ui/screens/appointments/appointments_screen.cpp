@@ -4,6 +4,7 @@
 #include "ui/print/print_documents.h"
 #include "ui/screens/appointments/appointment_dialog.h"
 #include "ui/screens/appointments/book_view.h"
+#include "ui/screens/appointments/recalls_tab.h"
 #include "ui/widgets/app_bar.h"
 
 #include <QPushButton>
@@ -24,14 +25,14 @@ AppointmentsScreen::AppointmentsScreen(ClinicRepo& repo, QWidget* parent)
 {
     setObjectName(QStringLiteral("appointmentsScreen"));
     book_ = new BookView(repo_, pages_);
+    recalls_ = new RecallsTab(repo_, pages_);
     pages_->addWidget(book_);
-    // TODO: the recall list (RecallsTab) joins as the third tab once it is on this branch.
+    pages_->addWidget(recalls_);
     setBody(pages_);
 
-    QToolButton* print = appBar()->addIconButton(QStringLiteral("print"), QStringLiteral("طباعة مواعيد اليوم"),
-                                                 QStringLiteral("printDayButton"));
-    connect(print, &QToolButton::clicked, this, &AppointmentsScreen::printDay);
-    QTabBar* tabs = appBar()->setTabs({QStringLiteral("عرض اليوم"), QStringLiteral("عرض الأسبوع")});
+    printDay_ = appBar()->addIconButton(QStringLiteral("print"), QStringLiteral("طباعة مواعيد اليوم"), QStringLiteral("printDayButton"));
+    connect(printDay_, &QToolButton::clicked, this, &AppointmentsScreen::printDay);
+    QTabBar* tabs = appBar()->setTabs({QStringLiteral("عرض اليوم"), QStringLiteral("عرض الأسبوع"), QStringLiteral("المتابعة")});
     tabs->setObjectName(QStringLiteral("bookTabs"));
     connect(tabs, &QTabBar::currentChanged, this, &AppointmentsScreen::showTab);
 
@@ -46,18 +47,23 @@ void AppointmentsScreen::showTab(int index)
     if (index == DayTab || index == WeekTab) {
         pages_->setCurrentWidget(book_);
         book_->setMode(index == DayTab ? BookView::Mode::Day : BookView::Mode::Week);
+    } else if (index == FollowUpTab) {
+        pages_->setCurrentWidget(recalls_);
     }
+    // The day's list prints from the book; the recall list has its own print and export.
+    printDay_->setVisible(index != FollowUpTab);
 }
 
 void AppointmentsScreen::refreshInPlace()
 {
     book_->refresh();
+    recalls_->refresh();
 }
 
 void AppointmentsScreen::bookFromNextSlot()
 {
     if (AppointmentDialog::create(this, repo_, std::nullopt, QDateTime()))
-        book_->refresh();
+        refreshInPlace();
 }
 
 void AppointmentsScreen::printDay()

@@ -6,11 +6,13 @@
 #include "ui/widgets/page_frame.h"
 
 class QStackedWidget;
+class QToolButton;
 
 namespace clinic {
 
 class BookView;
 class ClinicRepo;
+class RecallsTab;
 
 class AppointmentsScreen : public PageFrame {
     Q_OBJECT
@@ -18,6 +20,7 @@ public:
     explicit AppointmentsScreen(ClinicRepo& repo, QWidget* parent = nullptr);
 
     BookView* book() const { return book_; }
+    RecallsTab* recalls() const { return recalls_; }
 
     // The tab shown: 0 the day, 1 the week, 2 the recalls.
     void showTab(int index);
@@ -33,6 +36,8 @@ private:
     ClinicRepo& repo_;
     QStackedWidget* pages_;
     BookView* book_;
+    RecallsTab* recalls_;
+    QToolButton* printDay_;
 };
 
 } // namespace clinic
