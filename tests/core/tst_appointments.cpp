@@ -17,6 +17,7 @@
 #include <thread>
 
 using namespace clinic;
+using clinic::test::failureOf;
 
 Q_DECLARE_METATYPE(FailureKind)
 
@@ -32,16 +33,6 @@ QDateTime at(const QString& dayAndTime)
 QDateTime onDay(const QString& time)
 {
     return at(kDay + QLatin1Char(' ') + time);
-}
-
-FailureKind failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ClinicError& error) {
-        return error.kind();
-    }
-    return FailureKind::Other;
 }
 
 // The appointment a refused booking names; empty when the booking went through.

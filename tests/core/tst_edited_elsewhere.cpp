@@ -15,6 +15,7 @@
 #include <thread>
 
 using namespace clinic;
+using clinic::test::failureOf;
 
 namespace {
 enum class Kind { Patient, Plan, Lab, Supplier, ClinicProfile, AccountState, AccountPassword };
@@ -112,16 +113,6 @@ struct Fixture : test::BillingFixture {
     qint64 supplierId = 0;
     qint64 clerkId = 0;
 };
-
-FailureKind failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ClinicError& error) {
-        return error.kind();
-    }
-    return FailureKind::Other;
-}
 
 void addKinds()
 {

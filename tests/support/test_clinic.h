@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace clinic::test {
@@ -72,6 +73,17 @@ public:
 private:
     QString name_;
 };
+
+// The kind of failure an action ends in; Other when it succeeds (or fails outside the store).
+inline FailureKind failureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ClinicError& error) {
+        return error.kind();
+    }
+    return FailureKind::Other;
+}
 
 // SHA-256 of a file's bytes (empty when it cannot be read): a file left untouched keeps it.
 QByteArray fileHash(const QString& path);

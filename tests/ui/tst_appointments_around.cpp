@@ -4,6 +4,7 @@
 // card counts the day's appointments by status.
 
 #include "support/billing_fixture.h"
+#include "page_driver.h"
 #include "modal_driver.h"
 #include "screenshot.h"
 #include "widget_driver.h"
@@ -35,26 +36,6 @@ using namespace clinic;
 using namespace clinic::test;
 
 namespace {
-
-// What a rich-text label shows, as plain text.
-QString shownText(const QLabel* label)
-{
-    QTextDocument document;
-    document.setHtml(label->text());
-    return document.toPlainText();
-}
-
-// A page shown as the top of a 1280×800 navigation stack over a placeholder opener.
-struct Pages {
-    explicit Pages(QWidget* page)
-    {
-        stack.resize(1280, 800);
-        stack.push(new QWidget);
-        stack.push(page);
-        stack.show();
-    }
-    NavigationStack stack;
-};
 
 QDateTime at(const QDate& day, int hour, int minute = 0)
 {

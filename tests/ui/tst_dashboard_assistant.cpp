@@ -2,6 +2,7 @@
 // assistant's opening, chips, sending and its failures, and the three ways in.
 
 #include "support/test_clinic.h"
+#include "page_driver.h"
 #include "widget_driver.h"
 
 #include "app/startup.h"
@@ -27,29 +28,6 @@ using namespace clinic;
 using namespace clinic::test;
 
 namespace {
-
-// What a rich-text label shows, as plain text.
-QString shownText(const QLabel* label)
-{
-    QTextDocument document;
-    document.setHtml(label->text());
-    return document.toPlainText();
-}
-
-// A page shown as the top of a 1280×800 navigation stack over a placeholder opener.
-struct Pages {
-    explicit Pages(QWidget* page)
-    {
-        stack.resize(1280, 800);
-        stack.push(new QWidget);
-        stack.push(page);
-        stack.show();
-    }
-    template <typename Screen>
-    Screen* top() const { return qobject_cast<Screen*>(stack.top()); }
-
-    NavigationStack stack;
-};
 
 // One patient owing 300, one outstanding lab order of 100 against payments of 500, one item
 // below its minimum.

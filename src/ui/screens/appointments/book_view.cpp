@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/appointments/appointment_dialog.h"
+#include "ui/screens/appointments/appointment_text.h"
 #include "ui/screens/appointments/block_actions.h"
 #include "ui/screens/appointments/book_grid.h"
 #include "ui/theme/app_theme.h"
@@ -49,11 +50,6 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent)
     layout->addWidget(caption);
     layout->addWidget(control);
     return row;
-}
-
-QString dayText(const QDate& day)
-{
-    return weekdayName(day) + QLatin1Char(' ') + isolatedLtr(day.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 } // namespace
@@ -150,7 +146,7 @@ void BookView::showBarOfMode()
     next_->setToolTip(day ? QStringLiteral("اليوم التالي") : QStringLiteral("الأسبوع التالي"));
     next_->setAccessibleName(next_->toolTip());
     if (day) {
-        title_->setText(dayText(date_));
+        title_->setText(appointmentDayText(date_));
     } else {
         const QDate first = clinicWeekStart(date_);
         title_->setText(QStringLiteral("الأسبوع من %1 إلى %2")
