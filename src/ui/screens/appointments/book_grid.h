@@ -24,7 +24,7 @@ public:
     static constexpr int kGutterWidth = 64;
     static constexpr int kHeaderHeight = 52;
     static constexpr int kSlotHeight = 30;
-    static constexpr int kMinColumnWidth = 150;
+    static constexpr int kMinColumnWidth = 120;
 
     explicit BookGrid(QWidget* parent = nullptr);
 

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,7 +106,7 @@ void BookView::buildBar()
 {
     previous_ = barButton(QStringLiteral("chevron_right"), QStringLiteral("السابق"), QStringLiteral("previousButton"), this);
     next_ = barButton(QStringLiteral("chevron_left"), QStringLiteral("التالي"), QStringLiteral("nextButton"), this);
-    today_ = new QToolButton(this);
+    today_ = new QPushButton(this);
     today_->setObjectName(QStringLiteral("todayButton"));
     today_->setText(QStringLiteral("اليوم"));
     today_->setAccessibleName(QStringLiteral("اليوم"));
@@ -130,7 +131,7 @@ void BookView::buildBar()
 
     connect(previous_, &QToolButton::clicked, this, [this] { step(-1); });
     connect(next_, &QToolButton::clicked, this, [this] { step(1); });
-    connect(today_, &QToolButton::clicked, this, [this] { setDate(QDate::currentDate()); });
+    connect(today_, &QPushButton::clicked, this, [this] { setDate(QDate::currentDate()); });
     connect(picker_, &QDateEdit::dateChanged, this, &BookView::setDate);
     connect(allDoctors_, &SwitchButton::toggled, this, [this] { showRows(true); });
     connect(doctor_, &QComboBox::activated, this, [this](int index) { setWeekDoctor(doctor_->itemData(index).toLongLong()); });

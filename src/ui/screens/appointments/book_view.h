@@ -15,6 +15,7 @@
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace clinic {
@@ -81,7 +82,7 @@ private:
 
     QToolButton* previous_;
     QToolButton* next_;
-    QToolButton* today_;
+    QPushButton* today_;
     QDateEdit* picker_;
     QLabel* title_;
     QWidget* allDoctorsRow_;
