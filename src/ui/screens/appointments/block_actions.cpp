@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/appointments/appointment_dialog.h"
+#include "ui/screens/appointments/book_layout.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/screens/patient_detail/plan_editors.h"
 #include "ui/screens/patient_detail/treatment_plan_chooser.h"
@@ -41,8 +42,8 @@ QMenu* BlockActions::menuFor(const Row& appointment)
     menu->setObjectName(QStringLiteral("appointmentMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // Each entry acts once the menu has closed: a dialog never opens inside the menu's click.
-    const auto addEntry = [&](const QString& icon, const QString& label, const QString& name, auto action) {
-        QAction* entry = menu->addAction(AppTheme::icon(icon), label);
+    const auto addEntry = [&](const QIcon& icon, const QString& label, const QString& name, auto action) {
+        QAction* entry = menu->addAction(icon, label);
         entry->setObjectName(name);
         connect(entry, &QAction::triggered, this, action, Qt::QueuedConnection);
         return entry;
@@ -51,19 +52,21 @@ QMenu* BlockActions::menuFor(const Row& appointment)
     for (const QString& word : words::appointmentStatuses()) {
         if (word == words::kCancelled)
             continue;   // "إلغاء الموعد" below, with its question
-        QAction* entry = addEntry(QStringLiteral("circle"), word, statusActionName(word),
+        // The status's own colour, and a tick on the one it has now.
+        const QString dot = word == status ? QStringLiteral("check_circle") : QStringLiteral("circle");
+        QAction* entry = addEntry(AppTheme::icon(dot, statusColor(word)), word, statusActionName(word),
                                   [this, appointment, word] { setStatus(appointment, word); });
         entry->setCheckable(true);
         entry->setChecked(word == status);
     }
     menu->addSeparator();
-    addEntry(QStringLiteral("play_circle"), QStringLiteral("بدء الجلسة"), QStringLiteral("startVisitAction"),
+    addEntry(AppTheme::icon(QStringLiteral("play_circle")), QStringLiteral("بدء الجلسة"), QStringLiteral("startVisitAction"),
              [this, appointment] { startVisit(appointment); });
-    addEntry(QStringLiteral("folder_shared"), QStringLiteral("فتح الملف"), QStringLiteral("openFileAction"),
+    addEntry(AppTheme::icon(QStringLiteral("folder_shared")), QStringLiteral("فتح الملف"), QStringLiteral("openFileAction"),
              [this, appointment] { openFile(appointment); });
-    addEntry(QStringLiteral("edit"), QStringLiteral("تعديل"), QStringLiteral("editAppointmentAction"),
+    addEntry(AppTheme::icon(QStringLiteral("edit")), QStringLiteral("تعديل"), QStringLiteral("editAppointmentAction"),
              [this, id = idOf(appointment)] { edit(id); });
-    QAction* cancelEntry = addEntry(QStringLiteral("event_busy"), QStringLiteral("إلغاء الموعد"),
+    QAction* cancelEntry = addEntry(AppTheme::icon(QStringLiteral("event_busy")), QStringLiteral("إلغاء الموعد"),
                                     QStringLiteral("cancelAppointmentAction"), [this, appointment] { cancel(appointment); });
     cancelEntry->setEnabled(status != words::kCancelled);
     return menu;
