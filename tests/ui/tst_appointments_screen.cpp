@@ -446,9 +446,9 @@ private Q_SLOTS:
 
         const print::PrintedDocument doc = print::appointmentDayDocument(c.clinic.repo(), bookDay());
         const QList<QStringList> expected{
-            {QStringLiteral("د. كريم (1)")},
+            {nameWithCode(QStringLiteral("د. كريم"), QStringLiteral("1"))},
             {QStringLiteral("10:00 - 10:30"), QStringLiteral("علي"), QStringLiteral("0553"), QStringLiteral("-")},
-            {QStringLiteral("د. هدى (2)")},
+            {nameWithCode(QStringLiteral("د. هدى"), QStringLiteral("2"))},
             {QStringLiteral("09:00 - 09:30"), QStringLiteral("سامي"), QStringLiteral("0551"), QStringLiteral("كشف")},
             {QStringLiteral("11:00 - 11:30"), QStringLiteral("منى"), QStringLiteral("0552"), QStringLiteral("حشوة")},
         };

@@ -198,7 +198,8 @@ PrintedDocument appointmentDayDocument(ClinicRepo& repo, const QDate& day)
     }
     for (auto doctor = byDoctor.cbegin(); doctor != byDoctor.cend(); ++doctor) {
         doc.groupHeadings.append(doc.rows.size());
-        doc.rows.append({QStringLiteral("%1 (%2)").arg(doctor.key()).arg(doctor.value().size())});
+        // "name (count)" kept in right-to-left order inside the left-to-right table cell.
+        doc.rows.append({nameWithCode(doctor.key(), QString::number(doctor.value().size()))});
         doc.rows.append(doctor.value());
     }
     doc.details = {{QStringLiteral("اليوم"), date},
