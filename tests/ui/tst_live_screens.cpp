@@ -66,6 +66,26 @@ void clickTab(QTabWidget* tabs, const QString& label)
     }
 }
 
+// Another workstation's window: its screens read again as the listener hears the clinic's writes.
+struct FollowingWindow {
+    FollowingWindow(const ServerTarget& server, QSize size) : changes(server), listening(&changes, &ChangeListener::listening)
+    {
+        window.resize(size);
+        QObject::connect(&changes, &ChangeListener::changed, &window,
+                         [this](const ChangeBatch& batch) { refreshScreensConcerned(&window, batch); });
+    }
+    // Shows the window once the listener hears the server.
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window) && listening.wait(10000);
+    }
+
+    QWidget window;
+    ChangeListener changes;
+    QSignalSpy listening;
+};
+
 } // namespace
 
 class TestLiveScreens : public QObject {
@@ -90,19 +110,11 @@ private Q_SLOTS:
         const QString connection = QStringLiteral("doctor-workstation");
         {
             ClinicRepo doctor(reception.clinic.appDb().server().open(connection));
-            QWidget window;
-            window.resize(1100, 720);
-            auto* layout = new QVBoxLayout(&window);
+            FollowingWindow following(reception.clinic.appDb().server(), QSize(1100, 720));
+            auto* layout = new QVBoxLayout(&following.window);
             auto* file = new PatientDetailScreen(doctor, reception.patientId);
             layout->addWidget(file);
-            ChangeListener changes(reception.clinic.appDb().server());
-            connect(&changes, &ChangeListener::changed, &window, [&window](const ChangeBatch& batch) {
-                refreshScreensConcerned(&window, batch);
-            });
-            QSignalSpy listening(&changes, &ChangeListener::listening);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QVERIFY(listening.wait(10000));
+            QVERIFY(following.show());
             QTRY_VERIFY(file->tabs());
 
             clickTab(file->tabs(), QStringLiteral("قبض"));
@@ -123,7 +135,7 @@ private Q_SLOTS:
             QTRY_COMPARE(list->model()->rowCount(), 41);
             QCOMPARE(file->tabs()->currentIndex(), receiptsTab);
             QCOMPARE(view->verticalScrollBar()->value(), scrolled);
-            test::screenshot(&window, QStringLiteral("patient_file_followed"));
+            test::screenshot(&following.window, QStringLiteral("patient_file_followed"));
         }
         closeConnection(connection);
     }
@@ -139,23 +151,15 @@ private Q_SLOTS:
         const QString connection = QStringLiteral("doctor-workstation");
         {
             ClinicRepo doctor(reception.clinic.appDb().server().open(connection));
-            QWidget window;
-            window.resize(1280, 800);
-            auto* layout = new QHBoxLayout(&window);
+            FollowingWindow following(reception.clinic.appDb().server(), QSize(1280, 800));
+            auto* layout = new QHBoxLayout(&following.window);
             auto* file = new PatientDetailScreen(doctor, reception.patientId);
             auto* dashboard = new DashboardScreen(doctor);
             auto* recalls = new RecallsTab(doctor);
             layout->addWidget(file);
             layout->addWidget(dashboard);
             layout->addWidget(recalls);
-            ChangeListener changes(reception.clinic.appDb().server());
-            connect(&changes, &ChangeListener::changed, &window, [&window](const ChangeBatch& batch) {
-                refreshScreensConcerned(&window, batch);
-            });
-            QSignalSpy listening(&changes, &ChangeListener::listening);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QVERIFY(listening.wait(10000));
+            QVERIFY(following.show());
             QTRY_VERIFY(file->tabs());
             QTRY_COMPARE(recalls->list()->model()->rowCount(), 1);
             QTRY_VERIFY(!dashboard->isLoading());
