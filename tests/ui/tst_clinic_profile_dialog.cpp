@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QApplication>
 #include <QTimeEdit>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace clinic;
@@ -36,6 +38,15 @@ void setHour(QWidget* dialog, const QString& name, int hour)
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 4, edit->height() / 2));
     for (int step = 0; step < 24 && edit->time().hour() != hour; ++step)
         QTest::keyClick(edit, edit->time().hour() < hour ? Qt::Key_Up : Qt::Key_Down);
+}
+
+// Turns the mouse wheel one notch up over the middle of `field`.
+void turnWheelOver(QWidget* field)
+{
+    const QPointF at = field->rect().center();
+    QWheelEvent wheel(at, field->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(field, &wheel);
 }
 
 } // namespace
@@ -143,6 +154,32 @@ private Q_SLOTS:
         QVERIFY(!ClinicProfileDialog::edit(&window, clinic.repo()));
         QVERIFY(!sundayOpen);
         QVERIFY(!clinic.repo().clinicProfile().workingHours.day(Qt::Sunday).open);
+    }
+
+    // Scrolling the form with the wheel over a time leaves the time as it was; once the person
+    // has clicked into it, the wheel changes it.
+    void wheelScrollsPastTheHours()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        QTime passedOver;
+        QTime chosen;
+        test::ModalDriver driver;
+        driver.whenOpens(QStringLiteral("clinicProfileDialog"), [&](QDialog* dialog) {
+            auto* closes = test::child<QTimeEdit>(dialog, QStringLiteral("sundayClosesEdit"));
+            turnWheelOver(closes);
+            passedOver = closes->time();
+            QTest::mouseClick(closes, Qt::LeftButton, {}, QPoint(closes->width() / 4, closes->height() / 2));
+            turnWheelOver(closes);
+            chosen = closes->time();
+            dialog->reject();
+        });
+        QVERIFY(!ClinicProfileDialog::edit(&window, clinic.repo()));
+        QCOMPARE(passedOver, QTime(21, 0));
+        QVERIFY(chosen != QTime(21, 0));
     }
 
     void othersOnlyReadIt()

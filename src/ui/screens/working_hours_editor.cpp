@@ -2,6 +2,7 @@
 
 #include "ui/screens/appointments/book_layout.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/date_time_fields.h"
 #include "ui/widgets/switch_button.h"
 
 #include <QComboBox>
@@ -25,13 +26,7 @@ QString dayKey(Qt::DayOfWeek day)
 
 QTimeEdit* timeEdit(const QString& objectName, const QString& accessibleName, QWidget* parent)
 {
-    auto* edit = new QTimeEdit(parent);
-    edit->setObjectName(objectName);
-    edit->setAccessibleName(accessibleName);
-    // Times read left to right, hours first, in a right-to-left window too. The direction comes
-    // before the format: a format set in a right-to-left field lays its sections out reversed.
-    edit->setLayoutDirection(Qt::LeftToRight);
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    auto* edit = newTimeField(accessibleName, objectName, parent);
     edit->setAlignment(Qt::AlignCenter);
     edit->setMinimumWidth(96);
     return edit;
@@ -82,6 +77,7 @@ WorkingHoursEditor::WorkingHoursEditor(QWidget* parent) : QWidget(parent)
     grid->setColumnStretch(4, 1);
 
     slot_ = new QComboBox(this);
+    keepWheelForScrolling(slot_);
     slot_->setObjectName(QStringLiteral("slotMinutesCombo"));
     slot_->setAccessibleName(QStringLiteral("مدة الفترة في جدول المواعيد"));
     for (int minutes : kSlotChoices)

@@ -6,11 +6,11 @@
 #include "ui/screens/doctor_choice.h"
 #include "ui/screens/patient_choice.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/date_time_fields.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace clinic {
@@ -56,30 +55,6 @@ QString planEntry(const Row& plan)
 
 } // namespace
 
-QDateEdit* newDateField(const QDate& date, const QString& accessibleName, const QString& objectName, QWidget* parent)
-{
-    auto* field = new QDateEdit(parent);
-    field->setObjectName(objectName);
-    field->setAccessibleName(accessibleName);
-    // Before the format: Qt orders the format's parts by the direction the field has then.
-    field->setLayoutDirection(Qt::LeftToRight);
-    field->setCalendarPopup(true);
-    field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    field->setDate(date);
-    // The calendar that drops from it is the clinic's, right to left, its arrows named.
-    QCalendarWidget* calendar = field->calendarWidget();
-    calendar->setLayoutDirection(Qt::RightToLeft);
-    const std::pair<const char*, QString> arrows[] = {{"qt_calendar_prevmonth", QStringLiteral("الشهر السابق")},
-                                                      {"qt_calendar_nextmonth", QStringLiteral("الشهر التالي")}};
-    for (const auto& [name, label] : arrows) {
-        if (auto* arrow = calendar->findChild<QToolButton*>(QLatin1String(name))) {
-            arrow->setToolTip(label);
-            arrow->setAccessibleName(label);
-        }
-    }
-    return field;
-}
-
 bool confirmOutsideHours(QWidget* parent, ClinicRepo& repo, const QDateTime& start, int minutes)
 {
     if (!repo.bookingOutsideHours(start, minutes))
@@ -108,6 +83,7 @@ AppointmentDialog::AppointmentDialog(ClinicRepo& repo, const Preset& preset, QWi
 
     date_ = newDateField(QDate::currentDate(), QStringLiteral("التاريخ"), QStringLiteral("appointmentDateField"), this);
     time_ = new QComboBox(this);
+    keepWheelForScrolling(time_);
     time_->setObjectName(QStringLiteral("appointmentTimeField"));
     time_->setAccessibleName(QStringLiteral("الوقت"));
     time_->setEditable(true);
@@ -116,6 +92,7 @@ AppointmentDialog::AppointmentDialog(ClinicRepo& repo, const Preset& preset, QWi
     time_->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-2]?\\d:[0-5]\\d")), time_));
     time_->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     duration_ = new QSpinBox(this);
+    keepWheelForScrolling(duration_);
     duration_->setObjectName(QStringLiteral("appointmentDurationField"));
     duration_->setAccessibleName(QStringLiteral("المدة"));
     duration_->setRange(5, kLongestMinutes);
@@ -123,6 +100,7 @@ AppointmentDialog::AppointmentDialog(ClinicRepo& repo, const Preset& preset, QWi
     duration_->setSuffix(QStringLiteral(" دقيقة"));
     duration_->setValue(hours_.slotMinutes);
     plan_ = new QComboBox(this);
+    keepWheelForScrolling(plan_);
     plan_->setObjectName(QStringLiteral("appointmentPlanField"));
     plan_->setAccessibleName(QStringLiteral("خطة العلاج"));
     // Captioned above as the drop-down beside it is, so that the two stand level.

@@ -75,10 +75,6 @@ private:
     QPushButton* save_;
 };
 
-// A date field with its calendar: the date reads left to right, "2026-12-19", as every date of
-// the clinic does (in a right-to-left field Qt would turn its parts round).
-QDateEdit* newDateField(const QDate& date, const QString& accessibleName, const QString& objectName, QWidget* parent);
-
 // Whether a booking of `minutes` from `start` may go ahead: at once within the clinic's working
 // hours, otherwise when the person confirms it over `parent`. A failed read of the hours throws.
 bool confirmOutsideHours(QWidget* parent, ClinicRepo& repo, const QDateTime& start, int minutes);

@@ -7,6 +7,7 @@
 #include "ui/screens/appointments/block_actions.h"
 #include "ui/screens/appointments/book_grid.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/date_time_fields.h"
 #include "ui/widgets/linear_progress.h"
 #include "ui/widgets/read_when_shown.h"
 #include "ui/widgets/snackbar.h"
