@@ -1,6 +1,5 @@
 #include "ui/widgets/date_time_fields.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QTimeEdit>
@@ -21,7 +20,8 @@ protected:
     {
         if (event->type() != QEvent::Wheel)
             return QObject::eventFilter(watched, event);
-        const QWidget* focused = QApplication::focusWidget();
+        // The window's own focus: it holds the field chosen even while another window is active.
+        const QWidget* focused = field_->window()->focusWidget();
         if (focused == field_ || field_->isAncestorOf(focused))
             return false;
         // Ignored and filtered: the field never sees it, its parents do.
