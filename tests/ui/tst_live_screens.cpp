@@ -78,7 +78,8 @@ struct FollowingWindow {
     bool show()
     {
         window.show();
-        return QTest::qWaitForWindowExposed(&window) && listening.wait(10000);
+        // The listener may have been heard while the window was being shown.
+        return QTest::qWaitForWindowExposed(&window) && (!listening.isEmpty() || listening.wait(10000));
     }
 
     QWidget window;
