@@ -34,6 +34,48 @@ inline bool planItemStillToCarryOut(const QString& status)
     return word != kCancelled && word != kItemDone && !word.contains(kItemCarriedOut);
 }
 
+// The word the plan synchronisation merges into the status of an item an invoice bills
+// ("مفوتر", "منفذ ومفوتر", "مرسل للمعمل ومفوتر", "منفذ / مفوتر").
+inline const QString kItemBilled = QStringLiteral("مفوتر");
+
+// The group a plan item's status word falls in, for pictures of the plan (one colour each),
+// in the order a legend lists them.
+enum class PlanItemGroup { Planned, InProgress, Performed, Billed, Cancelled };
+inline QList<PlanItemGroup> planItemGroups()
+{
+    return {PlanItemGroup::Planned, PlanItemGroup::InProgress, PlanItemGroup::Performed, PlanItemGroup::Billed,
+            PlanItemGroup::Cancelled};
+}
+// Cancelled is the word itself; a status that holds the billed word is billed (whether or not
+// the work was carried out too); one that holds the carried-out word, or "منجز" set by hand, is
+// performed; "قيد التنفيذ" is in progress. Anything else, blank or a word the clinic typed
+// itself, is planned: like planItemStillToCarryOut, an unknown word counts as work still to do.
+inline PlanItemGroup planItemGroup(const QString& status)
+{
+    const QString word = status.trimmed();
+    if (word == kCancelled)
+        return PlanItemGroup::Cancelled;
+    if (word.contains(kItemBilled))
+        return PlanItemGroup::Billed;
+    if (word == kItemDone || word.contains(kItemCarriedOut))
+        return PlanItemGroup::Performed;
+    if (word == kItemInProgress)
+        return PlanItemGroup::InProgress;
+    return PlanItemGroup::Planned;
+}
+// The group's name in a legend.
+inline QString planItemGroupName(PlanItemGroup group)
+{
+    switch (group) {
+    case PlanItemGroup::Planned: return kItemPlanned;
+    case PlanItemGroup::InProgress: return kItemInProgress;
+    case PlanItemGroup::Performed: return kItemCarriedOut;
+    case PlanItemGroup::Billed: return kItemBilled;
+    case PlanItemGroup::Cancelled: return kCancelled;
+    }
+    return kItemPlanned;
+}
+
 // Lab order status, in the order the status sheet offers them.
 inline const QString kOrderSent = QStringLiteral("مرسل");
 inline const QString kOrderReceived = QStringLiteral("مستلم");

@@ -189,10 +189,9 @@ ClinicRepo::LineItems ClinicRepo::treatmentPlanItemsStillOpen(qint64 caseId, Pla
 {
     // The words the plan synchronisation merges into a status ("منفذ ومفوتر", "مرسل للمعمل
     // ومفوتر", "منفذ / مفوتر"): a status that holds one has had that work done.
-    static const QString billed = QStringLiteral("مفوتر");
     const Rows items = listTreatmentPlanItems(caseId);
     if (document == PlanDocument::Invoice)
-        return planItemLines(items, [](const QString& status) { return !status.contains(billed); });
+        return planItemLines(items, [](const QString& status) { return !status.contains(words::kItemBilled); });
     return planItemLines(items, words::planItemStillToCarryOut);
 }
 

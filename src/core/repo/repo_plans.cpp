@@ -18,7 +18,7 @@ namespace {
 
 const QString& kPlanned = words::kItemPlanned;
 const QString& kCarriedOut = words::kItemCarriedOut;
-const QString kBilled = QStringLiteral("مفوتر");
+const QString& kBilled = words::kItemBilled;
 const QString kCarriedOutAndBilled = QStringLiteral("منفذ ومفوتر");
 const QString& kCancelled = words::kCancelled;
 const QString kDefaultTitle = QStringLiteral("خطة علاج");

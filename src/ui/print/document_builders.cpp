@@ -3,6 +3,7 @@
 #include "core/format/arabic_words.h"
 #include "core/format/format.h"
 #include "ui/widgets/statement_columns.h"
+#include "ui/widgets/tooth_chart_drawing.h"
 
 #include <QHash>
 #include <QMap>
@@ -141,6 +142,26 @@ std::optional<PrintedDocument> statementDocument(ClinicRepo& repo, qint64 patien
                   {QStringLiteral("إجمالي الدائن"), moneyInRtlText(summary.credit)},
                   {QStringLiteral("الرصيد الختامي"), moneyInRtlText(summary.balance)}};
     return doc;
+}
+
+QList<PrintedFigure> toothChartFigures(const Rows& items)
+{
+    const TeethItems teeth(items);
+    if (teeth.isEmpty())
+        return {};
+    // The chart as the card draws it at a comfortable width; the renderer scales it to the page.
+    constexpr qreal kWidth = 880;
+    const QSizeF size(kWidth, ToothChartDrawing::preferredHeight(kWidth));
+    const auto figure = [&](Dentition dentition, const QString& caption) {
+        return PrintedFigure{caption, size, [teeth, dentition, size](QPainter& painter) {
+                                 ToothChartDrawing(dentition, QRectF(QPointF(0, 0), size))
+                                     .paint(painter, teeth, Qt::RightToLeft);
+                             }};
+    };
+    QList<PrintedFigure> figures{figure(Dentition::Permanent, QStringLiteral("مخطط الأسنان"))};
+    if (teeth.anyOn(Dentition::Deciduous))
+        figures.append(figure(Dentition::Deciduous, QStringLiteral("مخطط الأسنان اللبنية")));
+    return figures;
 }
 
 PrintedDocument recallsDocument(ClinicRepo& repo)

@@ -13,6 +13,9 @@ std::optional<PrintedDocument> receiptDocument(ClinicRepo& repo, qint64 receiptI
 // The patient's whole statement, or the statement of one treatment plan when caseId is given.
 std::optional<PrintedDocument> statementDocument(ClinicRepo& repo, qint64 patientId,
                                                  std::optional<qint64> caseId = std::nullopt);
+// A plan's items on the chart of the teeth: the permanent teeth, and the milk teeth too when an
+// item names one; nothing when no item names a tooth.
+QList<PrintedFigure> toothChartFigures(const Rows& items);
 // The appointments of `day` per doctor (time, patient, phone, reason), cancelled ones left out.
 PrintedDocument appointmentDayDocument(ClinicRepo& repo, const QDate& day);
 // The recall list ("المتابعة") as the clinic's data sets it: whom to call, their phone, doctor,

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <QColor>
+#include <QImage>
+#include <QUrl>
+#include <QtMath>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,6 +27,8 @@ namespace {
 constexpr double kBodyPointSize = 10;
 constexpr double kFooterMm = 12;
 constexpr int kLineHeightPercent = 75;   // band under the body for the page's foot
+// The resolution the layout takes an image's width in; it scales it to the device's own.
+constexpr int kScreenDpi = 96;
 
 QString colorName(QRgb rgb) { return QColor(rgb).name(); }
 
@@ -115,6 +120,45 @@ QString detailsHtml(const PrintedDocument& doc)
     return html + QStringLiteral("</table><p></p>");
 }
 
+QUrl figureUrl(qsizetype index)
+{
+    return QUrl(QStringLiteral("figure:%1").arg(index));
+}
+
+// Each figure under its caption, as an image the renderer made at the page's resolution.
+// `width` is in the document's units, which the layout scales to the device as it does fonts.
+QString figuresHtml(const PrintedDocument& doc, double width)
+{
+    QString html;
+    for (qsizetype i = 0; i < doc.figures.size(); ++i) {
+        const PrintedFigure& figure = doc.figures[i];
+        const double height = width * figure.logicalSize.height() / figure.logicalSize.width();
+        html += QStringLiteral("<p align=\"right\" style=\"font-weight:700; color:%1;\">%2</p>"
+                               "<p align=\"center\"><img src=\"%3\" width=\"%4\" height=\"%5\"/></p><p></p>")
+                    .arg(colorName(colors::primary), escaped(figure.caption), figureUrl(i).toString())
+                    .arg(qRound(width))
+                    .arg(qRound(height));
+    }
+    return html;
+}
+
+// The figures drawn for `device`: `pixelWidth` device pixels across, so that the page shows every
+// line as sharp as its text.
+void addFigures(QTextDocument& text, const PrintedDocument& doc, int pixelWidth)
+{
+    for (qsizetype i = 0; i < doc.figures.size(); ++i) {
+        const PrintedFigure& figure = doc.figures[i];
+        const qreal scale = pixelWidth / figure.logicalSize.width();
+        QImage image(QSize(pixelWidth, qCeil(figure.logicalSize.height() * scale)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        figure.draw(painter);
+        painter.end();
+        text.addResource(QTextDocument::ImageResource, figureUrl(i), image);
+    }
+}
+
 QString linesHtml(const PrintedDocument& doc)
 {
     if (doc.columns.isEmpty())
@@ -189,10 +233,10 @@ QString closingHtml(const PrintedDocument& doc)
     return html;
 }
 
-QString documentHtml(const PrintedDocument& doc)
+QString documentHtml(const PrintedDocument& doc, double figureWidth)
 {
-    return QStringLiteral("<html><body>") + headerHtml(doc) + detailsHtml(doc) + linesHtml(doc)
-           + totalsHtml(doc) + closingHtml(doc) + QStringLiteral("</body></html>");
+    return QStringLiteral("<html><body>") + headerHtml(doc) + detailsHtml(doc) + figuresHtml(doc, figureWidth)
+           + linesHtml(doc) + totalsHtml(doc) + closingHtml(doc) + QStringLiteral("</body></html>");
 }
 
 // The Arabic face's line spacing is generous for tables of figures: every line is drawn at a
@@ -277,7 +321,11 @@ int renderDocument(const PrintedDocument& document, QPagedPaintDevice& device)
     text.setDefaultTextOption(option);
     text.setDocumentMargin(0);
     text.setPageSize(body);
-    text.setHtml(documentHtml(document));
+    // Figures span the body's width less a little: an image as wide as the page would be pushed
+    // to a line of its own by the paragraph's margins.
+    const int figurePixels = qFloor(body.width() * 0.96);
+    addFigures(text, document, figurePixels);
+    text.setHtml(documentHtml(document, figurePixels * double(kScreenDpi) / device.logicalDpiX()));
     tightenLines(text);
     const int pages = qMax(1, text.pageCount());
 

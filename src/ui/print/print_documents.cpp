@@ -151,13 +151,17 @@ void printPatientStatement(QWidget* from, ClinicRepo& repo, qint64 patientId, st
     previewBuilt(from, [&] { return print::statementDocument(repo, patientId, caseId); });
 }
 
-void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId)
+void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId, bool withToothChart)
 {
     previewBuilt(from, [&]() -> std::optional<print::PrintedDocument> {
         const Row plan = repo.getCase(caseId);
         if (plan.isEmpty())
             return std::nullopt;
-        return print::statementDocument(repo, integer(plan, QStringLiteral("patient_id")), caseId);
+        std::optional<print::PrintedDocument> document =
+            print::statementDocument(repo, integer(plan, QStringLiteral("patient_id")), caseId);
+        if (document && withToothChart)
+            document->figures = print::toothChartFigures(repo.listTreatmentPlanItems(caseId));
+        return document;
     });
 }
 

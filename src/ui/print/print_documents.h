@@ -27,8 +27,9 @@ void printReceipt(QWidget* from, ClinicRepo& repo, qint64 receiptId);
 // The statement tab and section (no case), or one plan's statement.
 void printPatientStatement(QWidget* from, ClinicRepo& repo, qint64 patientId,
                            std::optional<qint64> caseId = std::nullopt);
-// The plan's statement dialog: the statement of the plan's patient restricted to the plan.
-void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId);
+// The plan's statement dialog: the statement of the plan's patient restricted to the plan, with
+// the plan's tooth chart when asked.
+void printPlanStatement(QWidget* from, ClinicRepo& repo, qint64 caseId, bool withToothChart = false);
 // The appointment book: the day's list per doctor.
 void printAppointmentDay(QWidget* from, ClinicRepo& repo, const QDate& day);
 // The recall list.

@@ -357,4 +357,16 @@ void AppTheme::prepareDataTable(QTableView* table)
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignVCenter | Qt::AlignLeading);
 }
 
+QColor AppTheme::planItemGroupColor(words::PlanItemGroup group)
+{
+    switch (group) {
+    case words::PlanItemGroup::Planned: return QColor(colors::blue);
+    case words::PlanItemGroup::InProgress: return QColor(colors::orange);
+    case words::PlanItemGroup::Performed: return QColor(colors::green);
+    case words::PlanItemGroup::Billed: return QColor(colors::purple);
+    case words::PlanItemGroup::Cancelled: return QColor(colors::grey);
+    }
+    return QColor(colors::blue);
+}
+
 } // namespace clinic

@@ -3,6 +3,8 @@
 // built from them, and Material Icons glyphs (reached by ligature names such as "dashboard")
 // painted as icons.
 
+#include "core/repo/fixed_words.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -36,6 +38,9 @@ inline constexpr QRgb tint = 0xFFE3EFF1;           // hovered rows, avatar circl
 inline constexpr QRgb green = 0xFF2E7D32;          // paid, received, positive figures
 inline constexpr QRgb orange = 0xFFEF6C00;         // balances due, warnings
 inline constexpr QRgb red = 0xFFC62828;            // errors, refused or cancelled records
+inline constexpr QRgb blue = 0xFF1E88E5;           // plan items still planned
+inline constexpr QRgb purple = 0xFF7B3FA0;         // plan items billed
+inline constexpr QRgb grey = 0xFF9EABAE;           // plan items cancelled
 } // namespace colors
 
 class AppTheme {
@@ -83,6 +88,11 @@ public:
 
     // Row heights and header of a data table (heading row in the title-bar colour).
     static void prepareDataTable(QTableView* table);
+
+    // The colour of a group of plan item statuses wherever the plan is drawn (the tooth chart,
+    // its legend, the printed chart). Cancelled is grey rather than the theme's red: on a chart
+    // of teeth red reads as a tooth that needs work.
+    static QColor planItemGroupColor(words::PlanItemGroup group);
 
 private:
     QPalette palette_;

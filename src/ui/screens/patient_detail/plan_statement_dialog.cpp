@@ -5,6 +5,7 @@
 #include "ui/widgets/row_table.h"
 #include "ui/widgets/statement_columns.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,7 +17,7 @@ constexpr int kContentHeight = 440;
 } // namespace
 
 TreatmentPlanStatementDialog::TreatmentPlanStatementDialog(ClinicRepo& repo, const Row& plan, const Rows& statement,
-                                                           QWidget* parent)
+                                                           bool offersChart, QWidget* parent)
     : DialogScaffold(QStringLiteral("كشف خطة العلاج • ") + text(plan, QStringLiteral("title")), 760, parent)
 {
     setObjectName(QStringLiteral("planStatementDialog"));
@@ -35,11 +36,23 @@ TreatmentPlanStatementDialog::TreatmentPlanStatementDialog(ClinicRepo& repo, con
         table->setFixedHeight(kContentHeight);
         contentLayout()->addWidget(table);
     }
+    QCheckBox* withChart = nullptr;
+    if (offersChart) {
+        withChart = new QCheckBox(QStringLiteral("طباعة مخطط الأسنان مع الكشف"), this);
+        withChart->setObjectName(QStringLiteral("printToothChartCheck"));
+        withChart->setChecked(true);
+        contentLayout()->addWidget(withChart);
+    }
     QPushButton* print = addButton(QStringLiteral("طباعة"), ActionKind::Secondary, QStringLiteral("printStatementButton"));
     print->setIcon(AppTheme::icon(QStringLiteral("print")));
-    print->setEnabled(!statement.isEmpty());
-    connect(print, &QPushButton::clicked, this,
-            [this, &repo, caseId = integer(plan, QStringLiteral("id"))] { printPlanStatement(this, repo, caseId); });
+    // A plan without movements still prints its chart.
+    const auto printable = [withChart, empty = statement.isEmpty()] { return !empty || (withChart && withChart->isChecked()); };
+    print->setEnabled(printable());
+    if (withChart)
+        connect(withChart, &QCheckBox::toggled, print, [print, printable] { print->setEnabled(printable()); });
+    connect(print, &QPushButton::clicked, this, [this, &repo, withChart, caseId = integer(plan, QStringLiteral("id"))] {
+        printPlanStatement(this, repo, caseId, withChart && withChart->isChecked());
+    });
     addCancelButton(QStringLiteral("إغلاق"), QStringLiteral("closeButton"));
 }
 

@@ -7,12 +7,17 @@
 #include "ui/screens/patient_detail/plan_linked_movements.h"
 #include "ui/screens/patient_detail/plan_statement_dialog.h"
 #include "ui/screens/patient_detail/plan_widgets.h"
+#include "ui/screens/patient_detail/tooth_items_dialog.h"
+#include "ui/screens/patient_detail/treatment_plan_dialog.h"
+#include "ui/screens/patient_detail/treatment_plan_item_dialog.h"
 #include "ui/screens/receipt_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/linear_progress.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
+#include "ui/widgets/switch_button.h"
+#include "ui/widgets/tooth_chart.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +31,13 @@ namespace clinic {
 namespace {
 
 constexpr int kStatWidth = 150;
+
+// Table or chart: the last choice holds for every card until the program closes.
+bool& chartChosen()
+{
+    static bool chosen = false;
+    return chosen;
+}
 constexpr int kPlaceholderHeight = 560;
 
 QPushButton* actionButton(const QString& icon, const QString& text, const QString& objectName,
@@ -133,9 +145,39 @@ void TreatmentPlanCard::build()
     if (!notes.isEmpty())
         column->addWidget(planNoticeBox(QStringLiteral("ملاحظات الخطة: ") + notes, QStringLiteral("planNotes"), this));
 
-    column->addWidget(planLabel(QStringLiteral("بنود خطة العلاج"), AppTheme::font(15, QFont::Bold), colors::onSurface, this));
+    // The items' heading with the choice of table or chart.
+    tableButton_ = actionButton(QStringLiteral("view_list"), QStringLiteral("جدول"), QStringLiteral("planTableViewButton"),
+                                AppTheme::ButtonKind::Text, this);
+    chartButton_ = actionButton(QStringLiteral("view_module"), QStringLiteral("مخطط الأسنان"),
+                                QStringLiteral("planChartViewButton"), AppTheme::ButtonKind::Text, this);
+    auto* itemsHeading = new QHBoxLayout;
+    itemsHeading->setSpacing(6);
+    itemsHeading->addWidget(planLabel(QStringLiteral("بنود خطة العلاج"), AppTheme::font(15, QFont::Bold), colors::onSurface, this), 1);
+    itemsHeading->addWidget(tableButton_);
+    itemsHeading->addWidget(chartButton_);
+    column->addLayout(itemsHeading);
     itemsTable_ = new PlanItemsTable(this);
     column->addWidget(itemsTable_);
+
+    chartPage_ = new QWidget(this);
+    auto* chartColumn = new QVBoxLayout(chartPage_);
+    chartColumn->setContentsMargins(0, 0, 0, 0);
+    chartColumn->setSpacing(6);
+    deciduous_ = new SwitchButton(chartPage_);
+    deciduous_->setObjectName(QStringLiteral("deciduousSwitch"));
+    deciduous_->setAccessibleName(QStringLiteral("الأسنان اللبنية"));
+    auto* switchRow = new QHBoxLayout;
+    switchRow->setSpacing(8);
+    switchRow->addWidget(deciduous_);
+    switchRow->addWidget(planLabel(QStringLiteral("الأسنان اللبنية"), AppTheme::font(13), colors::onSurface, chartPage_));
+    switchRow->addStretch(1);
+    chartColumn->addLayout(switchRow);
+    chart_ = new ToothChart(chartPage_);
+    chartColumn->addWidget(chart_);
+    withoutTooth_ = planNoticeBox(QString(), QStringLiteral("planItemsWithoutTooth"), chartPage_);
+    chartColumn->addWidget(withoutTooth_);
+    column->addWidget(chartPage_);
+    showChart(chartChosen());
 
     movements_ = new TreatmentPlanLinkedMovements(repo_, patientId_, caseId(), this);
     column->addWidget(movements_);
@@ -156,6 +198,11 @@ void TreatmentPlanCard::build()
     actionsFlow->addWidget(statement);
     column->addWidget(actions);
 
+    connect(tableButton_, &QPushButton::clicked, this, [this] { showChart(false); });
+    connect(chartButton_, &QPushButton::clicked, this, [this] { showChart(true); });
+    connect(deciduous_, &SwitchButton::toggled, this,
+            [this](bool on) { chart_->setDentition(on ? Dentition::Deciduous : Dentition::Permanent); });
+    connect(chart_, &ToothChart::toothActivated, this, &TreatmentPlanCard::showTooth);
     connect(edit, &QPushButton::clicked, this, [this] { Q_EMIT editRequested(plan_); });
     connect(invoiceButton_, &QPushButton::clicked, this, [this] { openEditor(ClinicRepo::PlanDocument::Invoice); });
     connect(visit, &QPushButton::clicked, this, [this] { openEditor(ClinicRepo::PlanDocument::Visit); });
@@ -189,7 +236,34 @@ void TreatmentPlanCard::setItems(const Rows& items)
     items_ = items;
     value_->setAmount(ClinicRepo::planValue(plan_, items_));
     itemsTable_->setItems(items_);
+    chart_->setItems(items_);
+    // A plan on milk teeth only opens on them.
+    const TeethItems& teeth = chart_->teethItems();
+    deciduous_->setChecked(teeth.anyOn(Dentition::Deciduous) && !teeth.anyOn(Dentition::Permanent));
+    withoutTooth_->setText(QStringLiteral("بنود لا تحمل رقم سن (تظهر في الجدول فقط): %1").arg(teeth.withoutTooth()));
+    withoutTooth_->setVisible(teeth.withoutTooth() > 0);
     invoiceButton_->setEnabled(!items_.isEmpty());
+}
+
+void TreatmentPlanCard::showChart(bool chart)
+{
+    chartChosen() = chart;
+    itemsTable_->setVisible(!chart);
+    chartPage_->setVisible(chart);
+    AppTheme::setButtonKind(tableButton_, chart ? AppTheme::ButtonKind::Text : AppTheme::ButtonKind::Tonal);
+    AppTheme::setButtonKind(chartButton_, chart ? AppTheme::ButtonKind::Tonal : AppTheme::ButtonKind::Text);
+}
+
+void TreatmentPlanCard::showTooth(int fdi)
+{
+    QPointer<TreatmentPlanCard> self(this);
+    if (!ToothItemsDialog::view(this, fdi, chart_->teethItems().itemsOf(fdi)) || !self)
+        return;
+    const std::optional<ClinicRepo::PlanItem> added = TreatmentPlanItemDialog::createForTooth(
+        this, repo_, QString::number(fdi),
+        [this](const ClinicRepo::PlanItem& item) { addItemToStoredPlan(repo_, caseId(), item); });
+    if (added && self)
+        Q_EMIT changed();
 }
 
 void TreatmentPlanCard::openEditor(ClinicRepo::PlanDocument document)
@@ -217,7 +291,7 @@ void TreatmentPlanCard::showStatement()
         Snackbar::showFailure(this, error);
         return;
     }
-    runModal(new TreatmentPlanStatementDialog(repo_, plan_, statement, window()));
+    runModal(new TreatmentPlanStatementDialog(repo_, plan_, statement, !chart_->teethItems().isEmpty(), window()));
 }
 
 } // namespace clinic

@@ -1,7 +1,8 @@
 #pragma once
 // One treatment plan on the plan tab: its heading with the doctor and status, five figures, its
-// notes, the table of its items, the movements recorded against it, and the actions that start an
-// invoice, a visit or a receipt for the plan or show its statement. A card is built and its items
+// notes, its items as a table or on a chart of the teeth ("جدول" / "مخطط الأسنان", one choice for
+// every card until the program closes), the movements recorded against it, and the actions that
+// start an invoice, a visit or a receipt for the plan or show its statement. A card is built and its items
 // and movements read by load(), which the tab calls when the card comes near the screen; until
 // then it is a light placeholder.
 
@@ -17,6 +18,8 @@ namespace clinic {
 
 class LinearProgress;
 class PlanItemsTable;
+class SwitchButton;
+class ToothChart;
 class TreatmentPlanLinkedMovements;
 
 // A bordered figure box: a small label over an amount with two decimals.
@@ -43,6 +46,7 @@ public:
     const Row& plan() const { return plan_; }
     qint64 caseId() const;
     const Rows& items() const { return items_; }
+    ToothChart* toothChart() const { return chart_; }
 
 Q_SIGNALS:
     // "تعديل الخطة" was pressed.
@@ -57,6 +61,10 @@ private:
     void openEditor(ClinicRepo::PlanDocument document);
     void newReceipt();
     void showStatement();
+    // The items on the chart, or in the table.
+    void showChart(bool chart);
+    // The tooth's items, and "إضافة بند لهذا السن".
+    void showTooth(int fdi);
 
     ClinicRepo& repo_;
     const qint64 patientId_;
@@ -66,6 +74,12 @@ private:
     LinearProgress* placeholder_;
     PlanStat* value_ = nullptr;
     PlanItemsTable* itemsTable_ = nullptr;
+    QPushButton* tableButton_ = nullptr;
+    QPushButton* chartButton_ = nullptr;
+    QWidget* chartPage_ = nullptr;
+    ToothChart* chart_ = nullptr;
+    SwitchButton* deciduous_ = nullptr;
+    QLabel* withoutTooth_ = nullptr;
     TreatmentPlanLinkedMovements* movements_ = nullptr;
     QPushButton* invoiceButton_ = nullptr;
 };

@@ -62,6 +62,28 @@ CardText itemCard(const Row& item)
 
 } // namespace
 
+ClinicRepo::PlanItems storedPlanItems(ClinicRepo& repo, qint64 caseId)
+{
+    ClinicRepo::PlanItems items;
+    for (const Row& row : repo.listTreatmentPlanItems(caseId))
+        items.append(ClinicRepo::PlanItem::fromRow(row));
+    return items;
+}
+
+void addItemToStoredPlan(ClinicRepo& repo, qint64 caseId, const ClinicRepo::PlanItem& item)
+{
+    // The version is read before the items (see readCurrent): items saved in between make the
+    // save refused rather than lost.
+    const Row plan = repo.getCase(caseId);
+    if (plan.isEmpty())
+        throw StoreError(FailureKind::NotFound, QStringLiteral("case not found"));
+    ClinicRepo::PlanItems items = storedPlanItems(repo, caseId);
+    items.append(item);
+    repo.saveTreatmentPlan(integer(plan, QStringLiteral("patient_id")), caseId, integer(plan, QStringLiteral("doctor_id")),
+                           text(plan, QStringLiteral("title")), text(plan, QStringLiteral("status")),
+                           text(plan, QStringLiteral("notes")), items, integer(plan, QStringLiteral("row_version")));
+}
+
 TreatmentPlanDialog::TreatmentPlanDialog(ClinicRepo& repo, qint64 patientId, const std::optional<Row>& plan, QWidget* parent)
     : DialogScaffold(plan ? QStringLiteral("تعديل خطة العلاج والطبيب المعالج") : QStringLiteral("إضافة خطة علاج وطبيب معالج"),
                      850, parent),
@@ -226,8 +248,7 @@ void TreatmentPlanDialog::readItems()
     addButton_->setEnabled(true);
     try {
         items_.clear();
-        for (const Row& row : repo_.listTreatmentPlanItems(*caseId_))
-            items_.append(ClinicRepo::PlanItem::fromRow(row));
+        items_ = storedPlanItems(repo_, *caseId_);
     } catch (const std::exception& error) {
         // The list would read as empty and a save would wipe the plan's items: nothing is saved.
         itemsUnread_ = true;

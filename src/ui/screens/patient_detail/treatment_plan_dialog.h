@@ -23,6 +23,13 @@ class DoctorChoice;
 class LinearProgress;
 class TextField;
 
+// The stored items of a plan as a working list.
+ClinicRepo::PlanItems storedPlanItems(ClinicRepo& repo, qint64 caseId);
+// Adds `item` to a stored plan through the plan's one save, as this dialog saves an edit: the
+// plan as stored now with its items and the new one after them, over the version read before the
+// items. Throws as the store does (StoreError NotFound when the plan is gone).
+void addItemToStoredPlan(ClinicRepo& repo, qint64 caseId, const ClinicRepo::PlanItem& item);
+
 class TreatmentPlanDialog : public DialogScaffold {
     Q_OBJECT
 public:

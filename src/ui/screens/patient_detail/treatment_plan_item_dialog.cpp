@@ -88,8 +88,8 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
     fields_->hide();
 
     addCancelButton();
-    QPushButton* submit = addButton(QStringLiteral("إضافة / تحديث"), ActionKind::Primary, QStringLiteral("submitItemButton"));
-    connect(submit, &QPushButton::clicked, this, &TreatmentPlanItemDialog::submit);
+    submit_ = addButton(QStringLiteral("إضافة / تحديث"), ActionKind::Primary, QStringLiteral("submitItemButton"));
+    connect(submit_, &QPushButton::clicked, this, &TreatmentPlanItemDialog::submit);
     connect(procedure_, &ProcedureChoice::procedureChosen, this, &TreatmentPlanItemDialog::chooseProcedure);
     connect(procedure_, &ProcedureChoice::loaded, this, [this] {
         progress_->hide();
@@ -110,6 +110,16 @@ std::optional<ClinicRepo::PlanItem> runItemDialog(TreatmentPlanItemDialog* dialo
 std::optional<ClinicRepo::PlanItem> TreatmentPlanItemDialog::create(QWidget* parent, ClinicRepo& repo)
 {
     return runItemDialog(new TreatmentPlanItemDialog(repo, std::nullopt, parent));
+}
+
+std::optional<ClinicRepo::PlanItem> TreatmentPlanItemDialog::createForTooth(QWidget* parent, ClinicRepo& repo,
+                                                                            const QString& tooth, Store store)
+{
+    ClinicRepo::PlanItem blank;
+    blank.toothNo = tooth;
+    auto* dialog = new TreatmentPlanItemDialog(repo, blank, parent);
+    dialog->store_ = std::move(store);
+    return runItemDialog(dialog);
 }
 
 std::optional<ClinicRepo::PlanItem> TreatmentPlanItemDialog::edit(QWidget* parent, ClinicRepo& repo,
@@ -139,7 +149,12 @@ void TreatmentPlanItemDialog::submit()
     item.status = status_;
     item.note = note_->toPlainText().trimmed();
     madeItem_ = item;
-    accept();
+    if (!store_) {
+        accept();
+        return;
+    }
+    if (!saveAndAccept(submit_, [&] { store_(item); }))
+        madeItem_.reset();
 }
 
 } // namespace clinic

@@ -7,6 +7,7 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/dialog_scaffold.h"
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -27,6 +28,13 @@ public:
     // The item made by "إضافة / تحديث" for a new item, or from `item`; nothing when cancelled or
     // dismissed.
     static std::optional<ClinicRepo::PlanItem> create(QWidget* parent, ClinicRepo& repo);
+    // Where a made item goes when the dialog itself saves it (see createForTooth).
+    using Store = std::function<void(const ClinicRepo::PlanItem& item)>;
+    // A new item with its tooth filled in (a tooth of the plan's chart), saved by `store` through
+    // the dialog's save path: a refused save is told in the dialog, which keeps what was typed.
+    // The item once saved; nothing when cancelled or dismissed.
+    static std::optional<ClinicRepo::PlanItem> createForTooth(QWidget* parent, ClinicRepo& repo, const QString& tooth,
+                                                              Store store);
     static std::optional<ClinicRepo::PlanItem> edit(QWidget* parent, ClinicRepo& repo, const ClinicRepo::PlanItem& item);
 
     std::optional<ClinicRepo::PlanItem> madeItem() const { return madeItem_; }
@@ -47,6 +55,8 @@ private:
     TextField* price_;
     QComboBox* statusCombo_;
     QPlainTextEdit* note_;
+    QPushButton* submit_;
+    Store store_;
     std::optional<ClinicRepo::PlanItem> madeItem_;
 };
 
