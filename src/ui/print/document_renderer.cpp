@@ -149,7 +149,7 @@ void addFigures(QTextDocument& text, const PrintedDocument& doc, int pixelWidth)
     for (qsizetype i = 0; i < doc.figures.size(); ++i) {
         const PrintedFigure& figure = doc.figures[i];
         const qreal scale = pixelWidth / figure.logicalSize.width();
-        QImage image(QSize(pixelWidth, qCeil(figure.logicalSize.height() * scale)), QImage::Format_ARGB32_Premultiplied);
+        QImage image(QSize(pixelWidth, qCeil(figure.logicalSize.height() * scale)), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.scale(scale, scale);
@@ -248,7 +248,12 @@ void tightenLines(QTextDocument& text)
     edit.beginEditBlock();
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
-        format.setLineHeight(kLineHeightPercent, QTextBlockFormat::ProportionalHeight);
+        // A figure keeps its full height: a shortened line would draw what follows over it.
+        bool holdsFigure = false;
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            holdsFigure = holdsFigure || fragment.fragment().charFormat().isImageFormat();
+        if (!holdsFigure)
+            format.setLineHeight(kLineHeightPercent, QTextBlockFormat::ProportionalHeight);
         // Every paragraph reads right to left; the alignments written in the markup are visual.
         format.setLayoutDirection(Qt::RightToLeft);
         if (format.alignment() & (Qt::AlignLeft | Qt::AlignRight))

@@ -15,7 +15,7 @@ class TreatmentPlanStatementDialog : public DialogScaffold {
 public:
     // "طباعة" prints the plan's statement through `repo`; when `offersChart` (the plan has items
     // on teeth) the print may include the plan's tooth chart, which it does unless unticked.
-    TreatmentPlanStatementDialog(ClinicRepo& repo, const Row& plan, const Rows& statement, bool offersChart,
+    TreatmentPlanStatementDialog(ClinicRepo& repo, const Row& plan, const Rows& statement, bool offersChart = false,
                                  QWidget* parent = nullptr);
 };
 
