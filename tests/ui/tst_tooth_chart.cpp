@@ -385,6 +385,7 @@ private Q_SLOTS:
             for (int row = 0; row < table->model()->rowCount(); ++row)
                 listed << table->rowModel()->cellText(row, 0) + QLatin1Char('|') + table->rowModel()->cellText(row, 1) +
                               QLatin1Char('|') + table->rowModel()->cellText(row, 2);
+            screenshot(dialog, QStringLiteral("i25-teeth-tooth-items"));
             click(dialog, QStringLiteral("addToothItemButton"));
         });
         ModalDriver itemDialog;

@@ -13,7 +13,6 @@
 namespace clinic {
 
 namespace {
-constexpr int kRowHeight = 44;
 constexpr int kMaxRowsInView = 6;
 } // namespace
 
@@ -32,8 +31,12 @@ ToothItemsDialog::ToothItemsDialog(int fdi, const Rows& items, QWidget* parent)
         table->setObjectName(QStringLiteral("toothItemsTable"));
         table->setRows(items);
         table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-        const int rowsInView = qMin(int(items.size()), kMaxRowsInView);
-        table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + rowsInView * kRowHeight + 4);
+        // As tall as its rows, up to a few; more scroll.
+        table->resizeRowsToContents();
+        int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
+        for (int row = 0; row < qMin(int(items.size()), kMaxRowsInView); ++row)
+            height += table->verticalHeader()->sectionSize(row);
+        table->setFixedHeight(height);
         contentLayout()->addWidget(table);
     }
     QPushButton* add = addButton(QStringLiteral("إضافة بند لهذا السن"), ActionKind::Primary, QStringLiteral("addToothItemButton"));
