@@ -152,6 +152,10 @@ Run measureOnce(NavigationStack& window, ClinicRepo& repo, qint64 patient, bool 
     auto* thumbnails = tab->findChild<AttachmentThumbnails*>(QStringLiteral("attachmentThumbnails"));
     CardListView* list = tab->findChild<CardListView*>(QStringLiteral("attachmentsList"));
     PaintWatch cards(list->view()->viewport());
+    // The paints counted when the last thumbnail came: the next one shows it.
+    int paintsAtLastThumbnail = 0;
+    QObject::connect(thumbnails, &AttachmentThumbnails::thumbnailReady, &cards,
+                     [&] { paintsAtLastThumbnail = cards.paints; });
     QStringList inView;
     while (inView.isEmpty()) {
         QCoreApplication::processEvents();
@@ -161,8 +165,7 @@ Run measureOnce(NavigationStack& window, ClinicRepo& repo, qint64 patient, bool 
     run.onScreen = int(inView.size());
     while (!std::all_of(inView.begin(), inView.end(), [&](const QString& p) { return thumbnails->isSettled(p); }))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const int before = cards.paints;
-    while (cards.paints == before)
+    while (cards.paints <= paintsAtLastThumbnail)
         QCoreApplication::processEvents();
     run.firstThumbnailsMs = msSince(sinceFrame);
 

@@ -127,8 +127,12 @@ QString writePdf(const QString& folder, const QString& name, int pages)
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             writer.newPage();
-        painter.setFont(QFont(QStringLiteral("Noto Sans"), 24));
-        painter.drawText(QPointF(400, 800), QStringLiteral("Lab report, page %1").arg(page + 1));
+        QFont heading = AppTheme::font(24);
+        heading.setPointSize(20);   // points: the writer's pixels are 1/1200 inch
+        painter.setFont(heading);
+        painter.setLayoutDirection(Qt::RightToLeft);
+        painter.drawText(QRectF(400, 400, 8000, 1200), Qt::AlignRight,
+                         QStringLiteral("تقرير المختبر — صفحة %1").arg(page + 1));
     }
     return path;
 }
@@ -237,6 +241,7 @@ private Q_SLOTS:
         PatientFiles f({png, pdf});   // the PDF's card first, the picture's second
 
         f.inViewer(1, [&](AttachmentViewer* viewer) {
+            viewer->resize(1280, 800);   // the offscreen screen is narrower than a clinic's
             QCOMPARE(viewer->windowTitle(), QStringLiteral("أشعة بانوراما.png — 2 من 2"));
             QCOMPARE(child<QLabel>(viewer, QStringLiteral("viewerPosition"))->text(), QStringLiteral("2 من 2"));
             auto* picture = child<AttachmentPictureView>(viewer, QStringLiteral("viewerPicture"));

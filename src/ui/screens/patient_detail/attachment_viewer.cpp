@@ -163,8 +163,7 @@ void AttachmentViewer::buildTopBar(QWidget* bar)
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(8);
-    auto* icon = new QLabel(bar);
-    icon->setPixmap(AppTheme::icon(QStringLiteral("image"), QColor(colors::primary)).pixmap(24, 24));
+    kindIcon_ = new QLabel(bar);
     title_ = label(QString(), AppTheme::font(17, QFont::DemiBold), colors::onSurface, bar);
     title_->setObjectName(QStringLiteral("viewerTitle"));
     title_->setTextFormat(Qt::PlainText);
@@ -178,7 +177,7 @@ void AttachmentViewer::buildTopBar(QWidget* bar)
                                  QStringLiteral("viewerNext"), bar);
     auto* close = AppTheme::iconButton(QStringLiteral("close"), QStringLiteral("إغلاق"), AppTheme::ButtonKind::Text,
                                        QStringLiteral("viewerClose"), bar);
-    row->addWidget(icon);
+    row->addWidget(kindIcon_);
     row->addWidget(title_, 1);
     row->addWidget(position_);
     row->addSpacing(12);
@@ -271,6 +270,10 @@ void AttachmentViewer::showAttachment(int index)
 
     const QString path = text(attachment, QStringLiteral("stored_path"));
     const PreviewKind kind = previewKindOf(path);
+    const QString glyph = kind == PreviewKind::Picture ? QStringLiteral("image")
+                          : kind == PreviewKind::Pdf   ? QStringLiteral("picture_as_pdf")
+                                                       : QStringLiteral("description");
+    kindIcon_->setPixmap(AppTheme::icon(glyph, QColor(colors::primary)).pixmap(24, 24));
     if (kind == PreviewKind::Other) {
         showMessage(QStringLiteral("description"), QStringLiteral("لا يُعرض هذا النوع من الملفات هنا"),
                     QStringLiteral("يمكن فتحه بالبرنامج المخصص له على هذا الجهاز."), true);

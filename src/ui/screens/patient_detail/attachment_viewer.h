@@ -64,6 +64,7 @@ private:
     int index_ = -1;
     int token_ = 0;   // the load in hand; a decode that finishes for an earlier one is dropped
 
+    QLabel* kindIcon_;
     QLabel* title_;
     QLabel* position_;
     QPushButton* previous_;
