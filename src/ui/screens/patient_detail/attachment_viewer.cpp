@@ -46,6 +46,11 @@ QSlider* toneSlider(const QString& name, const QString& objectName, QWidget* par
     slider->setRange(-100, 100);
     slider->setValue(0);
     slider->setFixedWidth(140);
+    // A plain groove: the level runs both ways from the middle, so no side of it is "filled".
+    slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+                                         "QSlider::handle:horizontal { width: 16px; margin: -6px 0; border-radius: 8px;"
+                                         " background: %2; }")
+                              .arg(QColor(colors::outline).name(), QColor(colors::primary).name()));
     slider->setAccessibleName(name);
     slider->setToolTip(name);
     return slider;
