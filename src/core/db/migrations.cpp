@@ -332,4 +332,11 @@ void addAppointmentBook(const Sql& sql)
                        QStringLiteral("INTEGER NOT NULL DEFAULT 6"));
 }
 
+void indexVisitDates(const Sql& sql)
+{
+    // The index on (patient_id, dt) serves one patient's visits only; the dashboard reads the
+    // visits of a span of months across all patients.
+    sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_visits_dt ON visits(dt)"));
+}
+
 } // namespace clinic

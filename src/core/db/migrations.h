@@ -35,6 +35,8 @@ void addWorkingTogether(const Sql& sql);
 // overlap test is a plain indexed comparison of texts on both engines; the clinic's profile
 // gets its working hours and the months after which a patient is called back.
 void addAppointmentBook(const Sql& sql);
+// Version 8: visits found by their date, for the procedures carried out within a span of time.
+void indexVisitDates(const Sql& sql);
 
 inline constexpr MigrationStep kMigrationSteps[] = {
     {2, createClinicSchema},
@@ -43,6 +45,7 @@ inline constexpr MigrationStep kMigrationSteps[] = {
     {5, hashLegacyPasswordKeys},
     {6, addWorkingTogether},
     {7, addAppointmentBook},
+    {8, indexVisitDates},
 };
 
 inline constexpr int kSchemaVersion = kMigrationSteps[std::size(kMigrationSteps) - 1].version;

@@ -567,7 +567,38 @@ public:
     // "order_no" and "work_type" (absent when there is none).
     Row labOrdersOverview() const;
 
+    // ---- Dashboard charts ------------------------------------------------------------------
+    // Each figure is one statement grouped by month or day over the index on the documents'
+    // dt; every month or day of the span comes back, 0 when nothing was written in it. Spans end
+    // with today by the clinic's clock. Amounts are rounded to two decimals.
+    struct MonthMoney {
+        QDate month;              // the month's first day
+        double invoiced = 0;      // invoices dated in the month
+        double collected = 0;     // receipts dated in the month
+        double outstanding = 0;   // patients' balance at the month's end: invoices less receipts
+                                  // dated before the next month (undated ones count as old)
+    };
+    // The `months` months ending with the current one, oldest first.
+    QList<MonthMoney> monthlyMoney(int months) const;
+    struct DayCollections {
+        QDate day;
+        double collected = 0;     // receipts dated that day
+    };
+    // The `days` days ending with today, oldest first.
+    QList<DayCollections> dailyCollections(int days) const;
+    struct ProcedureFigures {
+        QString name;             // the line's procedure name, trimmed
+        double performed = 0;     // quantities carried out
+        double revenue = 0;       // the lines' totals
+    };
+    // The procedures carried out most in the `months` months ending with the current one (the
+    // span of monthlyMoney), from the visits' lines; the most performed first (then the higher
+    // revenue, then the name), at most `limit` of them.
+    QList<ProcedureFigures> topProcedures(int months, int limit = 10) const;
+
 private:
+    // Today by the clinic's clock: on a server, the same day for every workstation.
+    QDate clinicToday() const;
     // One activity-log entry; inside a transaction when the caller has one open.
     void log(const QString& action, const QString& entity, const QVariant& entityId,
              const QString& details = QString()) const;

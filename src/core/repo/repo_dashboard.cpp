@@ -12,8 +12,7 @@ Row ClinicRepo::dashboardKpis() const
 {
     // The day's rows are those whose time stamp starts with today's date: the same rows as
     // "dt LIKE 'YYYY-MM-DD%'", written as a range so that the index on dt serves it.
-    // Today is the clinic clock's day: on a server, the same for every workstation.
-    const QDate today = QDate::fromString(sql_.now().left(10), Qt::ISODate);
+    const QDate today = clinicToday();
     const QVariantList day = {today.toString(Qt::ISODate), today.addDays(1).toString(Qt::ISODate)};
     // A null result (no row to sum) reads as 0 through toDouble()/toLongLong().
     const auto sum = [this](const QString& statement, const QVariantList& values = {}) {
@@ -38,6 +37,11 @@ Row ClinicRepo::dashboardKpis() const
     kpis.insert(QStringLiteral("patients"), count(QStringLiteral("SELECT COUNT(*) FROM patients")));
     kpis.insert(QStringLiteral("low_stock"), qint64(lowStockCount()));
     return kpis;
+}
+
+QDate ClinicRepo::clinicToday() const
+{
+    return QDate::fromString(sql_.now().left(10), Qt::ISODate);
 }
 
 qint64 ClinicRepo::unreceivedLabOrderCount() const

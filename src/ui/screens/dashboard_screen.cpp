@@ -5,6 +5,7 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/ai_assistant_screen.h"
 #include "ui/screens/appointments/appointment_text.h"
+#include "ui/screens/dashboard/dashboard_charts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/app_bar.h"
@@ -96,6 +97,8 @@ DashboardScreen::DashboardScreen(ClinicRepo& repo, QWidget* parent)
     summary_ = cardText(AppTheme::font(kSummarySize, QFont::Bold), QStringLiteral("summaryText"), summaryCard);
     summaryLayout->addWidget(summary_);
 
+    charts_ = new DashboardCharts(repo_, cards);
+
     auto* appointmentsCard = new CardFrame(cards);
     appointmentsCard->setObjectName(QStringLiteral("appointmentsCard"));
     auto* appointmentsLayout = new QVBoxLayout(appointmentsCard);
@@ -122,6 +125,7 @@ DashboardScreen::DashboardScreen(ClinicRepo& repo, QWidget* parent)
     alertsLayout->addWidget(open, 0, Qt::AlignLeft | Qt::AlignAbsolute);
 
     column->addWidget(summaryCard);
+    column->addWidget(charts_);
     column->addWidget(appointmentsCard);
     column->addWidget(alertsCard);
     column->addStretch(1);
@@ -209,7 +213,15 @@ void DashboardScreen::showFigures(int generation)
     if (isLoading())
         alerts_->setText(AppTheme::withLineHeight(kNoAlerts, 1.5, kAlertsSize));
     pages_->setCurrentIndex(1);
-    // The figures paint first; the alerts, which read more, follow.
+    // The figures paint first; the charts, then the alerts, which read more, follow.
+    runAfterNextPaint(this, [this, generation] { showCharts(generation); });
+}
+
+void DashboardScreen::showCharts(int generation)
+{
+    if (generation != generation_)
+        return;
+    charts_->readFigures();
     runAfterNextPaint(this, [this, generation] { showAlerts(generation); });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The home section, "الرئيسية": the day's figures of the clinic in one summary card, today's
-// appointments (counts by status and the next three) and, under them, the insight engine's alerts
-// with a button that opens the assistant. The figures are read right after the frame has
-// painted, the alerts right after the figures are on screen.
+// The home section, "الرئيسية": the day's figures of the clinic in one summary card, the charts
+// of the months, the days and the procedures (DashboardCharts), today's appointments (counts by
+// status and the next three) and, under them, the insight engine's alerts with a button that
+// opens the assistant. The figures are read right after the frame has painted, the charts right
+// after the figures are on screen, and the alerts after the charts.
 
 #include "ai/models/ai_models.h"
 #include "core/db/sql.h"
@@ -15,6 +16,8 @@ class QLabel;
 class QStackedLayout;
 
 namespace clinic {
+
+class DashboardCharts;
 
 class DashboardScreen : public PageFrame {
     Q_OBJECT
@@ -42,12 +45,14 @@ public Q_SLOTS:
 
 private:
     void showFigures(int generation);
+    void showCharts(int generation);
     void showAlerts(int generation);
     void openAssistant();
 
     ClinicRepo& repo_;
     QStackedLayout* pages_;
     QLabel* summary_;
+    DashboardCharts* charts_;
     QLabel* appointments_;
     QLabel* alerts_;
     int generation_ = 0;

@@ -42,7 +42,7 @@ QStringList tables(const char* names)
 const QStringList kPatientsList = tables("patients doctors invoices receipts");
 const QStringList kDocumentLists = tables("invoices invoice_items receipts patients doctors");
 const QStringList kDoctorsAndCases = tables("doctors clinic_cases treatment_plan_items visits invoices receipts patients");
-const QStringList kDashboard = tables("patients invoices receipts labs lab_orders lab_payments items stock_moves appointments");
+const QStringList kDashboard = tables("patients invoices receipts labs lab_orders lab_payments items stock_moves appointments visits visit_items");
 // Who is due: appointments to come, visits, open plans and their items, and the months set in
 // the clinic's data.
 const QStringList kRecalls = tables("appointments visits clinic_cases treatment_plan_items patients doctors clinic_profile");
