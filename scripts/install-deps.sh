@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in debian-packages.txt that are not installed yet; when
-# every one is installed it calls no apt-get at all.
+# Installs the Debian packages listed in the given lists (by default debian-packages.txt) that are
+# not installed yet; when every one is installed it calls no apt-get at all.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/debian-packages.txt" | sed '/^\s*$/d')
+(($#)) || set -- "$here/debian-packages.txt"
+mapfile -t wanted < <(cat "$@" | grep -v '^\s*#' | sed '/^\s*$/d')
 
 # The listed packages that dpkg does not report installed, read in one query (a name dpkg has
 # never seen is simply absent from its answer).
@@ -30,6 +31,6 @@ DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-rec
 mapfile -t missing < <(missing_packages)
 if ((${#missing[@]})); then
   echo "install-deps.sh: still not installed after apt-get: ${missing[*]}" >&2
-  echo "name the real package in scripts/debian-packages.txt" >&2
+  echo "name the real package in its list" >&2
   exit 1
 fi

@@ -1,5 +1,5 @@
-// OLVA Doriro Clinic: a backup or restore from the command line runs without a window;
-// otherwise start the toolkit and hand over to the application's start-up.
+// OLVA Doriro Clinic: --version, --help and a backup or restore from the command line run
+// without a window; otherwise start the toolkit and hand over to the application's start-up.
 
 #include "app/command_line.h"
 #include "app/startup.h"
@@ -17,6 +17,11 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto info = clinic::parseInfoOption(arguments)) {
+        QTextStream out(stdout);
+        clinic::printInfo(*info, out);
+        return 0;
+    }
     QString usageError;
     const auto store = clinic::parseStoreChoice(arguments, &usageError);
     const auto command = clinic::parseDataCommand(arguments, &usageError);

@@ -13,6 +13,55 @@
 
 namespace clinic {
 
+QString clinicVersion()
+{
+    return QStringLiteral(CLINIC_VERSION);
+}
+
+std::optional<InfoOption> parseInfoOption(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& option = arguments.at(i);
+        if (option == QLatin1String("--version"))
+            return InfoOption::Version;
+        if (option == QLatin1String("--help") || option == QLatin1String("-h"))
+            return InfoOption::Help;
+    }
+    return std::nullopt;
+}
+
+void printInfo(InfoOption option, QTextStream& out)
+{
+    if (option == InfoOption::Version) {
+        out << "doriro-clinic " << clinicVersion() << "\n";
+        return;
+    }
+    out << "Usage: doriro-clinic [--server TARGET | --local]\n"
+           "       doriro-clinic [--server TARGET] --backup FILE\n"
+           "       doriro-clinic --restore FILE\n"
+           "       doriro-clinic --copy-to-server TARGET\n"
+           "Records and accounts of a dental clinic. Without a command it opens the window.\n"
+           "\n"
+           "Options:\n"
+           "  --backup FILE            write a copy of the clinic to FILE (or into the folder FILE)\n"
+           "  --restore FILE           check the backup FILE and put it in place of the clinic's\n"
+           "                           database, keeping the current one in the backups folder\n"
+           "  --copy-to-server TARGET  copy the data folder's clinic into the empty PostgreSQL\n"
+           "                           database TARGET, checking every table\n"
+           "  --server TARGET          use the clinic on a PostgreSQL server from now on (a libpq\n"
+           "                           URI without a password, or a service name)\n"
+           "  --local                  go back to the data folder's file\n"
+           "  -h, --help               show this help and exit\n"
+           "  --version                show the version and exit\n"
+           "\n"
+           "Environment:\n"
+           "  DORIRO_ADMIN_PASSWORD    the administrator's password for a new clinic\n"
+           "                           (at least 8 characters)\n"
+           "\n"
+           "Data folder: <Documents>/doriro_clinic. Exit status: 0 on success, 1 when a command\n"
+           "failed, 2 on a usage error. See doriro-clinic(1).\n";
+}
+
 std::optional<DataCommand> parseDataCommand(const QStringList& arguments, QString* error)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {

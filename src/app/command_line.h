@@ -11,6 +11,10 @@
 //                                  and prints, table by table, the rows it checked
 // Each prints its result and returns 0 on success, 1 with the reason on failure, 2 on a usage error.
 //
+// And the usual two of every command-line program, which need no clinic and no display:
+//   doriro-clinic --version        prints the version
+//   doriro-clinic --help, -h       prints the options
+//
 // Where the clinic lives is chosen once and remembered in the data folder for the next starts
 // (StoreSetting); either option may come before a command or before starting the window:
 //   doriro-clinic --server TARGET  the clinic on a PostgreSQL server: a libpq connection URI
@@ -25,6 +29,15 @@
 class QTextStream;
 
 namespace clinic {
+
+// The program's version, as the build gives it ("1.0.0").
+QString clinicVersion();
+
+enum class InfoOption { Version, Help };
+// --version or --help (-h) anywhere in the arguments; none otherwise.
+std::optional<InfoOption> parseInfoOption(const QStringList& arguments);
+// Prints what `option` asks for; the caller exits with 0.
+void printInfo(InfoOption option, QTextStream& out);
 
 struct DataCommand {
     enum class Action { Backup, Restore, CopyToServer };

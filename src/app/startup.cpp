@@ -42,6 +42,9 @@ void prepareApplication(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("doriro-clinic"));
     QApplication::setApplicationDisplayName(QStringLiteral("عيادة الأسنان"));
     QApplication::setOrganizationName(QStringLiteral("OLVA Doriro"));
+    QApplication::setApplicationVersion(clinicVersion());
+    // Ties the window to the installed desktop entry (its name and icon in the task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("doriro-clinic"));
 
     // Arabic with Latin digits, so that the figures Qt writes (spin boxes, dates) match the
     // amounts and numbers the application writes itself.

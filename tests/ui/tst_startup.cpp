@@ -11,7 +11,9 @@
 #include "core/db/backup.h"
 #include "core/db/sql.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -113,6 +115,40 @@ private Q_SLOTS:
             QCOMPARE(command->file, file);
             QCOMPARE(error.isEmpty(), !file.isEmpty());
         }
+    }
+
+    // The usual answers of a command-line program: no clinic is opened, no display is needed,
+    // and the exit status is 0.
+    void versionAndHelpExitAtOnce_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("doriro-clinic ") + clinicVersion() + QLatin1Char('\n');
+        QTest::newRow("help") << QStringLiteral("--help") << QStringLiteral("--copy-to-server TARGET");
+        QTest::newRow("short help after a command") << QStringLiteral("-h") << QStringLiteral("DORIRO_ADMIN_PASSWORD");
+    }
+    void versionAndHelpExitAtOnce()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, expected);
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        const QStringList arguments = option == QLatin1String("-h") ? QStringList{QStringLiteral("--backup"), QStringLiteral("x.db"), option}
+                                                                    : QStringList{option};
+        program.start(QStringLiteral(CLINIC_EXECUTABLE), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
+        QVERIFY2(printed.contains(expected), qPrintable(printed));
+        QVERIFY(!clinicVersion().isEmpty());
+        // Nothing was made in the home folder: no data folder, no database.
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void storeChoice_data()
