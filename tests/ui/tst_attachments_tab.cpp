@@ -157,7 +157,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.list()->model()->rowCount(), 2);
         const CardText card = f.list()->model()->index(0).data(CardListModel::CardRole).value<CardText>();
         QCOMPARE(card.title, name);
-        QVERIFY(card.subtitle.endsWith(QStringLiteral("  •  ملف  •  خطة العلاج: تقويم")));
+        QVERIFY(card.subtitle.endsWith(QStringLiteral("  •  ملف\nخطة العلاج: تقويم")));
     }
 
     // A cancelled pick adds nothing and does not reload the file, but the list is read again.
@@ -183,38 +183,39 @@ private Q_SLOTS:
         QVERIFY(!Snackbar::currentMessage(f.tab.get()).isEmpty());
     }
 
-    // A card opens its copy with the default application; "حذف" removes the record and its copy,
-    // and a record whose copy was removed by hand still goes without an error.
+    // A card of a kind the viewer does not show opens its copy with the default application;
+    // "حذف" removes the record and its copy, and a record whose copy was removed by hand still goes
+    // without an error.
     void openAndDelete()
     {
         AttachmentsFixture f;
         FakeDesktop desktop;
-        desktop.picks = {writeFile(f.outside.path(), QStringLiteral("صورة أشعة.png"), "a"),
-                         writeFile(f.outside.path(), QStringLiteral("تقرير المختبر.pdf"), "b")};
+        desktop.picks = {writeFile(f.outside.path(), QStringLiteral("موافقة المريض.docx"), "a"),
+                         writeFile(f.outside.path(), QStringLiteral("تقرير المختبر.odt"), "b")};
         click(f.tab.get(), QStringLiteral("addAttachmentButton"));
         click(f.tab.get(), QStringLiteral("addAttachmentButton"));
         QTRY_COMPARE(f.list()->model()->rowCount(), 2);
         screenshot(f.tab.get(), QStringLiteral("attachments-tab"));
-        const Rows records = f.records();   // b.pdf first
-        const QString pdf = text(records[0], QStringLiteral("stored_path"));
-        const QString png = text(records[1], QStringLiteral("stored_path"));
+        const Rows records = f.records();   // the report first
+        const QString report = text(records[0], QStringLiteral("stored_path"));
+        const QString consent = text(records[1], QStringLiteral("stored_path"));
 
         clickCard(f.list(), 1);
-        QCOMPARE(desktop.opened, QStringList{png});
+        QCOMPARE(desktop.opened, QStringList{consent});
 
         // The bin asks first: "إلغاء" keeps the record and its copy.
         f.deleteAnswering(0, QStringLiteral("cancelButton"));
         QCOMPARE(f.records().size(), 2);
-        QVERIFY(QFile::exists(pdf));
+        QVERIFY(QFile::exists(report));
 
-        QVERIFY(QFile::remove(pdf));
+        QVERIFY(QFile::remove(report));
         f.deleteAnswering(0, QStringLiteral("confirmButton"));
         QCOMPARE(f.records().size(), 1);
         QVERIFY(Snackbar::currentMessage(f.tab.get()).isEmpty());
         QTRY_COMPARE(f.list()->model()->rowCount(), 1);
         f.deleteAnswering(0, QStringLiteral("confirmButton"));
         QVERIFY(f.records().isEmpty());
-        QVERIFY(!QFile::exists(png));
+        QVERIFY(!QFile::exists(consent));
         QCOMPARE(f.reloads, 4);
         QCOMPARE(desktop.opened.size(), 1);   // the buttons never open the card
     }

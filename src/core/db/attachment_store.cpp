@@ -62,6 +62,11 @@ QString AttachmentStore::relativePath(const QString& dataFolder, const QString& 
     return folderName() + QLatin1Char('/') + file.fileName();
 }
 
+QString AttachmentStore::thumbnailsFolder(const QString& attachmentsFolder)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(attachmentsFolder).filePath(QStringLiteral("../thumbnails"))));
+}
+
 QString AttachmentStore::resolve(const QString& dataFolder, const QString& storedPath)
 {
     if (storedPath.isEmpty() || QDir::isAbsolutePath(storedPath))

@@ -18,6 +18,9 @@ class AttachmentStore {
 public:
     // "attachments": the folder's name, and the first part of every relative stored path.
     static QString folderName();
+    // "thumbnails" beside the attachments folder `attachmentsFolder`: the previews of its files,
+    // a cache made again when missing. Backups copy only the files records name, never these.
+    static QString thumbnailsFolder(const QString& attachmentsFolder);
 
     // The relative stored path of `absolutePath` when the file sits directly in the attachments
     // folder of `dataFolder`; "" otherwise.

@@ -14,6 +14,8 @@ constexpr int kOuterSide = 12;     // between the list's edges and the card
 constexpr int kOuterGap = 4;       // above and below each card
 constexpr int kPadding = 14;       // inside the card
 constexpr int kLeading = 40;       // avatar or icon circle
+constexpr int kPictureWidth = 80;  // a leading picture, as tall as the card's content
+constexpr qreal kPictureRadius = 6.0;
 constexpr int kChevron = 20;
 constexpr int kGap = 12;
 constexpr int kTitleHeight = 22;
@@ -88,8 +90,22 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     int textStart = inner.left();
     int textEnd = inner.right();
 
-    // Leading avatar or icon in a tinted circle.
-    if (!card.avatar.isEmpty() || !card.leadingIcon.isEmpty()) {
+    // A leading picture, fitted whole into its rounded box; otherwise an avatar or icon in a
+    // tinted circle.
+    if (!card.leadingImage.isNull()) {
+        const QRect box = visual(QRect(inner.left(), inner.top(), kPictureWidth, inner.height()));
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(box), kPictureRadius, kPictureRadius);
+        painter->fillPath(frame, QColor(colors::tint));
+        painter->save();
+        painter->setClipPath(frame);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        QRect fitted(QPoint(), card.leadingImage.size().scaled(box.size(), Qt::KeepAspectRatio));
+        fitted.moveCenter(box.center());
+        painter->drawImage(fitted, card.leadingImage);
+        painter->restore();
+        textStart += kPictureWidth + kGap;
+    } else if (!card.avatar.isEmpty() || !card.leadingIcon.isEmpty()) {
         const QColor accent = card.leadingColor.isValid() ? card.leadingColor : QColor(colors::primary);
         const QRect circle = visual(QRect(inner.left(), inner.center().y() - kLeading / 2 + 1, kLeading, kLeading));
         QColor fill = accent;

@@ -1,5 +1,5 @@
 #pragma once
-// Paints one row of a card list as a card: leading avatar or icon, title and subtitle, trailing
+// Paints one row of a card list as a card: leading picture, avatar or icon, title and subtitle, trailing
 // text in its colour, and a chevron. Every rectangle is laid out from the start edge and mapped
 // through QStyle::visualRect, so the card mirrors in a right-to-left window.
 

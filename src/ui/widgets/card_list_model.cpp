@@ -34,12 +34,12 @@ void CardListModel::keepColumns(QStringList columns)
 
 namespace {
 
-// The text a card shows (its actions' icons are fixed per list).
+// What a card shows (its actions' icons are fixed per list).
 bool sameText(const CardText& a, const CardText& b)
 {
     return a.title == b.title && a.subtitle == b.subtitle && a.trailing == b.trailing && a.trailingColor == b.trailingColor &&
            a.trailingDetail == b.trailingDetail && a.trailingCaption == b.trailingCaption && a.leadingIcon == b.leadingIcon &&
-           a.avatar == b.avatar && a.leadingColor == b.leadingColor;
+           a.avatar == b.avatar && a.leadingColor == b.leadingColor && a.leadingImage == b.leadingImage;
 }
 
 } // namespace

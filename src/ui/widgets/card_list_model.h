@@ -17,6 +17,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QImage>
 #include <QMetaType>
 
 #include <functional>
@@ -42,6 +43,7 @@ struct CardText {
     QString leadingIcon;       // Material Icons name, shown when there is no avatar text
     QString avatar;            // one or two letters in a circle at the start edge
     QColor leadingColor;       // invalid: the primary colour
+    QImage leadingImage;       // a picture at the start edge (a thumbnail), in place of the circle
     bool chevron = true;       // the row opens something
     QList<CardAction> actions; // in reading order, at the end edge
 };

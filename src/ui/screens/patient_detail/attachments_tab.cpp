@@ -1,10 +1,14 @@
 #include "ui/screens/patient_detail/attachments_tab.h"
 
 #include "ai/services/ai_service.h"
+#include "core/db/attachment_store.h"
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/attachment_files.h"
+#include "ui/screens/patient_detail/attachment_preview.h"
 #include "ui/screens/patient_detail/attachment_review_dialog.h"
+#include "ui/screens/patient_detail/attachment_thumbnails.h"
+#include "ui/screens/patient_detail/attachment_viewer.h"
 #include "ui/screens/patient_detail/treatment_plan_chooser.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/card_list_view.h"
@@ -12,6 +16,7 @@
 #include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 
@@ -21,13 +26,18 @@ namespace {
 
 enum AttachmentAction { ReviewAction, DeleteAction };
 
-CardText attachmentCard(const Row& attachment)
+// The card asks the thumbnails for its picture when it is painted, so only the cards in view
+// cost a thumbnail; a file that cannot be shown says why at the card's end.
+CardText attachmentCard(const Row& attachment, AttachmentThumbnails& thumbnails)
 {
     CardText card;
-    card.leadingIcon = QStringLiteral("attach_file");
+    const QString path = text(attachment, QStringLiteral("stored_path"));
+    card.leadingImage = thumbnails.thumbnailOf(path);
     card.title = text(attachment, QStringLiteral("file_name"));
     card.subtitle = text(attachment, QStringLiteral("dt")) + QStringLiteral("  •  ") + text(attachment, QStringLiteral("kind")) +
-                    QStringLiteral("  •  خطة العلاج: ") + orDash(text(attachment, QStringLiteral("case_title")));
+                    QStringLiteral("\nخطة العلاج: ") + orDash(text(attachment, QStringLiteral("case_title")));
+    card.trailing = thumbnails.failureOf(path);
+    card.trailingColor = QColor(colors::red);
     card.chevron = false;
     card.actions = {{QStringLiteral("auto_awesome"), QStringLiteral("تحليل AI"), QColor()},
                     {QStringLiteral("delete"), QStringLiteral("حذف"), QColor(colors::red)}};
@@ -37,14 +47,28 @@ CardText attachmentCard(const Row& attachment)
 } // namespace
 
 AttachmentsTab::AttachmentsTab(const PatientFileContext& file, QWidget* parent)
-    : PatientListTab(file, attachmentCard, QStringLiteral("لا يوجد مرفقات"), parent)
+    : AttachmentsTab(file, new AttachmentThumbnails(AttachmentStore::thumbnailsFolder(file.repo.attachmentsFolder())), parent)
+{
+}
+
+AttachmentsTab::AttachmentsTab(const PatientFileContext& file, AttachmentThumbnails* thumbnails, QWidget* parent)
+    : PatientListTab(file,
+                     [thumbnails = QPointer<AttachmentThumbnails>(thumbnails)](const Row& row) {
+                         return thumbnails ? attachmentCard(row, *thumbnails) : CardText();
+                     },
+                     QStringLiteral("لا يوجد مرفقات"), parent),
+      thumbnails_(thumbnails)
 {
     setObjectName(QStringLiteral("attachmentsTab"));
+    thumbnails_->setParent(this);
+    thumbnails_->setObjectName(QStringLiteral("attachmentThumbnails"));
     list()->setObjectName(QStringLiteral("attachmentsList"));
+    list()->setSubtitleLines(2);
+    connect(thumbnails_, &AttachmentThumbnails::thumbnailReady, this, [this] { list()->view()->viewport()->update(); });
     QPushButton* add = setFloatingAction(QStringLiteral("add_photo_alternate"), QStringLiteral("إضافة ملف"),
                                          QStringLiteral("addAttachmentButton"));
     connect(add, &QPushButton::clicked, this, &AttachmentsTab::addFile);
-    connect(list(), &CardListView::rowActivated, this, [this](const Row& row) { openAttachment(row); });
+    connect(list(), &CardListView::rowActivated, this, [this](const Row&, int index) { openAttachment(index); });
     connect(list(), &CardListView::actionTriggered, this, [this](const Row& row, int, int action) {
         if (action == ReviewAction)
             reviewAttachment(row);
@@ -83,10 +107,15 @@ void AttachmentsTab::addFile()
     afterChange(true);
 }
 
-void AttachmentsTab::openAttachment(const Row& attachment)
+void AttachmentsTab::openAttachment(int index)
 {
-    const QString path = text(attachment, QStringLiteral("stored_path"));
-    if (!path.isEmpty())
+    const Rows& attachments = list()->model()->rows();
+    if (index < 0 || index >= attachments.size())
+        return;
+    const QString path = text(attachments[index], QStringLiteral("stored_path"));
+    if (previewKindOf(path) != PreviewKind::Other)
+        AttachmentViewer::view(attachments, index, window());
+    else if (!path.isEmpty())
         AttachmentDesktop::current().openFile(path);
 }
 
