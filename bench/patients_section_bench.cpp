@@ -40,16 +40,19 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QListView>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSqlDriver>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -74,6 +77,33 @@ double peakMemoryMb()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;   // kilobytes on Linux
+}
+
+// The resident size now (VmRSS), which unlike the peak can be read at each stage.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Where the resident memory stood before the section: the toolkit alone, with the theme and its
+// fonts, and with the clinic opened.
+double residentToolkit = 0, residentTheme = 0;
+
+// The bytes the connection's page cache holds (SQLite's own count), in MB; 0 on a server.
+double pageCacheMb(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return 0;
+    int used = 0, highest = 0;
+    sqlite3_db_status(*static_cast<sqlite3* const*>(handle.data()), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used / (1024.0 * 1024.0);
 }
 
 double msSince(const QElapsedTimer& timer)
@@ -192,6 +222,7 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab, qint64 p
     QSqlDatabase db = appDb.open();
     ClinicRepo repo(db);
     const double memoryBefore = peakMemoryMb();
+    const double residentOpened = residentMb();
 
     NavigationStack window;
     window.resize(kWindowWidth, kWindowHeight);
@@ -273,6 +304,8 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab, qint64 p
     for (int i = 0; i < 500; ++i)
         jumps.push_back(scrollStep(bar, random.bounded(bar->maximum() + 1), watch));
     const double memoryScrolled = peakMemoryMb();
+    const double residentScrolled = residentMb();
+    const double pageCache = pageCacheMb(db);
 
     // The store read alone (after the section, so the section met the cache as the user would),
     // for comparison with what the screen adds.
@@ -302,6 +335,11 @@ int measure(const QString& folder, int runs, int sectionIndex, int tab, qint64 p
     std::printf("| %-34s | %7.1f MB |\n", "peak memory before the section", memoryBefore);
     std::printf("| %-34s | %7.1f MB |\n", "peak memory, section open", memoryOpen);
     std::printf("| %-34s | %7.1f MB |\n", "peak memory after scrolling", memoryScrolled);
+    std::printf("| %-34s | %7.1f MB |\n", "resident: toolkit", residentToolkit);
+    std::printf("| %-34s | %7.1f MB |\n", "resident: + theme and fonts", residentTheme);
+    std::printf("| %-34s | %7.1f MB |\n", "resident: + clinic opened", residentOpened);
+    std::printf("| %-34s | %7.1f MB |\n", "resident after scrolling", residentScrolled);
+    std::printf("| %-34s | %7.1f MB |\n", "  of which SQLite's page cache", pageCache);
     std::printf("\n| %-34s | %7s | %8s | %8s | %8s | %8s | %9s |\n", "scroll step (ms)", "steps", "median", "p95", "p99",
                 "max", "> 16.7 ms");
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", QByteArray(36, '-').constData(), QByteArray(9, '-').constData(),
@@ -422,6 +460,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    residentToolkit = residentMb();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Times the patients section on a crowded clinic."));
     parser.addHelpOption();
@@ -470,6 +509,7 @@ int main(int argc, char** argv)
 
     prepareApplication(app);
     AppTheme::installFonts();
+    residentTheme = residentMb();
     try {
         if (parser.isSet(QStringLiteral("server"))) {
             // Copied once: a database that holds the clinic already is measured as it is.

@@ -74,6 +74,9 @@ private Q_SLOTS:
         QVERIFY(AppTheme::installFonts());
     }
 
+    // The section lists keep only the columns their cards read: one forgotten shows as this warning.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("does not keep"))); }
+
     void cleanup() { ModalDriver::closeEveryDialog(); }
 
     // The choice matches name, phone, code and the doctor's name, newest first, one page at most;

@@ -96,6 +96,9 @@ private Q_SLOTS:
         QVERIFY(AppTheme::installFonts());
     }
 
+    // The section lists keep only the columns their cards read: one forgotten shows as this warning.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("does not keep"))); }
+
     // Active doctors first, newest first; the avatar is the code's number ("DR" without a
     // code); the share is what was collected times the commission.
     void doctorsTabFigures()

@@ -81,6 +81,9 @@ private Q_SLOTS:
         QVERIFY(AppTheme::installFonts());
     }
 
+    // The section lists keep only the columns their cards read: one forgotten shows as this warning.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("does not keep"))); }
+
     void cleanup() { ModalDriver::closeEveryDialog(); }
 
     // The store's balance on a card: orange only while the clinic owes the laboratory.

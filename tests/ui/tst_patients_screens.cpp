@@ -99,6 +99,9 @@ private Q_SLOTS:
         QVERIFY(AppTheme::installFonts());
     }
 
+    // The section lists keep only the columns their cards read: one forgotten shows as this warning.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("does not keep"))); }
+
     void cleanup() { ModalDriver::closeEveryDialog(); }
 
     // With no doctors the choice is empty and saving is refused with the two messages in turn;

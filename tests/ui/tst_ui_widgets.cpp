@@ -128,6 +128,44 @@ private Q_SLOTS:
         QVERIFY(!model.canFetchMore(QModelIndex()));
     }
 
+    // A list that names its columns holds only those and the id, on every page; its cards and
+    // the rows its handlers get are those of the whole rows. A card that reads a column the list
+    // does not keep is caught on the first page: the list says so and keeps every column.
+    void cardListKeepsItsColumns()
+    {
+        int reads = 0;
+        const CardListModel::PageRead read = [&reads](std::optional<qint64> beforeId, int limit) {
+            Rows rows = pagesOf(250, &reads)(beforeId, limit);
+            for (Row& row : rows)
+                row.insert(QStringLiteral("notes"), QStringLiteral("ملاحظات طويلة لا تظهر في البطاقة"));
+            return rows;
+        };
+        CardListModel model(patientCard);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.keepColumns({QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("balance")});
+        QVERIFY(model.readFirstPage(read));
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 250);
+        for (const int at : {0, 99, 100, 249}) {
+            const Row whole = patient(250 - at);
+            QCOMPARE(model.rowAt(at), whole);   // every kept column, "id" too, and nothing else
+            QCOMPARE(model.index(at).data(CardListModel::RowRole).toMap(), whole);
+            QCOMPARE(model.index(at).data(CardListModel::CardRole).value<CardText>().subtitle, text(whole, QStringLiteral("code")));
+        }
+
+        CardListModel forgetful(patientCard);
+        forgetful.keepColumns({QStringLiteral("name")});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("reads a column it does not keep")));
+        QVERIFY(forgetful.readFirstPage(read));
+        forgetful.fetchMore(QModelIndex());
+        for (const int at : {0, 150}) {
+            const CardText card = forgetful.index(at).data(CardListModel::CardRole).value<CardText>();
+            QCOMPARE(card.subtitle, text(patient(250 - at), QStringLiteral("code")));
+            QCOMPARE(card.trailing, moneyText(number(patient(250 - at), QStringLiteral("balance"))));
+        }
+    }
+
     // A list that scrolls to its end by the wheel reads its next page; a later page that fails
     // says why and leaves the cards shown, and is not asked for again until the list reads anew.
     void cardListHostPages()

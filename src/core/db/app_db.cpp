@@ -307,7 +307,11 @@ QSqlDatabase AppDb::openFile()
                              QStringLiteral("the database has version %1, newer than this program's %2")
                                  .arg(version)
                                  .arg(kSchemaVersion));
+        // The check reads every page of the file: through a small cache, so that it does not fill
+        // the connection's large one (64 MB of the program's memory) with pages no list asked for.
+        sql.exec(QStringLiteral("PRAGMA cache_size = -2048"));
         const QString check = sql.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        configureConnection(db);
         if (check != QLatin1String("ok"))
             throw AppDbError(FailureKind::Corrupt, QStringLiteral("quick check failed: %1").arg(check));
         // An empty or tableless file is what an interrupted copy leaves: damaged, not a new clinic.

@@ -9,7 +9,9 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace clinic {
 
@@ -147,16 +149,21 @@ void readyOnServer(QSqlDatabase& db)
 
 Rows readRows(QSqlQuery& query)
 {
-    // Column names are read once per statement and shared by every row's keys.
+    // Column names are read once per statement and shared by every row's keys. Each row's map is
+    // filled in the order of its keys, every key at the end without a search; of two columns of
+    // one name the later one stays, as with a map filled column by column.
     const QSqlRecord rec = query.record();
     QStringList names;
     for (int i = 0; i < rec.count(); ++i)
         names << rec.fieldName(i);
+    QList<int> inKeyOrder(names.size());
+    std::iota(inKeyOrder.begin(), inKeyOrder.end(), 0);
+    std::stable_sort(inKeyOrder.begin(), inKeyOrder.end(), [&names](int a, int b) { return names.at(a) < names.at(b); });
     Rows out;
     while (query.next()) {
         Row row;
-        for (int i = 0; i < names.size(); ++i)
-            row.insert(names.at(i), query.value(i));
+        for (const int i : std::as_const(inKeyOrder))
+            row.insert(row.cend(), names.at(i), query.value(i));
         out.append(std::move(row));
     }
     return out;

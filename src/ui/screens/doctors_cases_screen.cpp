@@ -149,6 +149,9 @@ DoctorsCasesScreen::DoctorsCasesScreen(ClinicRepo& repo, QWidget* parent)
     casesTab_->setObjectName(QStringLiteral("casesTab"));
     // Plans grow with the clinic: read in pages, the first cards at once.
     casesTab_->setPageRead([this](std::optional<qint64> beforeId, int limit) { return repo_.listCasesPage(beforeId, limit); });
+    casesTab_->keepColumns({QStringLiteral("case_no"), QStringLiteral("title"), QStringLiteral("patient_name"),
+                            QStringLiteral("doctor_name"), QStringLiteral("visits_count"), QStringLiteral("balance"),
+                            QStringLiteral("patient_id")});
     connect(casesTab_->list(), &CardListView::rowActivated, this,
             [this](const Row& plan) { openPatientFile(integer(plan, QStringLiteral("patient_id"))); });
     pages_->addWidget(doctorsTab_);

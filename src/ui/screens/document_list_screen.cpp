@@ -9,11 +9,12 @@
 
 namespace clinic {
 
-DocumentListScreen::DocumentListScreen(ClinicRepo& repo, const QString& title, CardTextOf cardOf,
+DocumentListScreen::DocumentListScreen(ClinicRepo& repo, const QString& title, CardTextOf cardOf, QStringList columns,
                                        const QString& emptyText, CardListModel::PageRead read, QWidget* parent)
     : PageFrame(title, parent), repo_(repo), host_(new CardListHost(std::move(cardOf), emptyText, this))
 {
     host_->setPageRead(std::move(read));
+    host_->keepColumns(columns << QStringLiteral("id") << QStringLiteral("patient_id"));
     setBody(host_);
     connect(host_->list(), &CardListView::rowActivated, this,
             [this](const Row& document) { openPatientFile(integer(document, QStringLiteral("patient_id"))); });

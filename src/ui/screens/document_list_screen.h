@@ -22,7 +22,8 @@ public Q_SLOTS:
     void refresh(bool keepPosition = false);
 
 protected:
-    DocumentListScreen(ClinicRepo& repo, const QString& title, CardTextOf cardOf, const QString& emptyText,
+    // `columns`: those the card reads; the patient's id and the document's are kept besides.
+    DocumentListScreen(ClinicRepo& repo, const QString& title, CardTextOf cardOf, QStringList columns, const QString& emptyText,
                        CardListModel::PageRead read, QWidget* parent);
 
     // The patient's file as a page over the section.

@@ -28,7 +28,10 @@ CardText invoiceCard(const Row& invoice)
 } // namespace
 
 InvoicesScreen::InvoicesScreen(ClinicRepo& repo, QWidget* parent)
-    : DocumentListScreen(repo, QStringLiteral("الفواتير"), invoiceCard, QStringLiteral("لا يوجد فواتير"),
+    : DocumentListScreen(repo, QStringLiteral("الفواتير"), invoiceCard,
+                         {QStringLiteral("inv_no"), QStringLiteral("patient_name"), QStringLiteral("dt"), QStringLiteral("case_title"),
+                          QStringLiteral("doctor_name"), QStringLiteral("total")},
+                         QStringLiteral("لا يوجد فواتير"),
                          [&repo](std::optional<qint64> beforeId, int limit) { return repo.listInvoicesPage(beforeId, limit); },
                          parent)
 {

@@ -125,7 +125,7 @@ QListView* PatientChoice::matchesView() const
     return completer_ ? static_cast<QListView*>(completer_->popup()) : list_->view();
 }
 
-const Rows& PatientChoice::matches() const
+Rows PatientChoice::matches() const
 {
     return popupModel_ ? popupModel_->rows() : list_->model()->rows();
 }

@@ -44,7 +44,7 @@ public:
     TextField* field() const { return field_; }
     // The view the matches show in (the popup or the list) and its rows.
     QListView* matchesView() const;
-    const Rows& matches() const;
+    Rows matches() const;
 
     // Reads the matches of the field's text now: what one pause in typing does.
     void search();

@@ -53,6 +53,8 @@ PatientsScreen::PatientsScreen(ClinicRepo& repo, QWidget* parent)
     host_->setPageRead([this](std::optional<qint64> beforeId, int limit) {
         return repo_.listPatientsPage(host_->searchText(), beforeId, limit);
     });
+    host_->keepColumns({QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("doctor_name"),
+                        QStringLiteral("balance")});
     connect(host_->list(), &CardListView::rowActivated, this,
             [this](const Row& patient) { openPatient(integer(patient, QStringLiteral("id"))); });
     setBody(host_);

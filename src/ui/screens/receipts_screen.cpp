@@ -33,7 +33,10 @@ CardText receiptCard(const Row& receipt)
 } // namespace
 
 ReceiptsScreen::ReceiptsScreen(ClinicRepo& repo, QWidget* parent)
-    : DocumentListScreen(repo, QStringLiteral("سندات القبض"), receiptCard, QStringLiteral("لا يوجد سندات قبض"),
+    : DocumentListScreen(repo, QStringLiteral("سندات القبض"), receiptCard,
+                         {QStringLiteral("receipt_no"), QStringLiteral("patient_name"), QStringLiteral("dt"), QStringLiteral("method"),
+                          QStringLiteral("amount")},
+                         QStringLiteral("لا يوجد سندات قبض"),
                          [&repo](std::optional<qint64> beforeId, int limit) { return repo.listReceiptsPage(beforeId, limit); },
                          parent)
 {

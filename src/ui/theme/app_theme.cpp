@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QProxyStyle>
+#include <QResource>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTableView>
@@ -211,6 +212,23 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 
 } // namespace
 
+namespace {
+
+// Adds an embedded font. Stored uncompressed, it is read where it lies in the program's image:
+// only the tables in use are ever paged in, where a file read would copy the whole font onto the
+// heap (11 MB for the emoji font) besides touching every page of it.
+bool addEmbeddedFont(const QString& path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+        const auto* data = reinterpret_cast<const char*>(resource.data());
+        return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(data, qsizetype(resource.size()))) >= 0;
+    }
+    return QFontDatabase::addApplicationFont(path) >= 0;
+}
+
+} // namespace
+
 bool AppTheme::installFonts()
 {
     static const bool installed = [] {
@@ -219,7 +237,7 @@ bool AppTheme::installFonts()
                                  ":/assets/fonts/NotoSans-Regular.ttf", ":/assets/fonts/NotoSans-Bold.ttf",
                                  ":/assets/fonts/MaterialIcons-Regular.ttf",
                                  ":/assets/fonts/NotoColorEmoji.ttf"})
-            ok = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && ok;
+            ok = addEmbeddedFont(QString::fromLatin1(file)) && ok;
         return ok;
     }();
     return installed;

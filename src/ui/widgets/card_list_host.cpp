@@ -26,6 +26,11 @@ CardListHost::CardListHost(CardTextOf cardOf, const QString& emptyText, QWidget*
     reader_->request();   // when first shown
 }
 
+void CardListHost::keepColumns(QStringList columns)
+{
+    list_->model()->keepColumns(std::move(columns));
+}
+
 TextField* CardListHost::addSearch(const QString& label, Search search, const QString& fieldName)
 {
     QWidget* searchWidget = nullptr;

@@ -35,6 +35,8 @@ public:
 
     // How the list is read: a store page function, or CardListModel::whole(...) for a short list.
     void setPageRead(CardListModel::PageRead read) { read_ = std::move(read); }
+    // The columns the list keeps of each row: its card's and its handlers' (CardListModel::keepColumns).
+    void keepColumns(QStringList columns);
     // A search at the top; the page function reads its text through searchText(). On request it
     // is a search card ("searchField", "searchButton"), as typed a field named `fieldName`.
     TextField* addSearch(const QString& label, Search search, const QString& fieldName = QStringLiteral("searchField"));

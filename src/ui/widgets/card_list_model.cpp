@@ -17,11 +17,49 @@ CardListModel::PageRead CardListModel::whole(std::function<Rows()> read)
 
 void CardListModel::setRows(Rows rows)
 {
+    CompactRows held = kept(rows);
     beginResetModel();
     read_ = nullptr;
     more_ = false;
-    rows_ = std::move(rows);
+    rows_ = std::move(held);
     endResetModel();
+}
+
+void CardListModel::keepColumns(QStringList columns)
+{
+    if (!columns.isEmpty() && !columns.contains(QStringLiteral("id")))
+        columns.prepend(QStringLiteral("id"));
+    keptColumns_ = std::move(columns);
+}
+
+namespace {
+
+// What a card shows (its actions' icons are fixed per list).
+bool sameText(const CardText& a, const CardText& b)
+{
+    return a.title == b.title && a.subtitle == b.subtitle && a.trailing == b.trailing && a.trailingColor == b.trailingColor &&
+           a.trailingDetail == b.trailingDetail && a.trailingCaption == b.trailingCaption && a.leadingIcon == b.leadingIcon &&
+           a.avatar == b.avatar && a.leadingColor == b.leadingColor && a.leadingImage == b.leadingImage;
+}
+
+} // namespace
+
+CompactRows CardListModel::kept(const Rows& page)
+{
+    CompactRows held = CompactRows::of(page, keptColumns_);
+    if (keptColumns_.isEmpty() || held.isEmpty())
+        return held;
+    // A few cards of each page are enough to meet a forgotten column: a card reads the same
+    // columns on every row, and a blank value that hides one in a row is rare over twenty.
+    bool same = true;
+    for (qsizetype i = 0; same && i < qMin<qsizetype>(page.size(), kCheckedCards); ++i)
+        same = sameText(cardOf_(page[i]), cardOf_(held.row(i)));
+    if (same)
+        return held;
+    qWarning("card list %s: its card reads a column it does not keep; every column is kept",
+             qPrintable(parent() ? parent()->objectName() : objectName()));
+    keptColumns_.clear();
+    return CompactRows::of(page);
 }
 
 bool CardListModel::readFirstPage(PageRead read, int limit)
@@ -29,9 +67,10 @@ bool CardListModel::readFirstPage(PageRead read, int limit)
     read_ = std::move(read);
     more_ = false;
     std::optional<Rows> page = readPage(std::nullopt, limit);
+    CompactRows held = page ? kept(*page) : CompactRows();
     const QScopedValueRollback announcing(announcing_, true);
     beginResetModel();
-    rows_ = page.value_or(Rows());
+    rows_ = std::move(held);
     // A whole list comes as one page longer than the limit: nothing follows it.
     more_ = page && page->size() == limit;
     endResetModel();
@@ -49,15 +88,16 @@ void CardListModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     more_ = false;   // no second request while this one reads
-    std::optional<Rows> page = readPage(integer(rows_.last(), QStringLiteral("id")), kPageRows);
+    std::optional<Rows> page = readPage(rows_.value(rows_.size() - 1, QStringLiteral("id")).toLongLong(), kPageRows);
     if (!page)
         return;
     more_ = page->size() == kPageRows;
     if (page->isEmpty())
         return;
+    CompactRows held = kept(*page);
     const QScopedValueRollback announcing(announcing_, true);
-    beginInsertRows(QModelIndex(), int(rows_.size()), int(rows_.size() + page->size()) - 1);
-    rows_.append(*page);
+    beginInsertRows(QModelIndex(), int(rows_.size()), int(rows_.size() + held.size()) - 1);
+    rows_.append(std::move(held));
     endInsertRows();
 }
 
@@ -71,11 +111,6 @@ std::optional<Rows> CardListModel::readPage(std::optional<qint64> beforeId, int 
     }
 }
 
-Row CardListModel::rowAt(int index) const
-{
-    return index >= 0 && index < rows_.size() ? rows_[index] : Row();
-}
-
 int CardListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -85,7 +120,7 @@ QVariant CardListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row& row = rows_[index.row()];
+    const Row row = rows_.row(index.row());
     switch (role) {
     case CardRole: return QVariant::fromValue(cardOf_(row));
     case RowRole: return row;

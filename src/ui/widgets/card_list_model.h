@@ -8,8 +8,12 @@
 // last row held, none for the first page), at most `limit` of them, in the whole list's order;
 // the view asks for the next page through canFetchMore/fetchMore when its last card comes into
 // sight, so a list of any length costs one page until the user scrolls to its end.
+//
+// The rows are held compactly (CompactRows), with only the columns the list keeps when it names
+// them (keepColumns): a list scrolled to the end of a large clinic holds its 100,000 rows in a
+// few tens of megabytes. The card and the row a signal carries are built from them when needed.
 
-#include "core/db/sql.h"
+#include "core/db/compact_rows.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -67,9 +71,16 @@ public:
     // pages follow when the view asks. A failure empties the list and reports its reason.
     // Returns whether the read succeeded.
     bool readFirstPage(PageRead read, int limit = kPageRows);
-    const Rows& rows() const { return rows_; }
+    // Every row held, as maps (a short list: each call builds them).
+    Rows rows() const { return rows_.rows(); }
     // The row at `index`, or an empty row when it is out of range.
-    Row rowAt(int index) const;
+    Row rowAt(int index) const { return rows_.row(index); }
+
+    // The columns kept of each row read from now on: those the card shows and those the list's
+    // signals' handlers read ("id" is kept in any case: the next page starts after it). Every
+    // column when none are named. Should a card of a page read differ with only these columns,
+    // the list warns and keeps every column, so that no card ever loses its text.
+    void keepColumns(QStringList columns);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -86,9 +97,14 @@ Q_SIGNALS:
 private:
     // One page of `read_`; nullopt after a failure (reported).
     std::optional<Rows> readPage(std::optional<qint64> beforeId, int limit);
+    // Cards of each page built from the whole row and from the kept columns, to compare.
+    static constexpr int kCheckedCards = 20;
+    // A page read, with the columns kept.
+    CompactRows kept(const Rows& page);
 
     CardTextOf cardOf_;
-    Rows rows_;
+    CompactRows rows_;
+    QStringList keptColumns_;
     PageRead read_;
     bool more_ = false;       // the last page read was full: the list may go on
     bool announcing_ = false; // a change is being announced: no page is read inside it

@@ -29,6 +29,9 @@ LabOrdersTab::LabOrdersTab(ClinicRepo& repo, QWidget* parent)
 {
     setObjectName(QStringLiteral("labOrdersTab"));
     setPageRead([&repo](std::optional<qint64> beforeId, int limit) { return repo.listLabOrdersPage(beforeId, limit); });
+    // The status sheet reads the order's id and status.
+    keepColumns({QStringLiteral("order_no"), QStringLiteral("patient_name"), QStringLiteral("lab_name"), QStringLiteral("work_type"),
+                 QStringLiteral("status"), QStringLiteral("cost")});
     connect(list(), &CardListView::rowActivated, this, [this, &repo](const Row& order) {
         const QString heading = QStringLiteral("تغيير الحالة: ") + text(order, QStringLiteral("order_no"));
         if (changeLabOrderStatus(this, repo, order, heading))
