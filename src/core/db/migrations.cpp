@@ -332,11 +332,14 @@ void addAppointmentBook(const Sql& sql)
                        QStringLiteral("INTEGER NOT NULL DEFAULT 6"));
 }
 
-void indexVisitDates(const Sql& sql)
+void indexChartDates(const Sql& sql)
 {
-    // The index on (patient_id, dt) serves one patient's visits only; the dashboard reads the
-    // visits of a span of months across all patients.
+    // The dashboard's charts read a span of months across all patients: the visits by date (the
+    // index on (patient_id, dt) serves one patient's only), and the invoices' totals and the
+    // receipts' amounts by date without visiting their rows.
     sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_visits_dt ON visits(dt)"));
+    sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_dt_total ON invoices(dt, total)"));
+    sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_receipts_dt_amount ON receipts(dt, amount)"));
 }
 
 } // namespace clinic

@@ -36,7 +36,7 @@ void addWorkingTogether(const Sql& sql);
 // gets its working hours and the months after which a patient is called back.
 void addAppointmentBook(const Sql& sql);
 // Version 8: visits found by their date, for the procedures carried out within a span of time.
-void indexVisitDates(const Sql& sql);
+void indexChartDates(const Sql& sql);
 
 inline constexpr MigrationStep kMigrationSteps[] = {
     {2, createClinicSchema},
@@ -45,7 +45,7 @@ inline constexpr MigrationStep kMigrationSteps[] = {
     {5, hashLegacyPasswordKeys},
     {6, addWorkingTogether},
     {7, addAppointmentBook},
-    {8, indexVisitDates},
+    {8, indexChartDates},
 };
 
 inline constexpr int kSchemaVersion = kMigrationSteps[std::size(kMigrationSteps) - 1].version;

@@ -45,26 +45,25 @@ QList<ClinicRepo::MonthMoney> ClinicRepo::monthlyMoney(int months) const
     const auto [first, end] = monthSpan(clinicToday(), months);
     const QVariantList span = {dateText(first), dateText(end)};
 
-    // The span's documents by month, and one row keyed '' with the balance before the span.
-    // That balance is every document less those dated from the span's start on: the sums over
-    // the whole tables read the covering indexes on (patient_id, total/amount) and the others a
-    // range of the index on dt, where reading every older document would visit each row.
-    // Documents dated after the span count nowhere; undated ones count as before it.
+    // The documents from the span's start on, by month (those dated after the span under
+    // 'after'), and one row 'all' with every document. The balance before the span is then every
+    // document less those from its start on: the whole tables' sums read the covering indexes on
+    // (patient_id, total/amount) and the rest one range of the covering index on (dt, total/amount),
+    // where reading every older document would visit each row. Documents dated after the span
+    // count nowhere; undated ones count as before it.
     const Rows rows = sql_.rows(
         QStringLiteral(
             "SELECT in_month, SUM(invoiced) AS invoiced, SUM(collected) AS collected FROM ("
-            "  SELECT SUBSTR(dt, 1, 7) AS in_month, total AS invoiced, 0.0 AS collected FROM invoices "
-            "  WHERE dt >= ? AND dt < ? "
+            "  SELECT CASE WHEN dt < ? THEN SUBSTR(dt, 1, 7) ELSE 'after' END AS in_month, "
+            "         total AS invoiced, 0.0 AS collected FROM invoices WHERE dt >= ? "
             "  UNION ALL "
-            "  SELECT SUBSTR(dt, 1, 7), 0.0, amount FROM receipts WHERE dt >= ? AND dt < ? "
+            "  SELECT CASE WHEN dt < ? THEN SUBSTR(dt, 1, 7) ELSE 'after' END, 0.0, amount "
+            "  FROM receipts WHERE dt >= ? "
             "  UNION ALL "
-            "  SELECT '', "
-            "    (SELECT COALESCE(SUM(total), 0) FROM invoices) - "
-            "    (SELECT COALESCE(SUM(total), 0) FROM invoices WHERE dt >= ?), "
-            "    (SELECT COALESCE(SUM(amount), 0) FROM receipts) - "
-            "    (SELECT COALESCE(SUM(amount), 0) FROM receipts WHERE dt >= ?)"
+            "  SELECT 'all', (SELECT COALESCE(SUM(total), 0) FROM invoices), "
+            "                (SELECT COALESCE(SUM(amount), 0) FROM receipts)"
             ") figures GROUP BY in_month"),
-        span + span + QVariantList{span.first(), span.first()});
+        {span.last(), span.first(), span.last(), span.first()});
 
     struct Sums {
         double invoiced = 0;
@@ -75,7 +74,13 @@ QList<ClinicRepo::MonthMoney> ClinicRepo::monthlyMoney(int months) const
         byMonth.insert(text(row, QStringLiteral("in_month")),
                        {number(row, QStringLiteral("invoiced")), number(row, QStringLiteral("collected"))});
 
-    const Sums before = byMonth.value(QString());
+    Sums before = byMonth.value(QStringLiteral("all"));
+    for (auto month = byMonth.cbegin(); month != byMonth.cend(); ++month) {
+        if (month.key() == QLatin1String("all"))
+            continue;
+        before.invoiced -= month->invoiced;
+        before.collected -= month->collected;
+    }
     double balance = before.invoiced - before.collected;
     QList<MonthMoney> figures;
     for (QDate month = first; month < end; month = month.addMonths(1)) {
