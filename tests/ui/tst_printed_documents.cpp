@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "core/format/format.h"
 #include "ui/modal_driver.h"
+#include "ui/poppler_tools.h"
 #include "ui/print/document_builders.h"
 #include "ui/print/document_renderer.h"
 #include "ui/print/print_documents.h"
@@ -28,18 +29,6 @@ QString samplePath(const QString& name)
 {
     QDir().mkpath(QStringLiteral(CLINIC_SAMPLES_DIR));
     return QDir(QStringLiteral(CLINIC_SAMPLES_DIR)).filePath(name);
-}
-
-// Poppler's tools, from the package list (poppler-utils).
-QString runPoppler(const QString& tool, const QStringList& arguments)
-{
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return QString();
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The PDF's text, pages separated by form feeds. Arabic comes out as shaped presentation forms

@@ -5,6 +5,7 @@
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
+#include "poppler_tools.h"
 #include "screenshot.h"
 #include "widget_driver.h"
 
@@ -120,18 +121,6 @@ struct CardFixture {
     std::unique_ptr<NavigationStack> stack;
     TreatmentPlanTab* tab = nullptr;
 };
-
-QString runPoppler(const QString& tool, const QStringList& arguments)
-{
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return QString();
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 
 } // namespace
 
