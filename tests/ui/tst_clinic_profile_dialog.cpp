@@ -78,7 +78,7 @@ private Q_SLOTS:
             test::typeInto(field(dialog, "profileHundredthField"), QStringLiteral("هللة"));
             test::typeInto(field(dialog, "profileFooterField"), QStringLiteral("شكراً لزيارتكم"));
             dialog->grab().save(QDir::temp().filePath(QStringLiteral("clinic-profile-dialog.png")));
-            dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+            test::click(dialog, QStringLiteral("saveButton"));
         });
         QVERIFY(ClinicProfileDialog::edit(&window, clinic.repo()));
         const ClinicRepo::ClinicProfile saved = clinic.repo().clinicProfile();

@@ -67,7 +67,7 @@ private Q_SLOTS:
         // The save dialog opens; closing it exports nothing.
         test::ModalDriver driver;
         driver.whenOpens(QString(), [](QDialog* dialog) { dialog->reject(); });
-        action->click();
+        QTest::mouseClick(action, Qt::LeftButton);
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
     }
 };
