@@ -5,9 +5,7 @@
 // median of N runs, the first page a card list reads (100 rows) and the whole list, each read
 // through the store. The statements that read ran are caught on the connection
 // (sqlite3_trace_v2, with their bound values written in) and handed to the shell, which runs
-// them twice with the store's page cache, the second time with `.timer on` and its rows written to
-// /dev/null; the shell's figure is the sum of its "real" times, so the start of its process and
-// its first reading of the file do not count.
+// them with the store's page cache and its rows written to /dev/null (see timeShell).
 
 #include "core/db/app_db.h"
 #include "core/db/compact_rows.h"
@@ -17,7 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -72,38 +69,42 @@ double timeRead(int runs, const std::function<qsizetype()>& read, qsizetype* row
     return median(times);
 }
 
-// The shell's time for `statements` on `file`: the median over `runs` of the sum of its timers,
-// over `passes` passes (the timer counts whole milliseconds: a short read is timed over several).
+// The shell's time for `statements` on `file`, in milliseconds: the median over `runs` of what
+// `passes` more passes over them add to the shell's run. Every run first reads the statements
+// once untimed, with the store's page cache, so that the shell too reads warm; its rows are
+// written out (to nothing) as a shell does. Timing the whole process twice leaves out its start
+// and its opening of the file, and counts finer than the shell's own timer (whole milliseconds).
 double timeShell(const QString& shell, const QString& file, const QStringList& statements, int runs, int passes)
 {
-    static const QRegularExpression realTime(QStringLiteral("^Run Time: real ([0-9.]+)"), QRegularExpression::MultilineOption);
-    // The store's page cache, and a first pass untimed, so that the shell too reads warm; its
-    // rows are written out (to nothing) as a shell does, and only its timers come back.
     QString pass;
     for (const QString& statement : statements)
         pass += statement + QStringLiteral(";\n");
-    const QString script = QStringLiteral("PRAGMA cache_size = -65536;\n.output /dev/null\n") + pass +
-                           QStringLiteral(".timer on\n") + pass.repeated(passes);
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
+    const QString warm = QStringLiteral("PRAGMA cache_size = -65536;\n.output /dev/null\n") + pass;
+    const auto runShell = [&](const QString& script) {
+        QElapsedTimer timer;
         QProcess process;
+        timer.start();
         process.start(shell, {QStringLiteral("-readonly"), file});
         process.write(script.toUtf8());
         process.closeWriteChannel();
-        if (!process.waitForFinished(600000))
+        if (!process.waitForFinished(600000) || process.exitCode() != 0)
+            return -1.0;
+        return timer.nsecsElapsed() / 1e6;
+    };
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double base = runShell(warm);
+        const double timed = runShell(warm + pass.repeated(passes));
+        if (base < 0 || timed < 0)
             return -1;
-        double sum = 0;
-        const QString output = QString::fromUtf8(process.readAllStandardOutput());
-        for (auto match = realTime.globalMatch(output); match.hasNext();)
-            sum += match.next().captured(1).toDouble() * 1000;
-        times.push_back(sum / passes);
+        times.push_back(std::max(0.0, timed - base) / passes);
     }
     return median(times);
 }
 
 struct ListRead {
     const char* name;
-    std::function<Rows(std::optional<qint64>, int)> page;
+    std::function<CompactRows(std::optional<qint64>, int)> page;
     std::function<Rows()> whole;
 };
 
@@ -181,11 +182,13 @@ int main(int argc, char** argv)
                 // What a card list holds once scrolled to the end: every page, kept compactly.
                 {"all pages", [&] {
                      CompactRows held;
-                     for (Rows page = list.page(std::nullopt, pageRows); !page.isEmpty();
-                          page = list.page(integer(page.last(), QStringLiteral("id")), pageRows)) {
-                         held.append(CompactRows::of(page));
-                         if (page.size() < pageRows)
+                     for (CompactRows page = list.page(std::nullopt, pageRows); !page.isEmpty();) {
+                         const qint64 last = page.value(page.size() - 1, QStringLiteral("id")).toLongLong();
+                         const bool full = page.size() == pageRows;
+                         held.append(std::move(page));
+                         if (!full)
                              break;
+                         page = list.page(last, pageRows);
                      }
                      return held.size();
                  }},
@@ -209,7 +212,7 @@ int main(int argc, char** argv)
                     store = median(times);
                 }
                 const double shell =
-                    timeShell(parser.value(QStringLiteral("shell")), file, statements, runs, rows <= 1000 ? 20 : 1);
+                    timeShell(parser.value(QStringLiteral("shell")), file, statements, runs, rows <= 1000 ? 200 : 1);
                 std::printf("| %-10s | %-10s | %7lld | %10.1f | %10.1f | %6.2f |\n", list.name, c.read, static_cast<long long>(rows),
                             store, shell, shell > 0 ? store / shell : 0.0);
                 std::fflush(stdout);

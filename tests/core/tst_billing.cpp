@@ -342,7 +342,7 @@ private Q_SLOTS:
             const qint64 visit = document(QStringLiteral("visits"), QStringLiteral("visit_no"), u"VIS-"_s + tag, doctorId);
             document(QStringLiteral("lab_orders"), QStringLiteral("order_no"), u"LABO-"_s + tag, doctorId);
             QCOMPARE(text(f.repo().listInvoices(f.patientId).first(), u"doctor_name"_s), shown);
-            QCOMPARE(text(f.repo().listInvoicesPage(std::nullopt, 1).first(), u"doctor_name"_s), shown);
+            QCOMPARE(text(f.repo().listInvoicesPage(std::nullopt, 1).row(0), u"doctor_name"_s), shown);
             QCOMPARE(text(f.repo().getInvoice(invoice), u"doctor_name"_s), shown);
             QCOMPARE(text(f.repo().listVisits(f.patientId).first(), u"doctor_name"_s), shown);
             QCOMPARE(text(f.repo().getVisit(visit), u"doctor_name"_s), shown);

@@ -1,5 +1,6 @@
 // The page reads behind the long lists: read page after page, each returns exactly the rows of
-// its whole list, in the same order, whatever the page size.
+// its whole list, in the same order, whatever the page size. And the compact rows the pages come
+// in: the same rows as the maps of the same statement.
 
 #include "support/billing_fixture.h"
 
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using PageRead = std::function<Rows(std::optional<qint64> beforeId, int limit)>;
+using PageRead = std::function<CompactRows(std::optional<qint64> beforeId, int limit)>;
 
 QList<qint64> ids(const Rows& rows)
 {
@@ -28,7 +29,7 @@ Rows readAllPages(const PageRead& read, int size)
     Rows all;
     std::optional<qint64> before;
     for (;;) {
-        const Rows page = read(before, size);
+        const Rows page = read(before, size).rows();
         all += page;
         if (page.size() < size)
             return all;
@@ -101,6 +102,54 @@ private Q_SLOTS:
         // The plans' order is not their ids', so the pages of plans are not simply "id below".
         const QList<qint64> planIds = ids(repo.listCases());
         QVERIFY(!std::is_sorted(planIds.begin(), planIds.end(), std::greater<>()));
+    }
+
+
+    // One statement read both ways: two columns of one name (the later stays, as in a map), a
+    // null, numbers and text; then the columns a list keeps, a figure worked out from the others
+    // and pages appended one after the other.
+    void compactRowsOfAStatement()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"compact"_s);
+        db.setDatabaseName(u":memory:"_s);
+        QVERIFY(db.open());
+        {
+            const Sql sql(db);
+            const QString statement = u"SELECT 3 - value AS id, 'أول' AS name, value * 1.5 AS amount, NULL AS note, "
+                                      "'قديم' AS name FROM (SELECT 1 AS value UNION ALL SELECT 2) ORDER BY id DESC"_s;
+            const Rows maps = sql.rows(statement);
+            QCOMPARE(maps.size(), 2);
+            QCOMPARE(text(maps.first(), u"name"_s), u"قديم"_s);
+            QVERIFY(maps.first().contains(u"note"_s));
+            const CompactRows compact = sql.compactRows(statement);
+            QCOMPARE(compact.rows(), maps);
+            QCOMPARE(CompactRows(compact).rows(), maps);   // taken from a temporary: values moved
+            QCOMPARE(compact.row(1), maps.at(1));
+            QCOMPARE(compact.value(1, u"amount"_s).toDouble(), 3.0);
+            QVERIFY(compact.row(2).isEmpty());
+
+            const CompactRows kept = compact.only({u"name"_s, u"id"_s, u"missing"_s});
+            QCOMPARE(kept.row(0), (Row{{u"id"_s, 2}, {u"name"_s, u"قديم"_s}}));
+
+            CompactRows figured = compact;
+            figured.setColumn(u"double"_s, [](const CompactRows::Values& row) { return 2 * number(row.value(u"amount"_s)); });
+            figured.setColumn(u"amount"_s, [](const CompactRows::Values& row) { return number(row.value(u"amount"_s)) + 1; });
+            QCOMPARE(figured.row(1).value(u"double"_s).toDouble(), 6.0);
+            QCOMPARE(figured.row(1).value(u"amount"_s).toDouble(), 4.0);
+            QCOMPARE(figured.row(1).keys(), (QStringList{u"amount"_s, u"double"_s, u"id"_s, u"name"_s, u"note"_s}));
+            QCOMPARE(compact.row(1), maps.at(1));   // the copy it came from is untouched
+
+            CompactRows pages = kept;
+            pages.append(figured);
+            pages.append(CompactRows());
+            QCOMPARE(pages.size(), 4);
+            QCOMPARE(pages.rows(), kept.rows() + figured.rows());
+            QCOMPARE(pages.value(3, u"double"_s).toDouble(), 6.0);
+            QVERIFY(pages.value(1, u"double"_s).isNull());
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"compact"_s);
     }
 };
 

@@ -76,7 +76,7 @@ CardListModel::PageRead pagesOf(int count, int* reads, int failFrom = -1)
         Rows rows;
         for (qint64 id = beforeId.value_or(count + 1) - 1; id >= 1 && rows.size() < limit; --id)
             rows.append(patient(id));
-        return rows;
+        return CompactRows::of(rows);
     };
 }
 
@@ -135,10 +135,10 @@ private Q_SLOTS:
     {
         int reads = 0;
         const CardListModel::PageRead read = [&reads](std::optional<qint64> beforeId, int limit) {
-            Rows rows = pagesOf(250, &reads)(beforeId, limit);
+            Rows rows = pagesOf(250, &reads)(beforeId, limit).rows();
             for (Row& row : rows)
                 row.insert(QStringLiteral("notes"), QStringLiteral("ملاحظات طويلة لا تظهر في البطاقة"));
-            return rows;
+            return CompactRows::of(rows);
         };
         CardListModel model(patientCard);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);

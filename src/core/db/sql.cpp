@@ -1,5 +1,6 @@
 #include "core/db/sql.h"
 
+#include "core/db/compact_rows.h"
 #include "core/db/server_link.h"
 
 #include <QAtomicInt>
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <map>
 
 namespace clinic {
 
@@ -23,8 +24,13 @@ QString text(const Row& row, const QString& column)
 
 double number(const Row& row, const QString& column)
 {
+    return number(row.value(column));
+}
+
+double number(const QVariant& value)
+{
     bool ok = false;
-    const double d = row.value(column).toDouble(&ok);
+    const double d = value.toDouble(&ok);
     // "inf" and "nan" read as numbers to Qt; an amount is never one of them.
     return ok && std::isfinite(d) ? d : 0.0;
 }
@@ -147,23 +153,30 @@ void readyOnServer(QSqlDatabase& db)
 
 } // namespace
 
+ResultColumns resultColumns(const QSqlQuery& query)
+{
+    const QSqlRecord rec = query.record();
+    std::map<QString, int> lastOfName;
+    for (int i = 0; i < rec.count(); ++i)
+        lastOfName[rec.fieldName(i)] = i;
+    ResultColumns columns;
+    for (const auto& [name, field] : lastOfName) {
+        columns.names << name;
+        columns.fields << field;
+    }
+    return columns;
+}
+
 Rows readRows(QSqlQuery& query)
 {
     // Column names are read once per statement and shared by every row's keys. Each row's map is
-    // filled in the order of its keys, every key at the end without a search; of two columns of
-    // one name the later one stays, as with a map filled column by column.
-    const QSqlRecord rec = query.record();
-    QStringList names;
-    for (int i = 0; i < rec.count(); ++i)
-        names << rec.fieldName(i);
-    QList<int> inKeyOrder(names.size());
-    std::iota(inKeyOrder.begin(), inKeyOrder.end(), 0);
-    std::stable_sort(inKeyOrder.begin(), inKeyOrder.end(), [&names](int a, int b) { return names.at(a) < names.at(b); });
+    // filled in the order of its keys, every key at the end without a search.
+    const ResultColumns columns = resultColumns(query);
     Rows out;
     while (query.next()) {
         Row row;
-        for (const int i : std::as_const(inKeyOrder))
-            row.insert(row.cend(), names.at(i), query.value(i));
+        for (qsizetype c = 0; c < columns.names.size(); ++c)
+            row.insert(row.cend(), columns.names.at(c), query.value(columns.fields.at(c)));
         out.append(std::move(row));
     }
     return out;
@@ -194,6 +207,12 @@ Rows Sql::rows(const QString& statement, const QVariantList& values) const
 {
     QSqlQuery query = exec(statement, values);
     return readRows(query);
+}
+
+CompactRows Sql::compactRows(const QString& statement, const QVariantList& values) const
+{
+    QSqlQuery query = exec(statement, values);
+    return CompactRows::read(query);
 }
 
 Row Sql::row(const QString& statement, const QVariantList& values) const

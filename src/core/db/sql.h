@@ -17,6 +17,8 @@
 
 namespace clinic {
 
+class CompactRows;
+
 // One row: column name (or alias) to value.
 using Row = QVariantMap;
 using Rows = QList<Row>;
@@ -25,6 +27,7 @@ using Rows = QList<Row>;
 QString text(const Row& row, const QString& column);
 // Number of a field; a missing, null, non-numeric or non-finite value reads as 0.
 double number(const Row& row, const QString& column);
+double number(const QVariant& value);
 qint64 integer(const Row& row, const QString& column);
 
 // An error reported by the database itself, with the kind that SQLite's extended result code or
@@ -67,6 +70,8 @@ public:
 
     QSqlQuery exec(const QString& statement, const QVariantList& values = {}) const;
     Rows rows(const QString& statement, const QVariantList& values = {}) const;
+    // The same rows held compactly, without a map per row (a long list's pages).
+    CompactRows compactRows(const QString& statement, const QVariantList& values = {}) const;
     // The first row, or an empty map when there is none.
     Row row(const QString& statement, const QVariantList& values = {}) const;
     // The first column of the first row, or a null QVariant.
@@ -89,6 +94,15 @@ private:
 
 // Reads every row of an executed query into maps.
 Rows readRows(QSqlQuery& query);
+
+// The columns of an executed query as a row map has them: names in the map's key order, each
+// with the index of the field it is read from; of two columns of one name the later one stays,
+// as with a map filled column by column.
+struct ResultColumns {
+    QStringList names;
+    QList<int> fields;
+};
+ResultColumns resultColumns(const QSqlQuery& query);
 
 // A locked file waits this long for the other program before failing with FailureKind::Busy,
 // so that the window never freezes for long.

@@ -8,6 +8,7 @@
 // version that another workstation has saved since is refused (StoreError EditedElsewhere) and
 // one of a record that is gone too (NotFound); see core/repo/record_version.h.
 
+#include "core/db/compact_rows.h"
 #include "core/db/sql.h"
 #include "core/repo/fixed_words.h"
 #include "core/repo/working_hours.h"
@@ -106,8 +107,9 @@ public:
     Rows listPatients(const QString& q = QString()) const;
     // One page of listPatients: the same rows in the same order, only those whose id is below
     // `beforeId` (from the newest when none), at most `limit` of them (all when negative). A
-    // long list read page by page shows its first cards at once.
-    Rows listPatientsPage(const QString& q, std::optional<qint64> beforeId, int limit) const;
+    // long list read page by page shows its first cards at once; its pages come as read from the
+    // statement, without a map per row.
+    CompactRows listPatientsPage(const QString& q, std::optional<qint64> beforeId, int limit) const;
     // One patient as listed; empty when there is none.
     Row getPatient(qint64 id) const;
     // Columns of patients only (an unknown key throws StoreError before anything is written).
@@ -142,7 +144,7 @@ public:
     // One page of the clinic-wide listCases: the same rows in the same order, only those after
     // the case `beforeId` in that order (from the first when none), at most `limit` of them (all
     // when negative).
-    Rows listCasesPage(std::optional<qint64> beforeId, int limit) const;
+    CompactRows listCasesPage(std::optional<qint64> beforeId, int limit) const;
     // A case with patient_name, doctor_name and commission_percent; empty when there is none.
     Row getCase(qint64 caseId) const;
     // One item of a plan as the plan dialog edits it and saveTreatmentPlan stores it.
@@ -250,7 +252,7 @@ public:
                       std::optional<qint64> caseId = std::nullopt) const;
     // One page of the clinic-wide listInvoices: the same rows in the same order, only those whose
     // id is below `beforeId` (from the newest when none), at most `limit` (all when negative).
-    Rows listInvoicesPage(std::optional<qint64> beforeId, int limit) const;
+    CompactRows listInvoicesPage(std::optional<qint64> beforeId, int limit) const;
     // One invoice as listInvoices gives it (without case_no); an empty row when there is none.
     Row getInvoice(qint64 invoiceId) const;
     Rows invoiceItems(qint64 invoiceId) const;
@@ -278,7 +280,7 @@ public:
     Rows listReceipts(std::optional<qint64> patientId = std::nullopt,
                       std::optional<qint64> caseId = std::nullopt) const;
     // One page of the clinic-wide listReceipts, as listInvoicesPage.
-    Rows listReceiptsPage(std::optional<qint64> beforeId, int limit) const;
+    CompactRows listReceiptsPage(std::optional<qint64> beforeId, int limit) const;
     // The invoice's receipts, newest first, with patient_name and case_title.
     Rows listInvoiceReceipts(qint64 invoiceId) const;
     // One receipt as listReceipts gives it, with patient_code too; an empty row when none.
@@ -333,7 +335,7 @@ public:
     Rows listLabOrders(std::optional<qint64> patientId = std::nullopt,
                        std::optional<qint64> caseId = std::nullopt) const;
     // One page of the clinic-wide listLabOrders, as listInvoicesPage.
-    Rows listLabOrdersPage(std::optional<qint64> beforeId, int limit) const;
+    CompactRows listLabOrdersPage(std::optional<qint64> beforeId, int limit) const;
     // An order placed by hand: status "مرسل", no invoice. With a case, the case's doctor stands
     // in for the typed doctor. Returns the order id.
     qint64 createLabOrder(qint64 patientId, qint64 labId, const QString& workType, double cost,
@@ -617,10 +619,10 @@ private:
     // connection, so inside the caller's transaction when there is one. Writes no log entry.
     void syncTreatmentPlanItemsOn(const Rows& entries, const QVariant& caseId, const QString& statusWord) const;
     // listCases (limit negative) and its pages.
-    Rows selectCases(std::optional<qint64> patientId, std::optional<qint64> beforeId, int limit) const;
+    CompactRows selectCases(std::optional<qint64> patientId, std::optional<qint64> beforeId, int limit) const;
     // One page of plans in listCases order after the case `beforeId`; `figures` selects the
     // columns of listCases and `order` is its ORDER BY.
-    Rows casesPage(const QString& figures, const QString& order, std::optional<qint64> beforeId, int limit) const;
+    CompactRows casesPage(const QString& figures, const QString& order, std::optional<qint64> beforeId, int limit) const;
     // The case's doctor when the case exists, otherwise the given doctor id (or none) and the
     // trimmed doctor text. Result keys: "doctor_id" (integer or null) and "doctor" (text).
     Row resolveCaseDoctor(const QVariant& caseId, const QVariant& doctorId, const QString& doctor = QString()) const;

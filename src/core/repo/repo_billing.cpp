@@ -29,17 +29,17 @@ const QString kReceiptFrom = QStringLiteral(
     "LEFT JOIN doctors d ON d.id=r.doctor_id");
 
 // The one statement behind the list and its pages; a negative limit is none.
-Rows selectInvoices(const Sql& sql, const Filters& filters, int limit)
+CompactRows selectInvoices(const Sql& sql, const Filters& filters, int limit)
 {
-    return sql.rows(QStringLiteral("SELECT i.*, p.name AS patient_name, c.case_no, c.title AS case_title, ")
+    return sql.compactRows(QStringLiteral("SELECT i.*, p.name AS patient_name, c.case_no, c.title AS case_title, ")
                         + shownDoctor(QStringLiteral("i")) + QStringLiteral(" AS doctor_name, v.visit_no") + kInvoiceFrom + filters.where() + QStringLiteral(" ORDER BY i.id DESC LIMIT ?"),
                     filters.values() + QVariantList{sql.dialect().limit(limit)});
 }
 
 // The one statement behind the list and its pages; a negative limit is none.
-Rows selectReceipts(const Sql& sql, const Filters& filters, int limit)
+CompactRows selectReceipts(const Sql& sql, const Filters& filters, int limit)
 {
-    return sql.rows(QStringLiteral("SELECT r.*, p.name AS patient_name, i.inv_no, c.title AS case_title, "
+    return sql.compactRows(QStringLiteral("SELECT r.*, p.name AS patient_name, i.inv_no, c.title AS case_title, "
                                    "d.name AS doctor_name")
                         + kReceiptFrom + filters.where() + QStringLiteral(" ORDER BY r.id DESC LIMIT ?"),
                     filters.values() + QVariantList{sql.dialect().limit(limit)});
@@ -130,10 +130,10 @@ qint64 ClinicRepo::createInvoice(qint64 patientId, qint64 caseId, const QString&
 
 Rows ClinicRepo::listInvoices(std::optional<qint64> patientId, std::optional<qint64> caseId) const
 {
-    return selectInvoices(sql_, Filters::ofPatient(QStringLiteral("i"), patientId, caseId), -1);
+    return selectInvoices(sql_, Filters::ofPatient(QStringLiteral("i"), patientId, caseId), -1).rows();
 }
 
-Rows ClinicRepo::listInvoicesPage(std::optional<qint64> beforeId, int limit) const
+CompactRows ClinicRepo::listInvoicesPage(std::optional<qint64> beforeId, int limit) const
 {
     return selectInvoices(sql_, Filters::before(QStringLiteral("i"), beforeId), limit);
 }
@@ -221,10 +221,10 @@ qint64 ClinicRepo::createReceipt(qint64 patientId, double amount, const QString&
 
 Rows ClinicRepo::listReceipts(std::optional<qint64> patientId, std::optional<qint64> caseId) const
 {
-    return selectReceipts(sql_, Filters::ofPatient(QStringLiteral("r"), patientId, caseId), -1);
+    return selectReceipts(sql_, Filters::ofPatient(QStringLiteral("r"), patientId, caseId), -1).rows();
 }
 
-Rows ClinicRepo::listReceiptsPage(std::optional<qint64> beforeId, int limit) const
+CompactRows ClinicRepo::listReceiptsPage(std::optional<qint64> beforeId, int limit) const
 {
     return selectReceipts(sql_, Filters::before(QStringLiteral("r"), beforeId), limit);
 }

@@ -22,14 +22,14 @@ QString balanceOf(const QString& patientId)
 
 // Patient rows with their doctor (null when the doctor row is missing) and the balance rounded
 // to two decimals, all in one statement.
-Rows selectPatients(const Sql& sql, const QString& filter, const QVariantList& values)
+CompactRows selectPatients(const Sql& sql, const QString& filter, const QVariantList& values)
 {
-    Rows rows = sql.rows(QStringLiteral("SELECT p.*, d.name AS doctor_name, d.commission_percent AS doctor_commission_percent, "
+    CompactRows rows = sql.compactRows(QStringLiteral("SELECT p.*, d.name AS doctor_name, d.commission_percent AS doctor_commission_percent, "
                                         "%1 AS balance FROM patients p LEFT JOIN doctors d ON d.id = p.doctor_id %2")
                              .arg(balanceOf(QStringLiteral("p.id")), filter),
                          values);
-    for (Row& row : rows)
-        row.insert(QStringLiteral("balance"), round2(number(row, QStringLiteral("balance"))));
+    rows.setColumn(QStringLiteral("balance"),
+                   [](const CompactRows::Values& row) { return round2(number(row.value(QStringLiteral("balance")))); });
     return rows;
 }
 
@@ -48,10 +48,10 @@ QString trimmedText(const Row& values, const QString& key) { return storedText(t
 
 Rows ClinicRepo::listPatients(const QString& q) const
 {
-    return listPatientsPage(q, std::nullopt, -1);
+    return listPatientsPage(q, std::nullopt, -1).rows();
 }
 
-Rows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> beforeId, int limit) const
+CompactRows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> beforeId, int limit) const
 {
     QStringList conditions;
     QVariantList values;
@@ -78,8 +78,7 @@ Rows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> before
 
 Row ClinicRepo::getPatient(qint64 id) const
 {
-    const Rows rows = selectPatients(sql_, QStringLiteral("WHERE p.id = ? LIMIT 1"), {id});
-    return rows.isEmpty() ? Row() : rows.first();
+    return selectPatients(sql_, QStringLiteral("WHERE p.id = ? LIMIT 1"), {id}).row(0);
 }
 
 Row ClinicRepo::patientsOverview() const

@@ -243,10 +243,10 @@ void ClinicRepo::backfillTreatmentPlanItemsFromMovements(qint64 caseId) const
 
 Rows ClinicRepo::listCases(std::optional<qint64> patientId) const
 {
-    return selectCases(patientId, std::nullopt, -1);
+    return selectCases(patientId, std::nullopt, -1).rows();
 }
 
-Rows ClinicRepo::listCasesPage(std::optional<qint64> beforeId, int limit) const
+CompactRows ClinicRepo::listCasesPage(std::optional<qint64> beforeId, int limit) const
 {
     return selectCases(std::nullopt, beforeId, limit);
 }
@@ -267,7 +267,7 @@ constexpr int kLastStatusRank = 3;
 
 } // namespace
 
-Rows ClinicRepo::selectCases(std::optional<qint64> patientId, std::optional<qint64> beforeId, int limit) const
+CompactRows ClinicRepo::selectCases(std::optional<qint64> patientId, std::optional<qint64> beforeId, int limit) const
 {
     const QString figures = QStringLiteral(
         "SELECT c.*, p.name AS patient_name, p.code AS patient_code, d.name AS doctor_name, d.commission_percent, "
@@ -278,7 +278,7 @@ Rows ClinicRepo::selectCases(std::optional<qint64> patientId, std::optional<qint
         "(SELECT COUNT(*) FROM visits v WHERE v.case_id = c.id) AS visits_count "
         "FROM clinic_cases c JOIN patients p ON p.id = c.patient_id JOIN doctors d ON d.id = c.doctor_id ");
     const QString order = QStringLiteral("ORDER BY %1, c.id DESC").arg(statusRank(QStringLiteral("c")));
-    Rows rows;
+    CompactRows rows;
     if (limit < 0) {
         // The whole list (of one patient when given): one statement.
         QString where;
@@ -287,23 +287,23 @@ Rows ClinicRepo::selectCases(std::optional<qint64> patientId, std::optional<qint
             where = QStringLiteral("WHERE c.patient_id = ? ");
             values << *patientId;
         }
-        rows = sql_.rows(figures + where + order, values + statusRankWords());
+        rows = sql_.compactRows(figures + where + order, values + statusRankWords());
     } else {
         rows = casesPage(figures, order, beforeId, limit);
     }
     // The figures derived from the sums are worked out here rather than by repeating the sub-selects.
-    for (Row& row : rows) {
-        const double billed = number(row, QStringLiteral("total_billed"));
-        const double paid = number(row, QStringLiteral("total_paid"));
-        const double percent = number(row, QStringLiteral("commission_percent"));
-        row.insert(QStringLiteral("balance"), billed - paid);
-        row.insert(QStringLiteral("doctor_share_paid"), paid * percent / 100);
-        row.insert(QStringLiteral("doctor_share_billed"), billed * percent / 100);
-    }
+    const auto billed = [](const CompactRows::Values& row) { return number(row.value(QStringLiteral("total_billed"))); };
+    const auto paid = [](const CompactRows::Values& row) { return number(row.value(QStringLiteral("total_paid"))); };
+    const auto percent = [](const CompactRows::Values& row) { return number(row.value(QStringLiteral("commission_percent"))); };
+    rows.setColumn(QStringLiteral("balance"), [&](const CompactRows::Values& row) { return billed(row) - paid(row); });
+    rows.setColumn(QStringLiteral("doctor_share_paid"),
+                   [&](const CompactRows::Values& row) { return paid(row) * percent(row) / 100; });
+    rows.setColumn(QStringLiteral("doctor_share_billed"),
+                   [&](const CompactRows::Values& row) { return billed(row) * percent(row) / 100; });
     return rows;
 }
 
-Rows ClinicRepo::casesPage(const QString& figures, const QString& order, std::optional<qint64> beforeId, int limit) const
+CompactRows ClinicRepo::casesPage(const QString& figures, const QString& order, std::optional<qint64> beforeId, int limit) const
 {
     // Sorting every plan by status for each page would cost the whole table per page. Within one
     // status rank the order is the ids', so the page is gathered rank by rank from where the
@@ -337,7 +337,7 @@ Rows ClinicRepo::casesPage(const QString& figures, const QString& order, std::op
     if (ids.isEmpty())
         return {};
     const QString marks = QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','));
-    return sql_.rows(figures + QStringLiteral("WHERE c.id IN (%1) ").arg(marks) + order, ids + statusRankWords());
+    return sql_.compactRows(figures + QStringLiteral("WHERE c.id IN (%1) ").arg(marks) + order, ids + statusRankWords());
 }
 
 Row ClinicRepo::getCase(qint64 caseId) const

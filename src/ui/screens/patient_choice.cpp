@@ -137,7 +137,7 @@ void PatientChoice::search()
     const QString query = selectedId_ ? QString() : field_->text();
     Rows rows;
     try {
-        rows = repo_.listPatientsPage(query, std::nullopt, kMatchLimit);
+        rows = repo_.listPatientsPage(query, std::nullopt, kMatchLimit).rows();
     } catch (const std::exception& error) {
         Snackbar::showFailure(this, error);   // and no matches
     }

@@ -155,9 +155,9 @@ StatementScreen::StatementScreen(ClinicRepo& repo, QWidget* parent)
 
 void StatementScreen::chooseNewestPatient()
 {
-    Rows newest;
+    Row newest;
     try {
-        newest = repo_.listPatientsPage(QString(), std::nullopt, 1);
+        newest = repo_.listPatientsPage(QString(), std::nullopt, 1).row(0);
     } catch (const std::exception& error) {
         Snackbar::showFailure(this, error);   // and the clinic reads as one without patients
     }
@@ -166,7 +166,7 @@ void StatementScreen::chooseNewestPatient()
         return;
     }
     chooserArea_->setCurrentWidget(choice_);
-    choice_->setSelectedPatient(newest.first());
+    choice_->setSelectedPatient(newest);
     showStatementOf(choice_->selectedPatientId());
 }
 

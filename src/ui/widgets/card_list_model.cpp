@@ -12,12 +12,14 @@ CardListModel::CardListModel(CardTextOf cardOf, QObject* parent) : QAbstractList
 
 CardListModel::PageRead CardListModel::whole(std::function<Rows()> read)
 {
-    return [read = std::move(read)](std::optional<qint64> beforeId, int) { return beforeId ? Rows() : read(); };
+    return [read = std::move(read)](std::optional<qint64> beforeId, int) {
+        return beforeId ? CompactRows() : CompactRows::of(read());
+    };
 }
 
 void CardListModel::setRows(Rows rows)
 {
-    CompactRows held = kept(rows);
+    CompactRows held = kept(CompactRows::of(rows));
     beginResetModel();
     read_ = nullptr;
     more_ = false;
@@ -44,29 +46,29 @@ bool sameText(const CardText& a, const CardText& b)
 
 } // namespace
 
-CompactRows CardListModel::kept(const Rows& page)
+CompactRows CardListModel::kept(CompactRows page)
 {
-    CompactRows held = CompactRows::of(page, keptColumns_);
-    if (keptColumns_.isEmpty() || held.isEmpty())
-        return held;
+    if (keptColumns_.isEmpty() || page.isEmpty())
+        return page;
+    CompactRows held = page.only(keptColumns_);
     // A few cards of each page are enough to meet a forgotten column: a card reads the same
     // columns on every row, and a blank value that hides one in a row is rare over twenty.
     bool same = true;
     for (qsizetype i = 0; same && i < qMin<qsizetype>(page.size(), kCheckedCards); ++i)
-        same = sameText(cardOf_(page[i]), cardOf_(held.row(i)));
+        same = sameText(cardOf_(page.row(i)), cardOf_(held.row(i)));
     if (same)
         return held;
     qWarning("card list %s: its card reads a column it does not keep; every column is kept",
              qPrintable(parent() ? parent()->objectName() : objectName()));
     keptColumns_.clear();
-    return CompactRows::of(page);
+    return page;
 }
 
 bool CardListModel::readFirstPage(PageRead read, int limit)
 {
     read_ = std::move(read);
     more_ = false;
-    std::optional<Rows> page = readPage(std::nullopt, limit);
+    std::optional<CompactRows> page = readPage(std::nullopt, limit);
     CompactRows held = page ? kept(*page) : CompactRows();
     const QScopedValueRollback announcing(announcing_, true);
     beginResetModel();
@@ -88,7 +90,7 @@ void CardListModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     more_ = false;   // no second request while this one reads
-    std::optional<Rows> page = readPage(rows_.value(rows_.size() - 1, QStringLiteral("id")).toLongLong(), kPageRows);
+    std::optional<CompactRows> page = readPage(rows_.value(rows_.size() - 1, QStringLiteral("id")).toLongLong(), kPageRows);
     if (!page)
         return;
     more_ = page->size() == kPageRows;
@@ -101,7 +103,7 @@ void CardListModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
-std::optional<Rows> CardListModel::readPage(std::optional<qint64> beforeId, int limit)
+std::optional<CompactRows> CardListModel::readPage(std::optional<qint64> beforeId, int limit)
 {
     try {
         return read_(beforeId, limit);

@@ -55,7 +55,7 @@ class CardListModel : public QAbstractListModel {
 public:
     enum Role { CardRole = Qt::UserRole + 1, RowRole };
 
-    using PageRead = std::function<Rows(std::optional<qint64> beforeId, int limit)>;
+    using PageRead = std::function<CompactRows(std::optional<qint64> beforeId, int limit)>;
 
     // Rows per page read when the view asks for more.
     static constexpr int kPageRows = 100;
@@ -96,11 +96,11 @@ Q_SIGNALS:
 
 private:
     // One page of `read_`; nullopt after a failure (reported).
-    std::optional<Rows> readPage(std::optional<qint64> beforeId, int limit);
+    std::optional<CompactRows> readPage(std::optional<qint64> beforeId, int limit);
     // Cards of each page built from the whole row and from the kept columns, to compare.
     static constexpr int kCheckedCards = 20;
     // A page read, with the columns kept.
-    CompactRows kept(const Rows& page);
+    CompactRows kept(CompactRows page);
 
     CardTextOf cardOf_;
     CompactRows rows_;
