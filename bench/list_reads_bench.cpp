@@ -1,11 +1,15 @@
 // list-reads-bench: the store's list reads against the sqlite3 shell running the same statements
 // on the same file, in the same run.
-//   list-reads-bench --clinic FOLDER [--runs N] [--shell PATH]
-// For each long list (patients, invoices, receipts, lab orders, plans) it times, warm and as the
-// median of N runs, the first page a card list reads (100 rows) and the whole list, each read
-// through the store. The statements that read ran are caught on the connection
-// (sqlite3_trace_v2, with their bound values written in) and handed to the shell, which runs
-// them with the store's page cache and its rows written to /dev/null (see timeShell).
+//   list-reads-bench --clinic FOLDER [--runs N] [--shell PATH] [--list NAME] [--read NAME]
+// For each long list (patients, invoices, receipts, lab orders, plans) it times, warm, the first
+// page a card list reads (100 rows), the whole list as maps, the whole list's statements through
+// the driver alone, and every page in turn as a list scrolled to its end holds them. The
+// statements each read ran are caught on the connection (sqlite3_trace_v2, with their bound
+// values written in) and handed to the shell, which runs them with the store's page cache and
+// its rows written to /dev/null (see timeShell). Each of the N runs times the store and then the
+// shell; the ratios are the medians of the runs' own ratios, of wall clock and of processor time
+// (the shell's wall clock counts whole milliseconds per statement: a first page's is coarse,
+// its processor time is not).
 
 #include "core/db/app_db.h"
 #include "core/db/compact_rows.h"
@@ -15,11 +19,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +38,6 @@ using namespace clinic;
 namespace {
 
 QStringList caught;   // the statements run since the last clear, with their values
-double driverMs = 0;  // the time of the last "driver" case, without the read that caught its statements
 
 int traceStatement(unsigned, void*, void* statement, void*)
 {
@@ -56,50 +62,57 @@ double median(std::vector<double> times)
     return times.empty() ? 0 : times[times.size() / 2];
 }
 
-// The median of `runs` calls of `read`, in milliseconds; `rows` receives how many it returned.
-double timeRead(int runs, const std::function<qsizetype()>& read, qsizetype* rows)
+// Milliseconds of wall clock and of processor time (user and system) of one measurement.
+struct Time {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double processCpuMs()
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        *rows = read();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return median(times);
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// The shell's time for `statements` on `file`, in milliseconds: the median over `runs` of what
-// `passes` more passes over them add to the shell's run. Every run first reads the statements
-// once untimed, with the store's page cache, so that the shell too reads warm; its rows are
-// written out (to nothing) as a shell does. Timing the whole process twice leaves out its start
-// and its opening of the file, and counts finer than the shell's own timer (whole milliseconds).
-double timeShell(const QString& shell, const QString& file, const QStringList& statements, int runs, int passes)
+// One call of `read`; `rows` receives how many rows it returned.
+Time timeRead(const std::function<qsizetype()>& read, qsizetype* rows)
 {
+    QElapsedTimer timer;
+    const double cpu = processCpuMs();
+    timer.start();
+    *rows = read();
+    return {timer.nsecsElapsed() / 1e6, processCpuMs() - cpu};
+}
+
+// The shell's time for `statements` on `file`, per pass over `passes` passes: the sums of its
+// own timer's lines (`.timer on`: real time in whole milliseconds, user and system time in
+// microseconds). It first reads the statements once untimed, with the store's page cache, so
+// that it too reads warm; its rows are written out (to nothing) as a shell does. The start of its
+// process and its first reading of the file do not count.
+Time timeShell(const QString& shell, const QString& file, const QStringList& statements, int passes)
+{
+    static const QRegularExpression timerLine(QStringLiteral("^Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"),
+                                              QRegularExpression::MultilineOption);
     QString pass;
     for (const QString& statement : statements)
         pass += statement + QStringLiteral(";\n");
-    const QString warm = QStringLiteral("PRAGMA cache_size = -65536;\n.output /dev/null\n") + pass;
-    const auto runShell = [&](const QString& script) {
-        QElapsedTimer timer;
-        QProcess process;
-        timer.start();
-        process.start(shell, {QStringLiteral("-readonly"), file});
-        process.write(script.toUtf8());
-        process.closeWriteChannel();
-        if (!process.waitForFinished(600000) || process.exitCode() != 0)
-            return -1.0;
-        return timer.nsecsElapsed() / 1e6;
-    };
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const double base = runShell(warm);
-        const double timed = runShell(warm + pass.repeated(passes));
-        if (base < 0 || timed < 0)
-            return -1;
-        times.push_back(std::max(0.0, timed - base) / passes);
+    const QString script = QStringLiteral("PRAGMA cache_size = -65536;\n.output /dev/null\n") + pass +
+                           QStringLiteral(".timer on\n") + pass.repeated(passes);
+    QProcess process;
+    process.start(shell, {QStringLiteral("-readonly"), file});
+    process.write(script.toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        throw StoreError(QStringLiteral("the sqlite3 shell failed"));
+    Time sum;
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    for (auto match = timerLine.globalMatch(output); match.hasNext();) {
+        const QRegularExpressionMatch line = match.next();
+        sum.wall += line.captured(1).toDouble() * 1e3;
+        sum.cpu += (line.captured(2).toDouble() + line.captured(3).toDouble()) * 1e3;
     }
-    return median(times);
+    return {sum.wall / passes, sum.cpu / passes};
 }
 
 struct ListRead {
@@ -120,6 +133,8 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of each read"), QStringLiteral("n"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("shell"), QStringLiteral("the sqlite3 shell"), QStringLiteral("path"), QStringLiteral("sqlite3")});
     parser.addOption({QStringLiteral("list"), QStringLiteral("only this list (patients, invoices, receipts, lab orders, plans)"),
+                      QStringLiteral("name")});
+    parser.addOption({QStringLiteral("read"), QStringLiteral("only this read (first page, whole list, driver, all pages)"),
                       QStringLiteral("name")});
     parser.process(app);
     const QString folder = parser.value(QStringLiteral("clinic"));
@@ -147,12 +162,16 @@ int main(int argc, char** argv)
             {"plans", [&](std::optional<qint64> before, int limit) { return repo.listCasesPage(before, limit); },
              [&] { return repo.listCases(); }},
         };
-        std::printf("\n%s, %d runs each (median), warm\n\n", qPrintable(file), runs);
-        std::printf("| %-10s | %-10s | %7s | %10s | %10s | %6s |\n", "list", "read", "rows", "store ms", "shell ms", "ratio");
-        std::printf("|------------|------------|---------|------------|------------|--------|\n");
+        std::printf("\n%s, %d runs each, warm; each run times the store, then the shell (medians)\n\n", qPrintable(file), runs);
+        std::printf("| %-10s | %-10s | %7s | %10s | %10s | %10s | %9s |\n", "list", "read", "rows", "store ms", "shell ms",
+                    "ratio", "cpu ratio");
+        std::printf("|------------|------------|---------|------------|------------|------------|-----------|\n");
         for (const ListRead& list : lists) {
             if (parser.isSet(QStringLiteral("list")) && parser.value(QStringLiteral("list")) != QLatin1String(list.name))
                 continue;
+            caught.clear();
+            list.whole();
+            const QStringList wholeStatements = caught;
             struct Case {
                 const char* read;
                 std::function<qsizetype()> run;
@@ -164,19 +183,13 @@ int main(int argc, char** argv)
                 // index and dropped: what any read through the driver costs at the least.
                 {"driver", [&] {
                      qsizetype rows = 0;
-                     caught.clear();
-                     list.whole();
-                     const QStringList statements = caught;
-                     QElapsedTimer timer;
-                     timer.start();
-                     for (const QString& statement : statements) {
+                     for (const QString& statement : wholeStatements) {
                          QSqlQuery query = Sql(db).exec(statement);
                          const int columns = query.record().count();
                          for (; query.next(); ++rows)
                              for (int c = 0; c < columns; ++c)
                                  query.value(c);
                      }
-                     driverMs = timer.nsecsElapsed() / 1e6;
                      return rows;
                  }},
                 // What a card list holds once scrolled to the end: every page, kept compactly.
@@ -194,27 +207,25 @@ int main(int argc, char** argv)
                  }},
             };
             for (const Case& c : cases) {
-                qsizetype rows = 0;
-                const bool driverOnly = qstrcmp(c.read, "driver") == 0;
-                c.run();   // warm: the file's pages in the cache
+                if (parser.isSet(QStringLiteral("read")) && parser.value(QStringLiteral("read")) != QLatin1String(c.read))
+                    continue;
+                qsizetype rows = c.run();   // warm: the file's pages in the cache
                 caught.clear();
                 c.run();
-                // The driver's case runs the whole list's statements (caught twice by its run).
-                const QStringList statements = driverOnly ? caught.mid(0, caught.size() / 2) : caught;
-                double store = timeRead(runs, c.run, &rows);
-                if (driverOnly) {
-                    // Its own timer leaves out the whole list read that caught the statements.
-                    std::vector<double> times;
-                    for (int i = 0; i < runs; ++i) {
-                        c.run();
-                        times.push_back(driverMs);
-                    }
-                    store = median(times);
+                const QStringList statements = caught;
+                // Store and shell in turn, so that a change in the machine's pace between runs
+                // moves both sides of a ratio alike.
+                std::vector<double> store, shell, ratio, cpuRatio;
+                for (int i = 0; i < runs; ++i) {
+                    const Time s = timeRead(c.run, &rows);
+                    const Time h = timeShell(parser.value(QStringLiteral("shell")), file, statements, rows <= 1000 ? 200 : 1);
+                    store.push_back(s.wall);
+                    shell.push_back(h.wall);
+                    ratio.push_back(h.wall > 0 ? s.wall / h.wall : 0.0);
+                    cpuRatio.push_back(h.cpu > 0 ? s.cpu / h.cpu : 0.0);
                 }
-                const double shell =
-                    timeShell(parser.value(QStringLiteral("shell")), file, statements, runs, rows <= 1000 ? 200 : 1);
-                std::printf("| %-10s | %-10s | %7lld | %10.1f | %10.1f | %6.2f |\n", list.name, c.read, static_cast<long long>(rows),
-                            store, shell, shell > 0 ? store / shell : 0.0);
+                std::printf("| %-10s | %-10s | %7lld | %10.1f | %10.1f | %10.2f | %9.2f |\n", list.name, c.read,
+                            static_cast<long long>(rows), median(store), median(shell), median(ratio), median(cpuRatio));
                 std::fflush(stdout);
             }
         }
