@@ -1,6 +1,6 @@
 // list-reads-bench: the store's list reads against the sqlite3 shell running the same statements
 // on the same file, in the same run.
-//   list-reads-bench --clinic FOLDER [--runs N] [--shell PATH] [--list NAME] [--read NAME]
+//   list-reads-bench --clinic FOLDER [--runs N] [--shell PATH] [--list NAME] [--read NAME] [--store-only]
 // For each long list (patients, invoices, receipts, lab orders, plans) it times, warm, the first
 // page a card list reads (100 rows), the whole list as maps, the whole list's statements through
 // the driver alone, and every page in turn as a list scrolled to its end holds them. The
@@ -75,14 +75,16 @@ double processCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// One call of `read`; `rows` receives how many rows it returned.
-Time timeRead(const std::function<qsizetype()>& read, qsizetype* rows)
+// `passes` calls of `read` in a row, per call, as the shell's passes are timed; `rows` receives
+// how many rows a call returned.
+Time timeRead(const std::function<qsizetype()>& read, int passes, qsizetype* rows)
 {
     QElapsedTimer timer;
     const double cpu = processCpuMs();
     timer.start();
-    *rows = read();
-    return {timer.nsecsElapsed() / 1e6, processCpuMs() - cpu};
+    for (int i = 0; i < passes; ++i)
+        *rows = read();
+    return {timer.nsecsElapsed() / 1e6 / passes, (processCpuMs() - cpu) / passes};
 }
 
 // The shell's time for `statements` on `file`, per pass over `passes` passes: the sums of its
@@ -136,6 +138,7 @@ int main(int argc, char** argv)
                       QStringLiteral("name")});
     parser.addOption({QStringLiteral("read"), QStringLiteral("only this read (first page, whole list, driver, all pages)"),
                       QStringLiteral("name")});
+    parser.addOption({QStringLiteral("store-only"), QStringLiteral("time the store alone, without the shell (for a profiler)")});
     parser.process(app);
     const QString folder = parser.value(QStringLiteral("clinic"));
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
@@ -169,9 +172,16 @@ int main(int argc, char** argv)
         for (const ListRead& list : lists) {
             if (parser.isSet(QStringLiteral("list")) && parser.value(QStringLiteral("list")) != QLatin1String(list.name))
                 continue;
-            caught.clear();
-            list.whole();
-            const QStringList wholeStatements = caught;
+            // The whole list's statements, caught once for the driver's case.
+            QStringList wholeStatements;
+            const auto caughtWhole = [&] {
+                if (wholeStatements.isEmpty()) {
+                    caught.clear();
+                    list.whole();
+                    wholeStatements = caught;
+                }
+                return wholeStatements;
+            };
             struct Case {
                 const char* read;
                 std::function<qsizetype()> run;
@@ -183,7 +193,7 @@ int main(int argc, char** argv)
                 // index and dropped: what any read through the driver costs at the least.
                 {"driver", [&] {
                      qsizetype rows = 0;
-                     for (const QString& statement : wholeStatements) {
+                     for (const QString& statement : caughtWhole()) {
                          QSqlQuery query = Sql(db).exec(statement);
                          const int columns = query.record().count();
                          for (; query.next(); ++rows)
@@ -216,9 +226,14 @@ int main(int argc, char** argv)
                 // Store and shell in turn, so that a change in the machine's pace between runs
                 // moves both sides of a ratio alike.
                 std::vector<double> store, shell, ratio, cpuRatio;
+                // A short read is timed over many passes on both sides, each side warm in its own
+                // run (the other's run leaves the processor's caches cold).
+                const int passes = rows <= 1000 ? 200 : 1;
                 for (int i = 0; i < runs; ++i) {
-                    const Time s = timeRead(c.run, &rows);
-                    const Time h = timeShell(parser.value(QStringLiteral("shell")), file, statements, rows <= 1000 ? 200 : 1);
+                    const Time s = timeRead(c.run, passes, &rows);
+                    const Time h = parser.isSet(QStringLiteral("store-only"))
+                                       ? Time()
+                                       : timeShell(parser.value(QStringLiteral("shell")), file, statements, passes);
                     store.push_back(s.wall);
                     shell.push_back(h.wall);
                     ratio.push_back(h.wall > 0 ? s.wall / h.wall : 0.0);

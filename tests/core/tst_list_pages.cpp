@@ -116,27 +116,36 @@ private Q_SLOTS:
         {
             const Sql sql(db);
             const QString statement = u"SELECT 3 - value AS id, 'أول' AS name, value * 1.5 AS amount, NULL AS note, "
-                                      "'قديم' AS name FROM (SELECT 1 AS value UNION ALL SELECT 2) ORDER BY id DESC"_s;
+                                      "'' AS phone, x'00ff' AS photo, 'قديم' AS name "
+                                      "FROM (SELECT 1 AS value UNION ALL SELECT 2) ORDER BY id DESC"_s;
             const Rows maps = sql.rows(statement);
             QCOMPARE(maps.size(), 2);
             QCOMPARE(text(maps.first(), u"name"_s), u"قديم"_s);
             QVERIFY(maps.first().contains(u"note"_s));
             const CompactRows compact = sql.compactRows(statement);
             QCOMPARE(compact.rows(), maps);
-            QCOMPARE(CompactRows(compact).rows(), maps);   // taken from a temporary: values moved
             QCOMPARE(compact.row(1), maps.at(1));
             QCOMPARE(compact.value(1, u"amount"_s).toDouble(), 3.0);
             QVERIFY(compact.row(2).isEmpty());
 
-            const CompactRows kept = compact.only({u"name"_s, u"id"_s, u"missing"_s});
-            QCOMPARE(kept.row(0), (Row{{u"id"_s, 2}, {u"name"_s, u"قديم"_s}}));
+            const CompactRows kept = compact.only({u"name"_s, u"id"_s, u"missing"_s, u"photo"_s});
+            QCOMPARE(kept.row(0), (Row{{u"id"_s, 2}, {u"name"_s, u"قديم"_s}, {u"photo"_s, QByteArray("\x00\xff", 2)}}));
+            // Values of any type, a null keeping its own, kept as the maps had them.
+            const Row typed = {{u"flag"_s, true}, {u"count"_s, 7}, {u"big"_s, Q_INT64_C(9000000000)}, {u"day"_s, QDate(2026, 12, 17)},
+                               {u"blank"_s, QVariant(QMetaType::fromType<double>())}, {u"empty"_s, QString()}};
+            const CompactRows typedRows = CompactRows::of({typed, Row{{u"count"_s, 8}}});
+            QCOMPARE(typedRows.row(0), typed);
+            QCOMPARE(typedRows.row(1), (Row{{u"count"_s, 8}}));
+            QCOMPARE(typedRows.only({u"day"_s, u"blank"_s}).row(0), (Row{{u"blank"_s, typed[u"blank"_s]}, {u"day"_s, typed[u"day"_s]}}));
+            QCOMPARE(typedRows.row(0).value(u"blank"_s).typeId(), QMetaType::Double);
+            QVERIFY(typedRows.row(0).value(u"blank"_s).isNull());
 
             CompactRows figured = compact;
             figured.setColumn(u"double"_s, [](const CompactRows::Values& row) { return 2 * number(row.value(u"amount"_s)); });
             figured.setColumn(u"amount"_s, [](const CompactRows::Values& row) { return number(row.value(u"amount"_s)) + 1; });
             QCOMPARE(figured.row(1).value(u"double"_s).toDouble(), 6.0);
             QCOMPARE(figured.row(1).value(u"amount"_s).toDouble(), 4.0);
-            QCOMPARE(figured.row(1).keys(), (QStringList{u"amount"_s, u"double"_s, u"id"_s, u"name"_s, u"note"_s}));
+            QCOMPARE(figured.row(1).keys(), (QStringList{u"amount"_s, u"double"_s, u"id"_s, u"name"_s, u"note"_s, u"phone"_s, u"photo"_s}));
             QCOMPARE(compact.row(1), maps.at(1));   // the copy it came from is untouched
 
             CompactRows pages = kept;

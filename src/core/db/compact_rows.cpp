@@ -1,7 +1,6 @@
 #include "core/db/compact_rows.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace clinic {
 
@@ -19,7 +18,90 @@ bool hasColumns(const Row& row, const QStringList& columns)
     return true;
 }
 
+// How a value of a type is held in its cell.
+enum class Held { Integer, Real, Text, Beside };
+
+Held heldAs(int type)
+{
+    switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return Held::Integer;
+    case QMetaType::Double: return Held::Real;
+    case QMetaType::QString: return Held::Text;
+    default: return Held::Beside;
+    }
+}
+
 } // namespace
+
+void CompactRows::Page::add(const QVariant& value)
+{
+    Cell cell;
+    if (value.isValid()) {
+        cell.type = value.typeId();
+        if (value.isNull()) {
+            cell.length = kNull;
+        } else {
+            switch (heldAs(cell.type)) {
+            case Held::Integer: cell.integer = value.toLongLong(); break;
+            case Held::Real: cell.real = value.toDouble(); break;
+            case Held::Text: {
+                const QString& text = *static_cast<const QString*>(value.constData());
+                cell.at = texts.size();
+                cell.length = int(text.size());
+                texts.append(text);
+                break;
+            }
+            case Held::Beside:
+                cell.at = others.size();
+                others.append(value);
+                break;
+            }
+        }
+    }
+    cells.append(cell);
+}
+
+QVariant CompactRows::Page::value(const Cell& cell) const
+{
+    if (cell.type == QMetaType::UnknownType)
+        return {};
+    if (cell.length == kNull)
+        return QVariant(QMetaType(cell.type));   // a null of the column's type, as the driver gives it
+    switch (cell.type) {
+    case QMetaType::Bool: return bool(cell.integer);
+    case QMetaType::Int: return int(cell.integer);
+    case QMetaType::UInt: return uint(cell.integer);
+    case QMetaType::ULongLong: return qulonglong(cell.integer);
+    case QMetaType::LongLong: return qlonglong(cell.integer);
+    case QMetaType::Double: return cell.real;
+    case QMetaType::QString: return texts.mid(cell.at, cell.length);
+    default: return others[cell.at];
+    }
+}
+
+void CompactRows::Page::addFrom(const Page& from, const Cell& cell)
+{
+    if (cell.type == QMetaType::UnknownType || cell.length == kNull) {
+        cells.append(cell);
+        return;
+    }
+    switch (heldAs(cell.type)) {
+    case Held::Integer:
+    case Held::Real: cells.append(cell); break;
+    case Held::Text: {
+        Cell text = cell;
+        text.at = texts.size();
+        texts.append(QStringView(from.texts).mid(cell.at, cell.length));
+        cells.append(text);
+        break;
+    }
+    case Held::Beside: add(from.others[cell.at]); break;
+    }
+}
 
 CompactRows CompactRows::of(const Rows& rows)
 {
@@ -27,7 +109,7 @@ CompactRows CompactRows::of(const Rows& rows)
     if (rows.isEmpty())
         return out;
     // Every row of one statement has the same keys; a read that adds a key to some rows only
-    // still loses nothing (the others hold an invalid value there, left out of their maps).
+    // still loses nothing (the others have no value there, left out of their maps).
     Page page;
     page.columns = rows.first().keys();
     if (!std::all_of(rows.cbegin(), rows.cend(), [&page](const Row& row) { return hasColumns(row, page.columns); })) {
@@ -37,10 +119,10 @@ CompactRows CompactRows::of(const Rows& rows)
                     page.columns << *it;
         page.columns.sort();
     }
-    page.values.reserve(rows.size() * page.columns.size());
+    page.cells.reserve(rows.size() * page.columns.size());
     for (const Row& row : rows)
         for (const QString& column : std::as_const(page.columns))
-            page.values.append(row.value(column));
+            page.add(row.value(column));
     page.rows = rows.size();
     out.appendPage(std::move(page));
     return out;
@@ -53,7 +135,7 @@ CompactRows CompactRows::read(QSqlQuery& query)
     page.columns = columns.names;
     while (query.next()) {
         for (const int field : columns.fields)
-            page.values.append(query.value(field));
+            page.add(query.value(field));
         ++page.rows;
     }
     CompactRows out;
@@ -82,11 +164,9 @@ Row CompactRows::row(qsizetype index) const
     if (index < 0 || index >= size_)
         return out;
     const auto [page, at] = locate(index);
-    const qsizetype first = at * page->columns.size();
-    // A kept column the row did not have stays out of it (a null of the database is a valid value).
     for (qsizetype c = 0; c < page->columns.size(); ++c)
-        if (const QVariant& value = page->values[first + c]; value.isValid())
-            out.insert(out.cend(), page->columns[c], value);
+        if (const Cell& cell = page->cell(at, c); cell.type != QMetaType::UnknownType)
+            out.insert(out.cend(), page->columns[c], page->value(cell));
     return out;
 }
 
@@ -96,36 +176,15 @@ QVariant CompactRows::value(qsizetype index, const QString& column) const
         return {};
     const auto [page, at] = locate(index);
     const qsizetype c = page->columns.indexOf(column);
-    return c < 0 ? QVariant() : page->values[at * page->columns.size() + c];
+    return c < 0 ? QVariant() : page->value(page->cell(at, c));
 }
 
-Rows CompactRows::rows() const&
+Rows CompactRows::rows() const
 {
     Rows out;
     out.reserve(size_);
     for (qsizetype i = 0; i < size_; ++i)
         out.append(row(i));
-    return out;
-}
-
-Rows CompactRows::rows() &&
-{
-    Rows out;
-    out.reserve(size_);
-    for (Page& page : pages_) {
-        QVariant* value = page.values.data();
-        for (qsizetype r = 0; r < page.rows; ++r) {
-            Row row;
-            for (const QString& column : std::as_const(page.columns)) {
-                if (value->isValid())
-                    row.insert(row.cend(), column, std::move(*value));
-                ++value;
-            }
-            out.append(std::move(row));
-        }
-        page.values = {};
-    }
-    *this = {};
     return out;
 }
 
@@ -141,10 +200,10 @@ CompactRows CompactRows::only(QStringList columns) const
         Page kept;
         kept.columns = columns;
         kept.rows = page.rows;
-        kept.values.reserve(page.rows * columns.size());
+        kept.cells.reserve(page.rows * columns.size());
         for (qsizetype r = 0; r < page.rows; ++r)
             for (const qsizetype c : std::as_const(from))
-                kept.values.append(c < 0 ? QVariant() : page.values[r * page.columns.size() + c]);
+                kept.addFrom(page, c < 0 ? Cell() : page.cell(r, c));
         out.appendPage(std::move(kept));
     }
     return out;
@@ -152,34 +211,42 @@ CompactRows CompactRows::only(QStringList columns) const
 
 QVariant CompactRows::Values::value(const QString& column) const
 {
-    const qsizetype c = columns_.indexOf(column);
-    return c < 0 ? QVariant() : values_[c];
+    const qsizetype c = page_.columns.indexOf(column);
+    return c < 0 ? QVariant() : page_.value(page_.cell(row_, c));
 }
 
 void CompactRows::setColumn(const QString& column, const std::function<QVariant(const Values&)>& valueOf)
 {
     for (Page& page : pages_) {
-        qsizetype c = page.columns.indexOf(column);
+        // The page is written anew with the column in its place in key order; its other values
+        // are carried over as they are.
+        QStringList columns = page.columns;
+        const qsizetype existing = columns.indexOf(column);
+        qsizetype c = existing;
         if (c < 0) {
-            // The new column takes its place in key order: every row is laid out again once.
-            c = std::lower_bound(page.columns.cbegin(), page.columns.cend(), column) - page.columns.cbegin();
-            const qsizetype width = page.columns.size();
-            QList<QVariant> values;
-            values.reserve(page.rows * (width + 1));
-            for (qsizetype r = 0; r < page.rows; ++r) {
-                const auto row = page.values.cbegin() + r * width;
-                std::copy(row, row + c, std::back_inserter(values));
-                values.append(QVariant());
-                std::copy(row + c, row + width, std::back_inserter(values));
-            }
-            page.columns.insert(c, column);
-            page.values = std::move(values);
+            c = std::lower_bound(columns.cbegin(), columns.cend(), column) - columns.cbegin();
+            columns.insert(c, column);
         }
-        const qsizetype width = page.columns.size();
+        Page figured;
+        figured.columns = columns;
+        figured.rows = page.rows;
+        figured.texts = page.texts;
+        figured.others = page.others;
+        figured.cells.reserve(page.rows * columns.size());
         for (qsizetype r = 0; r < page.rows; ++r) {
-            QVariant* row = page.values.data() + r * width;
-            row[c] = valueOf(Values(page.columns, row));
+            const qsizetype first = r * page.columns.size();
+            const QVariant value = valueOf(Values(page, r));
+            for (qsizetype k = 0, old = 0; k < columns.size(); ++k) {
+                if (k == c) {
+                    figured.add(value);
+                    if (existing >= 0)
+                        ++old;
+                } else {
+                    figured.cells.append(page.cells[first + old++]);
+                }
+            }
         }
+        page = std::move(figured);
     }
 }
 

@@ -215,6 +215,18 @@ CompactRows Sql::compactRows(const QString& statement, const QVariantList& value
     return CompactRows::read(query);
 }
 
+template <>
+Rows Sql::read<Rows>(const QString& statement, const QVariantList& values) const
+{
+    return rows(statement, values);
+}
+
+template <>
+CompactRows Sql::read<CompactRows>(const QString& statement, const QVariantList& values) const
+{
+    return compactRows(statement, values);
+}
+
 Row Sql::row(const QString& statement, const QVariantList& values) const
 {
     QSqlQuery query = exec(statement, values);

@@ -72,6 +72,9 @@ public:
     Rows rows(const QString& statement, const QVariantList& values = {}) const;
     // The same rows held compactly, without a map per row (a long list's pages).
     CompactRows compactRows(const QString& statement, const QVariantList& values = {}) const;
+    // rows or compactRows, for a read that serves both a whole list and its pages.
+    template <typename Result>
+    Result read(const QString& statement, const QVariantList& values = {}) const;
     // The first row, or an empty map when there is none.
     Row row(const QString& statement, const QVariantList& values = {}) const;
     // The first column of the first row, or a null QVariant.
@@ -91,6 +94,20 @@ private:
     QSqlDatabase db_;
     Dialect dialect_;
 };
+
+template <>
+Rows Sql::read<Rows>(const QString& statement, const QVariantList& values) const;
+template <>
+CompactRows Sql::read<CompactRows>(const QString& statement, const QVariantList& values) const;
+
+// Sets `column` of every row to `valueOf` the row, as CompactRows::setColumn does for compact
+// ones: a figure worked out by one function from either kind of rows.
+template <typename ValueOf>
+void setColumn(Rows& rows, const QString& column, const ValueOf& valueOf)
+{
+    for (Row& row : rows)
+        row.insert(column, valueOf(std::as_const(row)));
+}
 
 // Reads every row of an executed query into maps.
 Rows readRows(QSqlQuery& query);

@@ -618,11 +618,9 @@ private:
     // procedure_name, qty, price and the origin note under "__plan_note"). Runs on the
     // connection, so inside the caller's transaction when there is one. Writes no log entry.
     void syncTreatmentPlanItemsOn(const Rows& entries, const QVariant& caseId, const QString& statusWord) const;
-    // listCases (limit negative) and its pages.
-    CompactRows selectCases(std::optional<qint64> patientId, std::optional<qint64> beforeId, int limit) const;
-    // One page of plans in listCases order after the case `beforeId`; `figures` selects the
-    // columns of listCases and `order` is its ORDER BY.
-    CompactRows casesPage(const QString& figures, const QString& order, std::optional<qint64> beforeId, int limit) const;
+    // One page of plans in listCases order after the case `beforeId`, without the shares worked
+    // out from their sums.
+    CompactRows casesPage(std::optional<qint64> beforeId, int limit) const;
     // The case's doctor when the case exists, otherwise the given doctor id (or none) and the
     // trimmed doctor text. Result keys: "doctor_id" (integer or null) and "doctor" (text).
     Row resolveCaseDoctor(const QVariant& caseId, const QVariant& doctorId, const QString& doctor = QString()) const;

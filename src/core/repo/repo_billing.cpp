@@ -29,17 +29,19 @@ const QString kReceiptFrom = QStringLiteral(
     "LEFT JOIN doctors d ON d.id=r.doctor_id");
 
 // The one statement behind the list and its pages; a negative limit is none.
-CompactRows selectInvoices(const Sql& sql, const Filters& filters, int limit)
+template <typename Result>
+Result selectInvoices(const Sql& sql, const Filters& filters, int limit)
 {
-    return sql.compactRows(QStringLiteral("SELECT i.*, p.name AS patient_name, c.case_no, c.title AS case_title, ")
+    return sql.read<Result>(QStringLiteral("SELECT i.*, p.name AS patient_name, c.case_no, c.title AS case_title, ")
                         + shownDoctor(QStringLiteral("i")) + QStringLiteral(" AS doctor_name, v.visit_no") + kInvoiceFrom + filters.where() + QStringLiteral(" ORDER BY i.id DESC LIMIT ?"),
                     filters.values() + QVariantList{sql.dialect().limit(limit)});
 }
 
 // The one statement behind the list and its pages; a negative limit is none.
-CompactRows selectReceipts(const Sql& sql, const Filters& filters, int limit)
+template <typename Result>
+Result selectReceipts(const Sql& sql, const Filters& filters, int limit)
 {
-    return sql.compactRows(QStringLiteral("SELECT r.*, p.name AS patient_name, i.inv_no, c.title AS case_title, "
+    return sql.read<Result>(QStringLiteral("SELECT r.*, p.name AS patient_name, i.inv_no, c.title AS case_title, "
                                    "d.name AS doctor_name")
                         + kReceiptFrom + filters.where() + QStringLiteral(" ORDER BY r.id DESC LIMIT ?"),
                     filters.values() + QVariantList{sql.dialect().limit(limit)});
@@ -130,12 +132,12 @@ qint64 ClinicRepo::createInvoice(qint64 patientId, qint64 caseId, const QString&
 
 Rows ClinicRepo::listInvoices(std::optional<qint64> patientId, std::optional<qint64> caseId) const
 {
-    return selectInvoices(sql_, Filters::ofPatient(QStringLiteral("i"), patientId, caseId), -1).rows();
+    return selectInvoices<Rows>(sql_, Filters::ofPatient(QStringLiteral("i"), patientId, caseId), -1);
 }
 
 CompactRows ClinicRepo::listInvoicesPage(std::optional<qint64> beforeId, int limit) const
 {
-    return selectInvoices(sql_, Filters::before(QStringLiteral("i"), beforeId), limit);
+    return selectInvoices<CompactRows>(sql_, Filters::before(QStringLiteral("i"), beforeId), limit);
 }
 
 Row ClinicRepo::getInvoice(qint64 invoiceId) const
@@ -221,12 +223,12 @@ qint64 ClinicRepo::createReceipt(qint64 patientId, double amount, const QString&
 
 Rows ClinicRepo::listReceipts(std::optional<qint64> patientId, std::optional<qint64> caseId) const
 {
-    return selectReceipts(sql_, Filters::ofPatient(QStringLiteral("r"), patientId, caseId), -1).rows();
+    return selectReceipts<Rows>(sql_, Filters::ofPatient(QStringLiteral("r"), patientId, caseId), -1);
 }
 
 CompactRows ClinicRepo::listReceiptsPage(std::optional<qint64> beforeId, int limit) const
 {
-    return selectReceipts(sql_, Filters::before(QStringLiteral("r"), beforeId), limit);
+    return selectReceipts<CompactRows>(sql_, Filters::before(QStringLiteral("r"), beforeId), limit);
 }
 
 Row ClinicRepo::getReceipt(qint64 receiptId) const

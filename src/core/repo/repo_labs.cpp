@@ -25,9 +25,10 @@ ClinicRepo::LabOrderRequest labOrderRequest(qint64 labId, const QString& workTyp
 }
 
 // The one statement behind the list and its pages; a negative limit is no limit to SQLite.
-CompactRows selectLabOrders(const Sql& sql, const Filters& filters, int limit)
+template <typename Result>
+Result selectLabOrders(const Sql& sql, const Filters& filters, int limit)
 {
-    return sql.compactRows(QStringLiteral("SELECT o.*, p.name AS patient_name, l.name AS lab_name, i.inv_no AS invoice_no, "
+    return sql.read<Result>(QStringLiteral("SELECT o.*, p.name AS patient_name, l.name AS lab_name, i.inv_no AS invoice_no, "
                                    "v.visit_no, c.title AS case_title, ")
                         + shownDoctor(QStringLiteral("o"))
                         + QStringLiteral(" AS doctor_name "
@@ -91,12 +92,12 @@ void ClinicRepo::deleteLab(qint64 labId)
 
 Rows ClinicRepo::listLabOrders(std::optional<qint64> patientId, std::optional<qint64> caseId) const
 {
-    return selectLabOrders(sql_, Filters::ofPatient(QStringLiteral("o"), patientId, caseId), -1).rows();
+    return selectLabOrders<Rows>(sql_, Filters::ofPatient(QStringLiteral("o"), patientId, caseId), -1);
 }
 
 CompactRows ClinicRepo::listLabOrdersPage(std::optional<qint64> beforeId, int limit) const
 {
-    return selectLabOrders(sql_, Filters::before(QStringLiteral("o"), beforeId), limit);
+    return selectLabOrders<CompactRows>(sql_, Filters::before(QStringLiteral("o"), beforeId), limit);
 }
 
 Row ClinicRepo::labOrdersOverview() const

@@ -22,14 +22,14 @@ QString balanceOf(const QString& patientId)
 
 // Patient rows with their doctor (null when the doctor row is missing) and the balance rounded
 // to two decimals, all in one statement.
-CompactRows selectPatients(const Sql& sql, const QString& filter, const QVariantList& values)
+template <typename Result>
+Result selectPatients(const Sql& sql, const QString& filter, const QVariantList& values)
 {
-    CompactRows rows = sql.compactRows(QStringLiteral("SELECT p.*, d.name AS doctor_name, d.commission_percent AS doctor_commission_percent, "
+    Result rows = sql.read<Result>(QStringLiteral("SELECT p.*, d.name AS doctor_name, d.commission_percent AS doctor_commission_percent, "
                                         "%1 AS balance FROM patients p LEFT JOIN doctors d ON d.id = p.doctor_id %2")
                              .arg(balanceOf(QStringLiteral("p.id")), filter),
                          values);
-    rows.setColumn(QStringLiteral("balance"),
-                   [](const CompactRows::Values& row) { return round2(number(row.value(QStringLiteral("balance")))); });
+    setColumn(rows, QStringLiteral("balance"), [](const auto& row) { return round2(number(row.value(QStringLiteral("balance")))); });
     return rows;
 }
 
@@ -44,14 +44,9 @@ qint64 requiredDoctorId(const Row& values)
 
 QString trimmedText(const Row& values, const QString& key) { return storedText(text(values, key)); }
 
-} // namespace
-
-Rows ClinicRepo::listPatients(const QString& q) const
-{
-    return listPatientsPage(q, std::nullopt, -1).rows();
-}
-
-CompactRows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> beforeId, int limit) const
+// The patients listPatients gives, from below `beforeId` and at most `limit` (all when negative).
+template <typename Result>
+Result listedPatients(const Sql& sql, const QString& q, std::optional<qint64> beforeId, int limit)
 {
     QStringList conditions;
     QVariantList values;
@@ -59,7 +54,7 @@ CompactRows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64>
     if (!search.isEmpty()) {
         const QString pattern = containsPattern(search);
         // The doctors matching the text are found once, rather than joined and tested per patient.
-        const Dialect& d = sql_.dialect();
+        const Dialect& d = sql.dialect();
         conditions << QStringLiteral("(%1 OR %2 OR %3 OR p.doctor_id IN (SELECT id FROM doctors WHERE %4))")
                           .arg(d.contains(QStringLiteral("p.name")), d.contains(QStringLiteral("p.phone")),
                                d.contains(QStringLiteral("p.code")), d.contains(QStringLiteral("name")));
@@ -72,13 +67,26 @@ CompactRows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64>
     QString filter = conditions.isEmpty() ? QString()
                                           : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
     filter += QStringLiteral("ORDER BY p.id DESC LIMIT ?");
-    values << sql_.dialect().limit(limit);
-    return selectPatients(sql_, filter, values);
+    values << sql.dialect().limit(limit);
+    return selectPatients<Result>(sql, filter, values);
+}
+
+} // namespace
+
+Rows ClinicRepo::listPatients(const QString& q) const
+{
+    return listedPatients<Rows>(sql_, q, std::nullopt, -1);
+}
+
+CompactRows ClinicRepo::listPatientsPage(const QString& q, std::optional<qint64> beforeId, int limit) const
+{
+    return listedPatients<CompactRows>(sql_, q, beforeId, limit);
 }
 
 Row ClinicRepo::getPatient(qint64 id) const
 {
-    return selectPatients(sql_, QStringLiteral("WHERE p.id = ? LIMIT 1"), {id}).row(0);
+    const Rows rows = selectPatients<Rows>(sql_, QStringLiteral("WHERE p.id = ? LIMIT 1"), {id});
+    return rows.isEmpty() ? Row() : rows.first();
 }
 
 Row ClinicRepo::patientsOverview() const

@@ -241,16 +241,6 @@ void ClinicRepo::backfillTreatmentPlanItemsFromMovements(qint64 caseId) const
     tx.commit();
 }
 
-Rows ClinicRepo::listCases(std::optional<qint64> patientId) const
-{
-    return selectCases(patientId, std::nullopt, -1).rows();
-}
-
-CompactRows ClinicRepo::listCasesPage(std::optional<qint64> beforeId, int limit) const
-{
-    return selectCases(std::nullopt, beforeId, limit);
-}
-
 namespace {
 
 // Open plans first, then those in progress, completed and any other; newest first within each.
@@ -265,45 +255,60 @@ const QVariantList& statusRankWords()
 }
 constexpr int kLastStatusRank = 3;
 
-} // namespace
+// The columns of listCases: each plan with its patient, its doctor and its sums.
+const QString kCaseFigures = QStringLiteral(
+    "SELECT c.*, p.name AS patient_name, p.code AS patient_code, d.name AS doctor_name, d.commission_percent, "
+    "(SELECT TOTAL(line_total) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS planned_total, "
+    "(SELECT COUNT(*) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS plan_items_count, "
+    "(SELECT TOTAL(total) FROM invoices i WHERE i.case_id = c.id) AS total_billed, "
+    "(SELECT TOTAL(amount) FROM receipts r WHERE r.case_id = c.id) AS total_paid, "
+    "(SELECT COUNT(*) FROM visits v WHERE v.case_id = c.id) AS visits_count "
+    "FROM clinic_cases c JOIN patients p ON p.id = c.patient_id JOIN doctors d ON d.id = c.doctor_id ");
 
-CompactRows ClinicRepo::selectCases(std::optional<qint64> patientId, std::optional<qint64> beforeId, int limit) const
+QString caseOrder()
 {
-    const QString figures = QStringLiteral(
-        "SELECT c.*, p.name AS patient_name, p.code AS patient_code, d.name AS doctor_name, d.commission_percent, "
-        "(SELECT TOTAL(line_total) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS planned_total, "
-        "(SELECT COUNT(*) FROM treatment_plan_items t WHERE t.plan_id = c.id) AS plan_items_count, "
-        "(SELECT TOTAL(total) FROM invoices i WHERE i.case_id = c.id) AS total_billed, "
-        "(SELECT TOTAL(amount) FROM receipts r WHERE r.case_id = c.id) AS total_paid, "
-        "(SELECT COUNT(*) FROM visits v WHERE v.case_id = c.id) AS visits_count "
-        "FROM clinic_cases c JOIN patients p ON p.id = c.patient_id JOIN doctors d ON d.id = c.doctor_id ");
-    const QString order = QStringLiteral("ORDER BY %1, c.id DESC").arg(statusRank(QStringLiteral("c")));
-    CompactRows rows;
-    if (limit < 0) {
-        // The whole list (of one patient when given): one statement.
-        QString where;
-        QVariantList values;
-        if (patientId) {
-            where = QStringLiteral("WHERE c.patient_id = ? ");
-            values << *patientId;
-        }
-        rows = sql_.compactRows(figures + where + order, values + statusRankWords());
-    } else {
-        rows = casesPage(figures, order, beforeId, limit);
-    }
-    // The figures derived from the sums are worked out here rather than by repeating the sub-selects.
-    const auto billed = [](const CompactRows::Values& row) { return number(row.value(QStringLiteral("total_billed"))); };
-    const auto paid = [](const CompactRows::Values& row) { return number(row.value(QStringLiteral("total_paid"))); };
-    const auto percent = [](const CompactRows::Values& row) { return number(row.value(QStringLiteral("commission_percent"))); };
-    rows.setColumn(QStringLiteral("balance"), [&](const CompactRows::Values& row) { return billed(row) - paid(row); });
-    rows.setColumn(QStringLiteral("doctor_share_paid"),
-                   [&](const CompactRows::Values& row) { return paid(row) * percent(row) / 100; });
-    rows.setColumn(QStringLiteral("doctor_share_billed"),
-                   [&](const CompactRows::Values& row) { return billed(row) * percent(row) / 100; });
+    return QStringLiteral("ORDER BY %1, c.id DESC").arg(statusRank(QStringLiteral("c")));
+}
+
+// The figures derived from the sums, worked out here rather than by repeating the sub-selects.
+template <typename Result>
+Result withCaseShares(Result rows)
+{
+    const auto billed = [](const auto& row) { return number(row.value(QStringLiteral("total_billed"))); };
+    const auto paid = [](const auto& row) { return number(row.value(QStringLiteral("total_paid"))); };
+    const auto percent = [](const auto& row) { return number(row.value(QStringLiteral("commission_percent"))); };
+    setColumn(rows, QStringLiteral("balance"), [&](const auto& row) { return billed(row) - paid(row); });
+    setColumn(rows, QStringLiteral("doctor_share_paid"), [&](const auto& row) { return paid(row) * percent(row) / 100; });
+    setColumn(rows, QStringLiteral("doctor_share_billed"), [&](const auto& row) { return billed(row) * percent(row) / 100; });
     return rows;
 }
 
-CompactRows ClinicRepo::casesPage(const QString& figures, const QString& order, std::optional<qint64> beforeId, int limit) const
+// Every plan (of one patient when given) in listCases order: one statement.
+template <typename Result>
+Result allCases(const Sql& sql, std::optional<qint64> patientId)
+{
+    QString where;
+    QVariantList values;
+    if (patientId) {
+        where = QStringLiteral("WHERE c.patient_id = ? ");
+        values << *patientId;
+    }
+    return withCaseShares(sql.read<Result>(kCaseFigures + where + caseOrder(), values + statusRankWords()));
+}
+
+} // namespace
+
+Rows ClinicRepo::listCases(std::optional<qint64> patientId) const
+{
+    return allCases<Rows>(sql_, patientId);
+}
+
+CompactRows ClinicRepo::listCasesPage(std::optional<qint64> beforeId, int limit) const
+{
+    return limit < 0 ? allCases<CompactRows>(sql_, std::nullopt) : withCaseShares(casesPage(beforeId, limit));
+}
+
+CompactRows ClinicRepo::casesPage(std::optional<qint64> beforeId, int limit) const
 {
     // Sorting every plan by status for each page would cost the whole table per page. Within one
     // status rank the order is the ids', so the page is gathered rank by rank from where the
@@ -337,7 +342,7 @@ CompactRows ClinicRepo::casesPage(const QString& figures, const QString& order, 
     if (ids.isEmpty())
         return {};
     const QString marks = QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(','));
-    return sql_.compactRows(figures + QStringLiteral("WHERE c.id IN (%1) ").arg(marks) + order, ids + statusRankWords());
+    return sql_.compactRows(kCaseFigures + QStringLiteral("WHERE c.id IN (%1) ").arg(marks) + caseOrder(), ids + statusRankWords());
 }
 
 Row ClinicRepo::getCase(qint64 caseId) const
