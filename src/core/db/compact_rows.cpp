@@ -1,6 +1,7 @@
 #include "core/db/compact_rows.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace clinic {
 
@@ -218,15 +219,21 @@ QVariant CompactRows::Values::value(const QString& column) const
 void CompactRows::setColumn(const QString& column, const std::function<QVariant(const Values&)>& valueOf)
 {
     for (Page& page : pages_) {
+        const qsizetype existing = page.columns.indexOf(column);
+        if (existing >= 0) {
+            // Each row's cell is written over in place (a text's characters go after the others).
+            for (qsizetype r = 0; r < page.rows; ++r) {
+                const QVariant value = valueOf(Values(page, r));
+                page.add(value);
+                page.cells[r * page.columns.size() + existing] = page.cells.takeLast();
+            }
+            continue;
+        }
         // The page is written anew with the column in its place in key order; its other values
         // are carried over as they are.
         QStringList columns = page.columns;
-        const qsizetype existing = columns.indexOf(column);
-        qsizetype c = existing;
-        if (c < 0) {
-            c = std::lower_bound(columns.cbegin(), columns.cend(), column) - columns.cbegin();
-            columns.insert(c, column);
-        }
+        const qsizetype c = std::lower_bound(columns.cbegin(), columns.cend(), column) - columns.cbegin();
+        columns.insert(c, column);
         Page figured;
         figured.columns = columns;
         figured.rows = page.rows;
@@ -234,17 +241,10 @@ void CompactRows::setColumn(const QString& column, const std::function<QVariant(
         figured.others = page.others;
         figured.cells.reserve(page.rows * columns.size());
         for (qsizetype r = 0; r < page.rows; ++r) {
-            const qsizetype first = r * page.columns.size();
-            const QVariant value = valueOf(Values(page, r));
-            for (qsizetype k = 0, old = 0; k < columns.size(); ++k) {
-                if (k == c) {
-                    figured.add(value);
-                    if (existing >= 0)
-                        ++old;
-                } else {
-                    figured.cells.append(page.cells[first + old++]);
-                }
-            }
+            const auto row = page.cells.cbegin() + r * page.columns.size();
+            std::copy(row, row + c, std::back_inserter(figured.cells));
+            figured.add(valueOf(Values(page, r)));
+            std::copy(row + c, row + page.columns.size(), std::back_inserter(figured.cells));
         }
         page = std::move(figured);
     }
