@@ -35,7 +35,8 @@ void addWorkingTogether(const Sql& sql);
 // overlap test is a plain indexed comparison of texts on both engines; the clinic's profile
 // gets its working hours and the months after which a patient is called back.
 void addAppointmentBook(const Sql& sql);
-// Version 8: visits found by their date, for the procedures carried out within a span of time.
+// Version 8: the dashboard's charts over a span of months: visits by their date, and the
+// invoices' totals and the receipts' amounts by theirs, read from the indexes alone.
 void indexChartDates(const Sql& sql);
 
 inline constexpr MigrationStep kMigrationSteps[] = {
