@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds the project in build/<type, lower case> (default Release), with warnings
-# as errors: the tree builds warning-free, and the build's output (warnings included) is shown.
-# Further arguments go to the configure step, e.g. -DBUILD_TESTING=OFF.
+# Configures and builds the project in build/<folder> with the given build type, warnings as
+# errors: the tree builds warning-free, and the build's output (warnings included) is shown.
+#   build.sh <folder> <build type> [configure arguments…]     e.g. build.sh release Release -DBUILD_TESTING=OFF
+# Configuring and building are timed as two phases (scripts/phases.sh).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-type="${1:-Release}"
-shift $(($# > 0 ? 1 : 0))
-dir="$root/build/${type,,}"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+source "$here/phases.sh"
+folder="$1"
+type="$2"
+shift 2
+dir="$root/build/$folder"
+phase "configure ($folder)" cmake -S "$root" -B "$dir" -G Ninja --log-level=NOTICE -DCMAKE_BUILD_TYPE="$type" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@"
+phase "build ($folder)" cmake --build "$dir" --parallel "$(nproc)"

@@ -5,7 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 "$here/install-deps.sh"
-"$here/build.sh" Release -DBUILD_TESTING=OFF
+"$here/build.sh" release Release -DBUILD_TESTING=OFF
 dir="$root/build/release"
 home="$root/demo-home"
 data="$home/Documents/doriro_clinic"

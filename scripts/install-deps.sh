@@ -22,8 +22,15 @@ mapfile -t missing < <(missing_packages)
 ((${#missing[@]})) || exit 0
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-$sudo_cmd apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt's own output (a few hundred lines of unpacking) is shown only when it fails.
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+echo "install-deps.sh: installing ${missing[*]}"
+if ! { $sudo_cmd apt-get update -qq &&
+       DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
 
 # A listed name that apt-get satisfies with another package (a virtual or renamed package) would
 # never show as installed and would send every later run to apt-get: the list must name the real

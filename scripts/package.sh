@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/package/doriro-clinic_<version>_<arch>.deb from build/release
-# (configured without the tests when that folder is new), then checks it: lintian must report no
+# (configured without the tests when that folder is new; further arguments go to the configure
+# step, e.g. -DCLINIC_BUILD_BENCHMARKS=ON), then checks it: lintian must report no
 # error, and the package unpacked into a clean folder must hold the program, its menu entry, icons,
 # metadata and manual page, and the unpacked program must answer --version.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
-"$here/install-deps.sh" "$here/debian-packages.txt" "$here/packaging-packages.txt"
-
-configure=()
-[ -f "$root/build/release/CMakeCache.txt" ] || configure=(-DBUILD_TESTING=OFF)
-"$here/build.sh" Release "${configure[@]}"
+source "$here/phases.sh"
+phase "apt (packaging)" "$here/install-deps.sh" "$here/debian-packages.txt" "$here/packaging-packages.txt"
+configure=("$@")
+[ -f "$root/build/release/CMakeCache.txt" ] || configure=(-DBUILD_TESTING=OFF "$@")
+"$here/build.sh" release Release "${configure[@]}"
+start=$SECONDS
 
 out="$root/build/package"
 rm -rf "$out"
@@ -42,3 +44,4 @@ answer="$("$unpacked/usr/bin/doriro-clinic" --version)"
   { echo "package.sh: the packaged program says '$answer', the package is $version" >&2; exit 1; }
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 echo "$deb"
+phase_done package "$start"

@@ -3,5 +3,5 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/install-deps.sh"
-"$here/build.sh" Release -DBUILD_TESTING=OFF
+"$here/build.sh" release Release -DBUILD_TESTING=OFF
 exec "$here/../build/release/src/doriro-clinic" "$@"

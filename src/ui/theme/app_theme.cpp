@@ -14,6 +14,14 @@
 #include <QTableView>
 #include <QTextLayout>
 
+// The emoji font is a resource object of its own inside the static library: naming it here is
+// what links it into the program (see src/ui/CMakeLists.txt).
+// Q_INIT_RESOURCE names its function outside any namespace.
+static void linkEmojiFontResource()
+{
+    Q_INIT_RESOURCE(emoji_font);
+}
+
 namespace clinic {
 
 namespace {
@@ -232,6 +240,7 @@ bool addEmbeddedFont(const QString& path)
 bool AppTheme::installFonts()
 {
     static const bool installed = [] {
+        linkEmojiFontResource();
         bool ok = true;
         for (const char* file : {":/assets/fonts/NotoSansArabic-Regular.ttf", ":/assets/fonts/NotoSansArabic-Bold.ttf",
                                  ":/assets/fonts/NotoSans-Regular.ttf", ":/assets/fonts/NotoSans-Bold.ttf",
