@@ -100,6 +100,10 @@ private Q_SLOTS:
         QCOMPARE(plainNumberText(1), QStringLiteral("1.0"));
         QCOMPARE(plainNumberText(12.5), QStringLiteral("12.5"));
         QCOMPARE(plainNumberText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+        // Large and small amounts keep the plain form a person types.
+        QCOMPARE(plainNumberText(200000), QStringLiteral("200000.0"));
+        QCOMPARE(plainNumberText(1234567.25), QStringLiteral("1234567.25"));
+        QCOMPARE(plainNumberText(0.0005), QStringLiteral("0.0005"));
         bool ok = false;
         QCOMPARE(parseWholeNumber(QStringLiteral(" ٤٢ "), &ok), 42);
         QVERIFY(ok);

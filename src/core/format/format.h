@@ -33,7 +33,8 @@ double parseNumber(const QString& text);
 // The same reading, with no number when the text is not one (a field whose blank means "1").
 std::optional<double> readNumber(const QString& text);
 // A stored quantity or price as a document line shows it: the shortest text that reads back as
-// the same number, a whole number keeping ".0" (1 -> "1.0", 12.5 -> "12.5").
+// the same number, never with an exponent, a whole number keeping ".0" (1 -> "1.0",
+// 12.5 -> "12.5", 200000 -> "200000.0").
 QString plainNumberText(double value);
 // Trimmed text read as a whole number; *ok is false when it is not one.
 qint64 parseWholeNumber(const QString& text, bool* ok);
