@@ -489,6 +489,112 @@ private Q_SLOTS:
         QCOMPARE(text(ofInvoice[0], u"case_title"_s), u"خطة تقويم"_s);
         QCOMPARE(text(ofInvoice[0], u"visit_no"_s), u"VIS-000001"_s);
     }
+
+    // "طلب معمل من الجلسة" on a visit whose invoice has a receipt against it, or was printed:
+    // without a choice the store refuses and writes nothing; a new invoice leaves the held one as
+    // it is; "إضافة إلى الفاتورة" adds the line to it. Either way the plan keeps one line for the
+    // crown, the planned one, which the lab line lands on.
+    void orderFromVisitOnAHeldInvoice_data()
+    {
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<int>("charge");
+        QTest::addColumn<double>("heldTotal");
+        QTest::addColumn<int>("invoices");
+        using Charge = ClinicRepo::LabCharge;
+        QTest::newRow("paid, no choice") << true << int(Charge::Unchosen) << 1500.0 << 1;
+        QTest::newRow("printed, no choice") << false << int(Charge::Unchosen) << 1500.0 << 1;
+        QTest::newRow("paid, new invoice") << true << int(Charge::OnNewInvoice) << 1500.0 << 2;
+        QTest::newRow("printed, new invoice") << false << int(Charge::OnNewInvoice) << 1500.0 << 2;
+        QTest::newRow("paid, added") << true << int(Charge::OnVisitInvoice) << 2100.0 << 1;
+    }
+    void orderFromVisitOnAHeldInvoice()
+    {
+        QFETCH(bool, paid);
+        QFETCH(int, charge);
+        QFETCH(double, heldTotal);
+        QFETCH(int, invoices);
+        test::BillingFixture f;
+        ClinicRepo& repo = f.repo();
+        const qint64 crown = f.addPlanItem(f.caseId, u"تاج زيركون"_s, 1, 1500);
+        f.sql().exec(u"UPDATE treatment_plan_items SET tooth_no = '11' WHERE id = ?"_s, {crown});
+        const qint64 visitId = repo.createVisit(f.patientId, f.caseId, QString(), QString(),
+                                                repo.treatmentPlanItemsStillOpen(f.caseId, ClinicRepo::PlanDocument::Visit), true);
+        const qint64 held = integer(f.rowOf(u"visits"_s, visitId), u"invoice_id"_s);
+        QVERIFY(!repo.invoiceStanding(held).held());
+        if (paid)
+            repo.createReceipt(f.patientId, 1000, QString(), QString(), std::nullopt, held);
+        else
+            repo.markInvoicePrinted(held);
+        const ClinicRepo::InvoiceStanding standing = repo.invoiceStanding(held);
+        QCOMPARE(standing.invNo, u"INV-000001"_s);
+        QCOMPARE(standing.paid, paid ? 1000.0 : 0.0);
+        QCOMPARE(standing.printed, !paid);
+        QVERIFY(standing.held());
+
+        const auto order = [&] {
+            return repo.createLabOrderForVisit(visitId, f.labId, u"تاج زيركون للسن 11"_s, 600, QString(),
+                                               ClinicRepo::LabCharge(charge));
+        };
+        if (ClinicRepo::LabCharge(charge) == ClinicRepo::LabCharge::Unchosen) {
+            const int entries = f.count(u"activity_log"_s);
+            try {
+                order();
+                QFAIL("a held invoice was changed without a choice");
+            } catch (const StoreError& e) {
+                QCOMPARE(e.kind(), FailureKind::InvoiceHeld);
+            }
+            QCOMPARE(f.count(u"lab_orders"_s), 0);
+            QCOMPARE(f.count(u"invoice_items"_s), 1);
+            QCOMPARE(f.count(u"activity_log"_s), entries);
+        } else {
+            const qint64 orderId = order();
+            const qint64 billedOn = integer(f.rowOf(u"lab_orders"_s, orderId), u"invoice_id"_s);
+            QCOMPARE(billedOn == held, invoices == 1);
+            QCOMPARE(number(f.rowOf(u"invoices"_s, billedOn), u"total"_s), invoices == 1 ? 2100.0 : 600.0);
+            QCOMPARE(repo.patientBalance(f.patientId), paid ? 1100.0 : 2100.0);
+        }
+        QCOMPARE(integer(f.rowOf(u"visits"_s, visitId), u"invoice_id"_s), held);
+        QCOMPARE(number(f.rowOf(u"invoices"_s, held), u"total"_s), heldTotal);
+        QCOMPARE(f.count(u"invoices"_s), invoices);
+        const Rows plan = f.rowsOf(u"treatment_plan_items"_s);
+        QCOMPARE(plan.size(), 1);
+        QCOMPARE(number(plan[0], u"line_total"_s), 1500.0);
+        QCOMPARE(text(plan[0], u"status"_s), u"منفذ ومفوتر"_s);
+    }
+
+    // A lab line lands on the plan item whose work it is: the work names the item's procedure
+    // and, when the item has a tooth, that tooth (in either digits). Otherwise it is a line of its
+    // own. Its receipt from the laboratory lands on the same item.
+    void labLineLandsOnTheItemItServes_data()
+    {
+        QTest::addColumn<QString>("tooth");
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("served");
+        QTest::newRow("same tooth") << u"11"_s << u"تاج زيركون للسن 11"_s << true;
+        QTest::newRow("arabic digits") << u"11"_s << u"تاج زيركون للسن ١١"_s << true;
+        QTest::newRow("no tooth on the item") << QString() << u"تاج زيركون"_s << true;
+        QTest::newRow("another tooth") << u"21"_s << u"تاج زيركون للسن 11"_s << false;
+        QTest::newRow("no tooth named") << u"11"_s << u"تاج زيركون"_s << false;
+        QTest::newRow("other work") << u"11"_s << u"جسر للسن 11"_s << false;
+    }
+    void labLineLandsOnTheItemItServes()
+    {
+        QFETCH(QString, tooth);
+        QFETCH(QString, work);
+        QFETCH(bool, served);
+        test::BillingFixture f;
+        const qint64 crown = f.addPlanItem(f.caseId, u"تاج زيركون"_s, 1, 1500);
+        f.sql().exec(u"UPDATE treatment_plan_items SET tooth_no = ? WHERE id = ?"_s, {tooth, crown});
+        const qint64 visitId = f.repo().createVisit(f.patientId, f.caseId, QString(), QString(), {}, false);
+        const qint64 orderId = f.repo().createLabOrderForVisit(visitId, f.labId, work, 600, QString());
+        f.repo().markLabOrderReceived(orderId);
+        f.repo().listTreatmentPlanItems(f.caseId);   // brought up to date from the documents again
+
+        const Row item = f.rowOf(u"treatment_plan_items"_s, crown);
+        QCOMPARE(f.count(u"treatment_plan_items"_s), served ? 1 : 2);
+        QCOMPARE(number(item, u"line_total"_s), 1500.0);
+        QCOMPARE(text(item, u"status"_s), served ? u"مرسل للمعمل ومفوتر / مستلم من المعمل"_s : u"مخطط"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLabs)

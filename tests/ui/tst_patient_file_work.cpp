@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -585,6 +586,54 @@ private Q_SLOTS:
         clinic.sql().exec(QStringLiteral("UPDATE lab_orders SET status = ?"), {words::kOrderReceived});
         view.findChild<LabOrderLines*>()->reload();
         QTRY_VERIFY(orders->lines().size() == 1 && !orders->lines().at(0).actionEnabled);
+    }
+
+    // "طلب معمل من الجلسة" on a visit whose invoice has a receipt against it: the dialog says the
+    // invoice is paid in part and offers a new invoice (chosen unless told) or adding to it.
+    // Left as offered, the held invoice stays as it is; "إضافة إلى الفاتورة" clicked, it grows.
+    // The plan keeps its one line for the crown.
+    void visitViewOrderOnAPaidInvoice()
+    {
+        BillingFixture clinic;
+        ClinicRepo& repo = clinic.repo();
+        const qint64 crown = clinic.addPlanItem(clinic.caseId, QStringLiteral("تاج زيركون"), 1, 1410);
+        clinic.sql().exec(QStringLiteral("UPDATE treatment_plan_items SET tooth_no = '11' WHERE id = ?"), {crown});
+        const qint64 visitId = repo.createVisit(clinic.patientId, clinic.caseId, QString(), QString(),
+                                                repo.treatmentPlanItemsStillOpen(clinic.caseId, ClinicRepo::PlanDocument::Visit), true);
+        const qint64 held = integer(repo.getVisit(visitId), QStringLiteral("invoice_id"));
+        repo.createReceipt(clinic.patientId, 1000, QString(), QString(), std::nullopt, held);
+        VisitViewDialog view(repo, repo.getVisit(visitId), repo.visitItems(visitId), [] {});
+        view.show();
+
+        const auto orderThrough = [&](bool addToHeld) {
+            ModalDriver driver;
+            driver.whenOpens(QStringLiteral("labOrderItemDialog"), [addToHeld](QDialog* dialog) {
+                const QString notice = child<QLabel>(dialog, QStringLiteral("heldInvoiceNotice"))->text();
+                QVERIFY2(notice.contains(QStringLiteral("INV-000001")) && notice.contains(QStringLiteral("مدفوعة جزئياً")),
+                         qPrintable(notice));
+                QVERIFY(child<QRadioButton>(dialog, QStringLiteral("newInvoiceChoice"))->isChecked());
+                auto* labs = child<QComboBox>(dialog, QStringLiteral("labCombo"));
+                labs->setFocus();
+                QTest::keyClick(labs, Qt::Key_Down);
+                type(dialog, QStringLiteral("workTypeField"), QStringLiteral("تاج زيركون للسن 11"));
+                type(dialog, QStringLiteral("costField"), QStringLiteral("600"));
+                if (addToHeld)
+                    click(dialog, QStringLiteral("addToInvoiceChoice"));
+                click(dialog, QStringLiteral("addButton"));
+            });
+            click(&view, QStringLiteral("orderFromVisitButton"));
+            QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        };
+
+        orderThrough(false);
+        QCOMPARE(clinic.count(QStringLiteral("invoices")), 2);
+        QCOMPARE(number(clinic.rowOf(QStringLiteral("invoices"), held), QStringLiteral("total")), 1410.0);
+        orderThrough(true);
+        QCOMPARE(clinic.count(QStringLiteral("invoices")), 2);
+        QCOMPARE(number(clinic.rowOf(QStringLiteral("invoices"), held), QStringLiteral("total")), 2010.0);
+        QCOMPARE(clinic.count(QStringLiteral("lab_orders")), 2);
+        QCOMPARE(repo.patientBalance(clinic.patientId), 1610.0);
+        QCOMPARE(repo.listTreatmentPlanItems(clinic.caseId).size(), 1);
     }
 
     // The lab tab: "-" for an order placed by hand, the visit and invoice numbers for one placed

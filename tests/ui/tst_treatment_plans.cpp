@@ -244,6 +244,42 @@ private Q_SLOTS:
         QCOMPARE(f.stack->top(), tab);
     }
 
+    // "فاتورة من الخطة" saved, then "جلسة علاج": the visit editor offers the billed items marked
+    // as billed before, its automatic-invoice switch off and saying why; saved as offered, the
+    // visit bills nothing more and the plan's items are carried out and billed once.
+    void invoiceFromPlanThenVisit()
+    {
+        PlanFixture f;
+        const qint64 plan = f.addPlan(QStringLiteral("تقويم"), {item(QStringLiteral("جهاز تقويم"), 1, 200000),
+                                                                  item(QStringLiteral("تنظيف"), 1, 100)});
+        TreatmentPlanTab* tab = f.showTab();
+        click(tab->cards()[0], QStringLiteral("planInvoiceButton"));
+        auto* invoice = qobject_cast<InvoiceCreateScreen*>(f.stack->top());
+        QVERIFY(invoice);
+        click(invoice, QStringLiteral("saveInvoiceAction"));
+        QTRY_COMPARE(f.reloads, 1);
+        QVERIFY(f.allLoaded());
+        QCOMPARE(f.repo().patientBalance(f.patient), 200100.0);
+
+        click(tab->cards()[0], QStringLiteral("planVisitButton"));
+        auto* visit = qobject_cast<VisitCreateScreen*>(f.stack->top());
+        QVERIFY(visit);
+        QCOMPARE(draftNames(visit), (QStringList{QStringLiteral("جهاز تقويم"), QStringLiteral("تنظيف")}));
+        for (const DocumentLine& line : child<DraftLines>(visit, QStringLiteral("draftLines"))->lines())
+            QVERIFY2(line.subtitle.contains(QStringLiteral("مفوتر من قبل")), qPrintable(line.subtitle));
+        auto* autoInvoice = child<QAbstractButton>(visit, QStringLiteral("autoInvoiceSwitch"));
+        QVERIFY(!autoInvoice->isChecked() && !autoInvoice->isEnabled());
+        QVERIFY(child<QLabel>(visit, QStringLiteral("autoInvoiceHint"))->text().startsWith(QStringLiteral("كل بنود الجلسة مفوترة من قبل")));
+
+        click(visit, QStringLiteral("saveButton"));
+        QTRY_COMPARE(f.reloads, 2);
+        QCOMPARE(f.repo().patientBalance(f.patient), 200100.0);
+        QCOMPARE(f.repo().listInvoices(f.patient).size(), 1);
+        QCOMPARE(f.repo().listVisits(f.patient).size(), 1);
+        for (const Row& planned : f.repo().listTreatmentPlanItems(plan))
+            QCOMPARE(text(planned, QStringLiteral("status")), QStringLiteral("منفذ ومفوتر"));
+    }
+
     // A section shows at most four lines and says how many more there are; an empty one its text.
     void movementSectionLines_data()
     {

@@ -37,6 +37,7 @@ enum class FailureKind {
     LastAdministrator, // the last active administrator cannot be deactivated
     EditedElsewhere, // another workstation saved the record after this one read it
     DoubleBooked,    // the doctor has another appointment that overlaps in time
+    InvoiceHeld,     // a change asked of an invoice paid in part or printed, without the user's say
     Refused,         // any other refusal of the store
     // Opening, migrating, backing up and restoring the database file.
     FolderUnwritable,

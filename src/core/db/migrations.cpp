@@ -342,4 +342,9 @@ void indexChartDates(const Sql& sql)
     sql.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_receipts_dt_amount ON receipts(dt, amount)"));
 }
 
+void addInvoicePrinting(const Sql& sql)
+{
+    addColumnIfMissing(sql, QStringLiteral("invoices"), QStringLiteral("printed_at"), QStringLiteral("TEXT"));
+}
+
 } // namespace clinic

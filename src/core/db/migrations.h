@@ -38,6 +38,9 @@ void addAppointmentBook(const Sql& sql);
 // Version 8: the dashboard's charts over a span of months: visits by their date, and the
 // invoices' totals and the receipts' amounts by theirs, read from the indexes alone.
 void indexChartDates(const Sql& sql);
+// Version 9: when a paper of an invoice was first made, so that an invoice the patient may hold
+// on paper is not changed without asking.
+void addInvoicePrinting(const Sql& sql);
 
 inline constexpr MigrationStep kMigrationSteps[] = {
     {2, createClinicSchema},
@@ -47,6 +50,7 @@ inline constexpr MigrationStep kMigrationSteps[] = {
     {6, addWorkingTogether},
     {7, addAppointmentBook},
     {8, indexChartDates},
+    {9, addInvoicePrinting},
 };
 
 inline constexpr int kSchemaVersion = kMigrationSteps[std::size(kMigrationSteps) - 1].version;

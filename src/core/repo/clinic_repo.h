@@ -220,10 +220,17 @@ public:
     using LineItems = QList<LineItem>;
 
     // Records a visit in one transaction: the visit and its named lines (blank names are
-    // dropped), the automatic invoice when autoInvoice is on and a line is left, one lab order
-    // per valid request, the plan-item synchronisation and the log entry. Returns the visit id.
+    // dropped), the automatic invoice when autoInvoice is on and a line is left to charge, one
+    // lab order per valid request, the plan-item synchronisation and the log entry. A line that
+    // carries out work its plan billed already (visitLinesBilledBefore, worked out again inside
+    // the transaction) is recorded on the visit and marks its item carried out, but is charged
+    // on no invoice. Returns the visit id.
     qint64 createVisit(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
                        const LineItems& items, bool autoInvoice);
+    // For each of a visit's lines, whether it carries out work the plan billed already: it takes
+    // the lowest-id item of the same name, quantity and price that is billed and still to carry
+    // out (words::planItemBilledAwaitingWork), one line per item. Lab-order lines never do.
+    QList<bool> visitLinesBilledBefore(qint64 caseId, const LineItems& lines) const;
     // Visits, invoices and lab orders are read with doctor_name: the doctor the document shows,
     // its doctor's name or, when it has none, the name written on it.
     // The patient's visits (of one case when given), newest first, with case_title, doctor_name,
@@ -258,6 +265,19 @@ public:
     Rows invoiceItems(qint64 invoiceId) const;
     // Sum of the receipts against the invoice, rounded to two decimals.
     double invoicePaid(qint64 invoiceId) const;
+    // What others already hold of an invoice: receipts against it, or a paper of it printed
+    // (or saved as PDF). An invoice held so is never changed without the user's say.
+    struct InvoiceStanding {
+        QString invNo;
+        double total = 0;
+        double paid = 0;        // the receipts against it, rounded to two decimals
+        bool printed = false;
+        bool held() const { return paid > 0 || printed; }
+    };
+    // StoreError NotFound for an unknown invoice.
+    InvoiceStanding invoiceStanding(qint64 invoiceId) const;
+    // Records that a paper of the invoice was made; the first time is kept.
+    void markInvoicePrinted(qint64 invoiceId);
     // What remains to pay on an invoice: total less paid, rounded to two decimals, never below 0
     // (a receipt may pay beyond the total).
     static double invoiceRemaining(double total, double paid);
@@ -268,7 +288,8 @@ public:
     LineItems treatmentPlanItemsForInvoice(qint64 caseId);
     // What a new document prepared from a plan starts with: the items it can still carry out. An
     // invoice offers the items not billed yet, a visit those not performed yet ("منفذ", or
-    // "منجز" by hand); neither offers a cancelled one. Same order and lines as above.
+    // "منجز" by hand), billed or not (visitLinesBilledBefore); neither offers a cancelled one.
+    // Same order and lines as above.
     enum class PlanDocument { Visit, Invoice };
     LineItems treatmentPlanItemsStillOpen(qint64 caseId, PlanDocument document);
     // With an invoice, the receipt takes the invoice's case (whatever caseId says) and doctor.
@@ -341,10 +362,19 @@ public:
     qint64 createLabOrder(qint64 patientId, qint64 labId, const QString& workType, double cost,
                           bool billToPatient, const QString& doctor, const QString& note,
                           std::optional<qint64> caseId = std::nullopt);
-    // An order placed from a recorded visit and billed on the visit's invoice (made when the
-    // visit has none), in one transaction. Throws StoreError "visit not found".
+    // Where an order placed from a recorded visit is billed when the visit has an invoice.
+    enum class LabCharge {
+        Unchosen,         // on the visit's invoice, unless that invoice is held (refused then)
+        OnVisitInvoice,   // a line more on the visit's invoice, even a held one
+        OnNewInvoice,     // an invoice of its own; the visit keeps its invoice
+    };
+    // An order placed from a recorded visit and billed as `charge` says (on an invoice made now,
+    // which becomes the visit's, when the visit has none), in one transaction. Its plan line
+    // lands on the plan item whose work it is, when there is one. Throws StoreError "visit not
+    // found", and StoreError InvoiceHeld when the visit's invoice is paid in part or printed
+    // (invoiceStanding) and no charge was chosen.
     qint64 createLabOrderForVisit(qint64 visitId, qint64 labId, const QString& workType, double cost,
-                                  const QString& note);
+                                  const QString& note, LabCharge charge = LabCharge::Unchosen);
     // Any of "مرسل", "مستلم", "ملغى"; "مستلم" stamps received_dt and updates the plan item.
     void setLabOrderStatus(qint64 orderId, const QString& status);
     // Receives an order that is neither received nor cancelled, keeping an earlier received_dt.
@@ -615,9 +645,12 @@ private:
     // ---- Treatment-plan synchronisation (owned by the treatment plans area) --------------
     friend class TestPlans;  // drives the synchronisation helpers directly
     // Brings a plan's items up to date with executed or billed lines (entries carry
-    // procedure_name, qty, price and the origin note under "__plan_note"). Runs on the
+    // procedure_name, qty, price, the origin note under "__plan_note" and, to land on one item
+    // whatever its name, its id under "__plan_item_id"). Runs on the
     // connection, so inside the caller's transaction when there is one. Writes no log entry.
     void syncTreatmentPlanItemsOn(const Rows& entries, const QVariant& caseId, const QString& statusWord) const;
+    // visitLinesBilledBefore with the plan item each line carries out.
+    QList<std::optional<qint64>> billedPlanWorkOf(qint64 caseId, const LineItems& lines) const;
     // One page of plans in listCases order after the case `beforeId`, without the shares worked
     // out from their sums.
     CompactRows casesPage(std::optional<qint64> beforeId, int limit) const;

@@ -37,6 +37,12 @@ inline bool planItemStillToCarryOut(const QString& status)
 // The word the plan synchronisation merges into the status of an item an invoice bills
 // ("مفوتر", "منفذ ومفوتر", "مرسل للمعمل ومفوتر", "منفذ / مفوتر").
 inline const QString kItemBilled = QStringLiteral("مفوتر");
+// Whether a plan item was billed ("مفوتر", "مرسل للمعمل ومفوتر") while its work is still to carry
+// out: a visit that carries it out records the work without charging it again.
+inline bool planItemBilledAwaitingWork(const QString& status)
+{
+    return planItemStillToCarryOut(status) && status.contains(kItemBilled);
+}
 
 // The group a plan item's status word falls in, for pictures of the plan (one colour each),
 // in the order a legend lists them.

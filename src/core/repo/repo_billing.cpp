@@ -159,6 +159,29 @@ double ClinicRepo::invoicePaid(qint64 invoiceId) const
     return round2(paid.toDouble());
 }
 
+ClinicRepo::InvoiceStanding ClinicRepo::invoiceStanding(qint64 invoiceId) const
+{
+    const Row invoice = sql_.row(QStringLiteral("SELECT inv_no, total, printed_at, "
+                                                "(SELECT COALESCE(SUM(amount),0) FROM receipts r WHERE r.invoice_id=i.id) AS paid "
+                                                "FROM invoices i WHERE i.id=?"),
+                                 {invoiceId});
+    if (invoice.isEmpty())
+        throw StoreError(FailureKind::NotFound, QStringLiteral("invoice not found"));
+    InvoiceStanding standing;
+    standing.invNo = text(invoice, QStringLiteral("inv_no"));
+    standing.total = number(invoice, QStringLiteral("total"));
+    standing.paid = round2(number(invoice, QStringLiteral("paid")));
+    standing.printed = !invoice.value(QStringLiteral("printed_at")).isNull();
+    return standing;
+}
+
+void ClinicRepo::markInvoicePrinted(qint64 invoiceId)
+{
+    Transaction tx(db_);
+    sql_.exec(QStringLiteral("UPDATE invoices SET printed_at=? WHERE id=? AND printed_at IS NULL"), {sql_.now(), invoiceId});
+    tx.commit();
+}
+
 namespace {
 
 // Plan items as editor lines: the stored name, qty (1 when missing) and price.

@@ -142,7 +142,7 @@ qint64 ClinicRepo::createLabOrder(qint64 patientId, qint64 labId, const QString&
 }
 
 qint64 ClinicRepo::createLabOrderForVisit(qint64 visitId, qint64 labId, const QString& workType, double cost,
-                                          const QString& note)
+                                          const QString& note, LabCharge charge)
 {
     Transaction tx(db_);
     const Row visit = getVisit(visitId);
@@ -157,15 +157,21 @@ qint64 ClinicRepo::createLabOrderForVisit(qint64 visitId, qint64 labId, const QS
     party.dt = sql_.now();
     const QString visitNo = text(visit, QStringLiteral("visit_no")).trimmed();
 
-    // The work is billed on the visit's invoice, made now when the visit has none.
+    // The work is billed on the visit's invoice, or on an invoice made now: the visit's own when
+    // it has none, one of the order's own when asked. An invoice paid in part or printed is
+    // changed only when asked.
     QVariant invoiceId = valueOrNull(visit, QStringLiteral("invoice_id"));
+    if (!invoiceId.isNull() && charge == LabCharge::Unchosen && invoiceStanding(invoiceId.toLongLong()).held())
+        throw StoreError(FailureKind::InvoiceHeld, QStringLiteral("the visit's invoice is paid in part or printed"));
     QString invNo;
-    if (invoiceId.isNull()) {
+    if (invoiceId.isNull() || charge == LabCharge::OnNewInvoice) {
+        const bool visitsOwn = invoiceId.isNull();
         invNo = nextInvNo();
         invoiceId = insertInvoice(party, invNo, cost, 0, 0, cost,
                                   QStringLiteral("فاتورة تلقائية من طلب معمل داخل جلسة ") + visitNo);
-        sql_.exec(QStringLiteral("UPDATE visits SET invoice_id=?, updated_by=? WHERE id=?"),
-                  {invoiceId, userIdValue(), visitId});
+        if (visitsOwn)
+            sql_.exec(QStringLiteral("UPDATE visits SET invoice_id=?, updated_by=? WHERE id=?"),
+                      {invoiceId, userIdValue(), visitId});
     } else {
         invNo = text(sql_.row(QStringLiteral("SELECT inv_no FROM invoices WHERE id=?"), {invoiceId}),
                      QStringLiteral("inv_no"));

@@ -50,6 +50,43 @@ QString sqlTrim(const QString& s)
 
 bool sameAmount(double a, double b) { return std::abs(a - b) < 0.0001; }
 
+// The numbers written in a text, Arabic-Indic digits read as their values: "للسن ١١ و21" holds
+// "11" and "21".
+QStringList numbersIn(const QString& text)
+{
+    QStringList numbers;
+    QString current;
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            current += QChar(u'0' + c.digitValue());
+        } else if (!current.isEmpty()) {
+            numbers << current;
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        numbers << current;
+    return numbers;
+}
+
+// Whether lab work ("تاج زيركون للسن 11") is the work of a plan item: it names the item's
+// procedure and, when the item is for a tooth or an area, that tooth (every number of it) or
+// area.
+bool labWorkServes(const QString& work, const QString& procedureName, const QString& tooth)
+{
+    if (procedureName.isEmpty() || procedureName.startsWith(billing::kLabWorkPrefix.trimmed())
+        || !work.contains(procedureName))
+        return false;
+    const QString area = tooth.trimmed();
+    if (area.isEmpty())
+        return true;
+    const QStringList teeth = numbersIn(area);
+    if (teeth.isEmpty())
+        return work.contains(area);
+    const QStringList named = numbersIn(work);
+    return std::all_of(teeth.cbegin(), teeth.cend(), [&named](const QString& t) { return named.contains(t); });
+}
+
 // One plan's items, held in memory while executed or billed lines are matched against them.
 // Matching reads the plan once; only the items that really change are written, so a listing
 // that finds everything up to date writes nothing.
@@ -57,7 +94,7 @@ class PlanItemSync {
 public:
     PlanItemSync(const Sql& sql, qint64 caseId) : caseId_(caseId)
     {
-        const Rows rows = sql.rows(QStringLiteral("SELECT id, procedure_name, qty, price, line_total, status, note "
+        const Rows rows = sql.rows(QStringLiteral("SELECT id, procedure_name, tooth_no, qty, price, line_total, status, note "
                                                   "FROM treatment_plan_items WHERE plan_id = ? ORDER BY id ASC"),
                                    {caseId});
         items_.reserve(rows.size());
@@ -65,6 +102,7 @@ public:
             Item item;
             item.id = integer(r, QStringLiteral("id"));
             item.matchName = sqlTrim(text(r, QStringLiteral("procedure_name")));
+            item.toothNo = text(r, QStringLiteral("tooth_no"));
             item.qty = number(r, QStringLiteral("qty"));
             item.price = number(r, QStringLiteral("price"));
             item.lineTotal = number(r, QStringLiteral("line_total"));
@@ -75,8 +113,10 @@ public:
         }
     }
 
-    // Each entry lands on the lowest-id item with the same name, quantity and price (an item
-    // is not used up by a match), or becomes a new item.
+    // Each entry lands on the item named by its "__plan_item_id", else on the lowest-id item
+    // with the same name, quantity and price (an item is not used up by a match), else, for a
+    // lab line, on the lowest-id item whose work it is (labWorkServes; the item keeps its
+    // amounts), or becomes a new item.
     void apply(const Rows& entries, const QString& statusWord)
     {
         for (const Row& entry : entries) {
@@ -88,20 +128,19 @@ public:
             const double lineTotal = ClinicRepo::lineTotal(qty, price);
             const QString originNote = text(entry, QStringLiteral("__plan_note")).trimmed();
 
-            Item* match = nullptr;
-            for (Item& item : items_) {
-                if (item.matchName == name && sameAmount(item.qty, qty) && sameAmount(item.price, price)) {
-                    match = &item;
-                    break;
-                }
-            }
+            Item* match = itemWithId(entry.value(QStringLiteral("__plan_item_id")));
+            if (!match)
+                match = sameLine(name, qty, price);
+            if (match)
+                match->lineTotal = lineTotal;
+            else
+                match = servedByLabLine(name);
             if (match) {
                 match->status = ClinicRepo::mergePlanItemStatus(match->status, statusWord);
                 QString note = match->note.toString().trimmed();
                 if (!originNote.isEmpty() && !note.contains(originNote))
                     note = note.isEmpty() ? originNote : note + QLatin1Char('\n') + originNote;
                 match->note = note;
-                match->lineTotal = lineTotal;
                 continue;
             }
             Item added;
@@ -116,6 +155,32 @@ public:
             added.toothNo = storedText(text(entry, QStringLiteral("tooth_no")));
             items_.append(added);
         }
+    }
+
+    // For each line, the item whose billed work it carries out: the lowest-id item of the same
+    // name, quantity and price that is billed and still to carry out
+    // (words::planItemBilledAwaitingWork), each item claimed by one line at most. Lines that
+    // place a lab order carry out nothing billed before.
+    QList<std::optional<qint64>> billedWorkOf(const ClinicRepo::LineItems& lines) const
+    {
+        QList<std::optional<qint64>> claims;
+        QList<qint64> claimed;
+        for (const ClinicRepo::LineItem& line : lines) {
+            std::optional<qint64> claim;
+            if (!line.labOrder) {
+                const QString name = line.procedureName.trimmed();
+                for (const Item& item : items_) {
+                    if (!item.isNew() && !claimed.contains(item.id) && words::planItemBilledAwaitingWork(item.status)
+                        && item.matchName == name && sameAmount(item.qty, line.qty) && sameAmount(item.price, line.price)) {
+                        claim = item.id;
+                        claimed << item.id;
+                        break;
+                    }
+                }
+            }
+            claims << claim;
+        }
+        return claims;
     }
 
     bool hasChanges() const
@@ -141,6 +206,34 @@ public:
     }
 
 private:
+    struct Item;
+
+    Item* itemWithId(const QVariant& id)
+    {
+        if (id.isNull() || !id.isValid())
+            return nullptr;
+        const auto found = std::find_if(items_.begin(), items_.end(),
+                                        [wanted = id.toLongLong()](const Item& item) { return item.id == wanted; });
+        return found == items_.end() ? nullptr : &*found;
+    }
+    Item* sameLine(const QString& name, double qty, double price)
+    {
+        const auto found = std::find_if(items_.begin(), items_.end(), [&](const Item& item) {
+            return item.matchName == name && sameAmount(item.qty, qty) && sameAmount(item.price, price);
+        });
+        return found == items_.end() ? nullptr : &*found;
+    }
+    Item* servedByLabLine(const QString& name)
+    {
+        if (!name.startsWith(billing::kLabWorkPrefix))
+            return nullptr;
+        const QString work = name.mid(billing::kLabWorkPrefix.size());
+        const auto found = std::find_if(items_.begin(), items_.end(), [&work](const Item& item) {
+            return item.status.trimmed() != kCancelled && labWorkServes(work, item.matchName, item.toothNo);
+        });
+        return found == items_.end() ? nullptr : &*found;
+    }
+
     struct Stored {
         QString status;
         QVariant note;
@@ -155,7 +248,7 @@ private:
         QString status;
         QVariant note;
         QVariant procedureId;   // new items only
-        QString toothNo;        // new items only
+        QString toothNo;
         Stored stored;
 
         bool isNew() const { return id == 0; }
@@ -206,6 +299,21 @@ void ClinicRepo::syncTreatmentPlanItemsOn(const Rows& entries, const QVariant& c
         sql_.exec(QStringLiteral("UPDATE clinic_cases SET %1 WHERE id = ?").arg(QLatin1String(kRaiseVersion)), {id});
     }
     tx.commit();
+}
+
+QList<std::optional<qint64>> ClinicRepo::billedPlanWorkOf(qint64 caseId, const LineItems& lines) const
+{
+    if (caseId <= 0)
+        return QList<std::optional<qint64>>(lines.size());
+    return PlanItemSync(sql_, caseId).billedWorkOf(lines);
+}
+
+QList<bool> ClinicRepo::visitLinesBilledBefore(qint64 caseId, const LineItems& lines) const
+{
+    QList<bool> billed;
+    for (const std::optional<qint64>& item : billedPlanWorkOf(caseId, lines))
+        billed << item.has_value();
+    return billed;
 }
 
 void ClinicRepo::backfillTreatmentPlanItemsFromMovements(qint64 caseId) const

@@ -29,17 +29,28 @@ qint64 ClinicRepo::createVisit(qint64 patientId, qint64 caseId, const QString& d
 {
     // Lines without a name are written nowhere.
     LineItems lines;
-    double sum = 0;
     for (const LineItem& item : items) {
-        if (item.procedureName.trimmed().isEmpty())
-            continue;
-        lines.append(item);
-        sum += item.qty * item.price;
+        if (!item.procedureName.trimmed().isEmpty())
+            lines.append(item);
     }
-    const bool billed = autoInvoice && !lines.isEmpty();
     const QString visitNote = storedText(note);
 
     Transaction tx(db_);
+    // The plan is read and brought up to date as one with the visit: an invoice from the plan
+    // saved meanwhile on another workstation is seen here and not billed a second time.
+    if (caseId > 0)
+        sql_.dialect().serialiseRow(sql_, QStringLiteral("clinic_cases"), caseId);
+    const QList<std::optional<qint64>> billedWork = billedPlanWorkOf(caseId, lines);
+    LineItems charged;
+    double sum = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!billedWork.at(i)) {
+            charged.append(lines.at(i));
+            sum += lines.at(i).qty * lines.at(i).price;
+        }
+    }
+    const bool billed = autoInvoice && !charged.isEmpty();
+
     const DocumentParty party = documentParty(patientId, caseId, doctor);
     const QString visitNo = nextVisitNo();
     const QString invNo = billed ? nextInvNo() : QString();
@@ -61,12 +72,12 @@ qint64 ClinicRepo::createVisit(qint64 patientId, qint64 caseId, const QString& d
         invoiceId = insertInvoice(party, invNo, total, 0, 0, total, invoiceNote);
         sql_.exec(QStringLiteral("UPDATE visits SET invoice_id=?, updated_by=? WHERE id=?"),
                   {invoiceId, userIdValue(), visitId});
-        for (const LineItem& line : lines)
+        for (const LineItem& line : charged)
             insertDocumentLine(QStringLiteral("invoice_items"), QStringLiteral("invoice_id"), invoiceId.toLongLong(),
                                line, line.lineTotal());
     }
 
-    for (const LineItem& line : lines) {
+    for (const LineItem& line : charged) {
         if (line.labOrder && line.labOrder->placesOrder())
             insertLabOrder(party, nextLabOrderNo(), *line.labOrder, visitId, invoiceId);
     }
@@ -75,11 +86,22 @@ qint64 ClinicRepo::createVisit(qint64 patientId, qint64 caseId, const QString& d
         QString planNote = QStringLiteral("منفذ ومفوتر تلقائياً من جلسة ") + visitNo;
         if (billed)
             planNote += QStringLiteral(" / فاتورة ") + invNo;
-        syncTreatmentPlanItemsOn(planEntries(lines, planNote), caseId, QStringLiteral("منفذ ومفوتر"));
+        syncTreatmentPlanItemsOn(planEntries(charged, planNote), caseId, QStringLiteral("منفذ ومفوتر"));
     } else {
-        syncTreatmentPlanItemsOn(planEntries(lines, QStringLiteral("مضاف تلقائياً من جلسة ") + visitNo), caseId,
-                                 QStringLiteral("منفذ"));
+        syncTreatmentPlanItemsOn(planEntries(charged, QStringLiteral("مضاف تلقائياً من جلسة ") + visitNo), caseId,
+                                 words::kItemCarriedOut);
     }
+    // Work billed before is carried out on the very item that billed it, without a charge.
+    Rows billedBefore;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (billedWork.at(i)) {
+            Rows entry = planEntries({lines.at(i)}, QStringLiteral("منفذ في جلسة ") + visitNo +
+                                                        QStringLiteral(" (مفوتر من قبل)"));
+            entry.first().insert(QStringLiteral("__plan_item_id"), *billedWork.at(i));
+            billedBefore << entry;
+        }
+    }
+    syncTreatmentPlanItemsOn(billedBefore, caseId, words::kItemCarriedOut);
 
     log(QStringLiteral("create"), QStringLiteral("visits"), visitId,
         billed ? visitNo + QStringLiteral(" / ") + invNo : visitNo);

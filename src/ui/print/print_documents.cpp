@@ -138,7 +138,14 @@ void previewBuilt(QWidget* from, Build build)
 
 void printInvoice(QWidget* from, ClinicRepo& repo, qint64 invoiceId)
 {
-    previewBuilt(from, [&] { return print::invoiceDocument(repo, invoiceId); });
+    // A paper of the invoice may leave the clinic from the preview: from now on the store keeps
+    // the invoice from silent changes.
+    previewBuilt(from, [&] {
+        std::optional<print::PrintedDocument> document = print::invoiceDocument(repo, invoiceId);
+        if (document)
+            repo.markInvoicePrinted(invoiceId);
+        return document;
+    });
 }
 
 void printReceipt(QWidget* from, ClinicRepo& repo, qint64 receiptId)

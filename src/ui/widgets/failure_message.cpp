@@ -114,6 +114,8 @@ QString reasonOf(const std::exception& error, const FailureWording& wording)
     case FailureKind::LastAdministrator: return QStringLiteral("لا يمكن إيقاف آخر مدير فعّال في النظام");
     case FailureKind::EditedElsewhere: return QStringLiteral("تم تعديل هذا السجل من جهاز آخر");
     case FailureKind::DoubleBooked: return doubleBookedMessage(error);
+    case FailureKind::InvoiceHeld:
+        return QStringLiteral("الفاتورة مدفوعة جزئياً أو مطبوعة؛ اختر الإضافة إليها أو فاتورة جديدة. لم يُحفظ شيء");
     case FailureKind::FolderUnwritable: return QStringLiteral("تعذّر إنشاء المجلد أو الكتابة فيه");
     case FailureKind::SeedUnreadable: return QStringLiteral("تعذّرت قراءة قاعدة البيانات الأولية المرفقة بالبرنامج");
     case FailureKind::MissingTables: return QStringLiteral("الملف لا يحوي جداول العيادة");

@@ -43,14 +43,32 @@ QString DraftLines::qtyAndPrice(const ClinicRepo::LineItem& item, const std::fun
     return QStringLiteral("الكمية: ") + number(item.qty) + QStringLiteral("  •  السعر: ") + number(item.price);
 }
 
+void DraftLines::setMarks(const QList<bool>& marked, const QString& mark)
+{
+    if (marked == marked_ && mark == mark_)
+        return;
+    marked_ = marked;
+    mark_ = mark;
+    draw();
+}
+
 void DraftLines::redraw()
+{
+    draw();
+    Q_EMIT itemsChanged();
+}
+
+void DraftLines::draw()
 {
     QList<DocumentLine> lines;
     lines.reserve(items_.size());
-    for (const ClinicRepo::LineItem& item : items_)
-        lines.append(lineOf_(item));
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        DocumentLine line = lineOf_(items_.at(i));
+        if (marked_.value(i))
+            line.subtitle += QStringLiteral(" • ") + mark_;
+        lines.append(line);
+    }
     setLines(lines);
-    Q_EMIT itemsChanged();
 }
 
 } // namespace clinic

@@ -25,6 +25,10 @@ public:
     // makes is appended.
     void offerDialogs(ClinicRepo& repo, QAbstractButton* addItem, QAbstractButton* addLabOrder);
 
+    // Shows `mark` after the subtitle of each line whose flag is set (lines past the flags are
+    // unmarked), until the next call.
+    void setMarks(const QList<bool>& marked, const QString& mark);
+
     // "الكمية: 2.00  •  السعر: 150.00" with the numbers written by `number`.
     static QString qtyAndPrice(const ClinicRepo::LineItem& item, const std::function<QString(double)>& number);
 
@@ -33,9 +37,12 @@ Q_SIGNALS:
 
 private:
     void redraw();
+    void draw();
 
     ClinicRepo::LineItems items_;
     LineOf lineOf_;
+    QList<bool> marked_;
+    QString mark_;
 };
 
 } // namespace clinic

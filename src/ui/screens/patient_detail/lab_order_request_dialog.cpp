@@ -2,16 +2,39 @@
 
 #include "core/format/format.h"
 #include "ui/screens/labs/lab_choice.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/text_field.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace clinic {
 
-LabOrderRequestDialog::LabOrderRequestDialog(ClinicRepo& repo, QWidget* parent)
+namespace {
+
+// "الفاتورة INV-001201 مدفوعة جزئياً (المدفوع 1,000.00 من 1,410.00) ومطبوعة"
+QString heldInvoiceText(const ClinicRepo::InvoiceStanding& invoice)
+{
+    QStringList states;
+    if (invoice.paid > 0) {
+        const bool paidUp = ClinicRepo::invoicePaidUp(ClinicRepo::invoiceRemaining(invoice.total, invoice.paid));
+        states << (paidUp ? QStringLiteral("مدفوعة") : QStringLiteral("مدفوعة جزئياً")) + QStringLiteral(" (المدفوع ")
+                      + moneyText(invoice.paid) + QStringLiteral(" من ") + moneyText(invoice.total) + QLatin1Char(')');
+    }
+    if (invoice.printed)
+        states << QStringLiteral("مطبوعة");
+    return QStringLiteral("الفاتورة ") + isolatedLtr(invoice.invNo) + QLatin1Char(' ') + states.join(QStringLiteral(" و"))
+           + QStringLiteral("، فلا تُعدَّل دون اختيارك. أين تُضاف تكلفة المعمل؟");
+}
+
+} // namespace
+
+LabOrderRequestDialog::LabOrderRequestDialog(ClinicRepo& repo, QWidget* parent,
+                                             const std::optional<ClinicRepo::InvoiceStanding>& visitInvoice)
     : DialogScaffold(QStringLiteral("طلب معمل"), 540, parent), repo_(repo)
 {
     setObjectName(QStringLiteral("labOrderItemDialog"));
@@ -23,6 +46,8 @@ LabOrderRequestDialog::LabOrderRequestDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addWidget(workType_);
     contentLayout()->addWidget(cost_);
     contentLayout()->addWidget(withCaption(QStringLiteral("ملاحظة"), note_, this));
+    if (visitInvoice && visitInvoice->held())
+        askWhereToBill(*visitInvoice);
 
     addCancelButton();
     addButton_ = addButton(QStringLiteral("إضافة"), ActionKind::Primary, QStringLiteral("addButton"));
@@ -34,6 +59,43 @@ LabOrderRequestDialog::LabOrderRequestDialog(ClinicRepo& repo, QWidget* parent)
 std::optional<ClinicRepo::LineItem> LabOrderRequestDialog::create(QWidget* parent, ClinicRepo& repo)
 {
     return runModal(new LabOrderRequestDialog(repo, parent), [](const LabOrderRequestDialog& closed) { return closed.item(); });
+}
+
+std::optional<LabOrderRequestDialog::VisitOrder> LabOrderRequestDialog::createForVisit(
+    QWidget* parent, ClinicRepo& repo, const std::optional<ClinicRepo::InvoiceStanding>& visitInvoice)
+{
+    return runModal(new LabOrderRequestDialog(repo, parent, visitInvoice),
+                     [](const LabOrderRequestDialog& closed) -> std::optional<VisitOrder> {
+                         if (!closed.item() || !closed.item()->labOrder)
+                             return std::nullopt;
+                         return VisitOrder{*closed.item()->labOrder, closed.charge()};
+                     });
+}
+
+void LabOrderRequestDialog::askWhereToBill(const ClinicRepo::InvoiceStanding& invoice)
+{
+    auto* notice = new QLabel(heldInvoiceText(invoice), this);
+    notice->setObjectName(QStringLiteral("heldInvoiceNotice"));
+    notice->setWordWrap(true);
+    notice->setFont(AppTheme::font(14, QFont::DemiBold));
+    notice->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(colors::orange).name()));
+    // A new invoice leaves what the patient holds as it is: it is the choice made unless told.
+    onNewInvoice_ = new QRadioButton(QStringLiteral("فاتورة جديدة"), this);
+    onNewInvoice_->setObjectName(QStringLiteral("newInvoiceChoice"));
+    onNewInvoice_->setChecked(true);
+    onVisitInvoice_ = new QRadioButton(QStringLiteral("إضافة إلى الفاتورة"), this);
+    onVisitInvoice_->setObjectName(QStringLiteral("addToInvoiceChoice"));
+    contentLayout()->addWidget(notice);
+    // As wide as their words: a click beside a choice chooses nothing.
+    contentLayout()->addWidget(onNewInvoice_, 0, Qt::AlignLeft);
+    contentLayout()->addWidget(onVisitInvoice_, 0, Qt::AlignLeft);
+}
+
+ClinicRepo::LabCharge LabOrderRequestDialog::charge() const
+{
+    if (!onNewInvoice_)
+        return ClinicRepo::LabCharge::Unchosen;
+    return onVisitInvoice_->isChecked() ? ClinicRepo::LabCharge::OnVisitInvoice : ClinicRepo::LabCharge::OnNewInvoice;
 }
 
 void LabOrderRequestDialog::add()

@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "ui/screens/patient_detail/draft_lines.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/snackbar.h"
 #include "ui/widgets/switch_button.h"
 #include "ui/widgets/text_field.h"
 
@@ -39,6 +40,13 @@ DocumentLine visitLine(const ClinicRepo::LineItem& item)
     return line;
 }
 
+const QString kInvoiceHint = QStringLiteral("عند الحفظ يتم إنشاء فاتورة مرتبطة بنفس الجلسة وخطة العلاج والطبيب");
+const QString kSomeBilledHint =
+    QStringLiteral("عند الحفظ تُنشأ فاتورة بالبنود غير المفوترة فقط؛ البنود المفوترة من قبل تُسجَّل منفذة دون رسوم جديدة");
+const QString kAllBilledHint =
+    QStringLiteral("كل بنود الجلسة مفوترة من قبل، فلا تُنشأ فاتورة جديدة؛ تُسجَّل البنود منفذة دون رسوم جديدة");
+const QString kBilledMark = QStringLiteral("مفوتر من قبل: دون رسوم جديدة");
+
 } // namespace
 
 VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
@@ -58,8 +66,9 @@ VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 
     invoiceTexts->setSpacing(2);
     invoiceTexts->addWidget(wrapped(QStringLiteral("اعتبار الجلسة فاتورة تلقائياً"), AppTheme::font(15, QFont::DemiBold),
                                     colors::onSurface, content));
-    invoiceTexts->addWidget(wrapped(QStringLiteral("عند الحفظ يتم إنشاء فاتورة مرتبطة بنفس الجلسة وخطة العلاج والطبيب"),
-                                    AppTheme::font(13), colors::muted, content));
+    invoiceHint_ = wrapped(kInvoiceHint, AppTheme::font(13), colors::muted, content);
+    invoiceHint_->setObjectName(QStringLiteral("autoInvoiceHint"));
+    invoiceTexts->addWidget(invoiceHint_);
     autoInvoice_ = new SwitchButton(content);
     autoInvoice_->setObjectName(QStringLiteral("autoInvoiceSwitch"));
     autoInvoice_->setChecked(true);
@@ -110,8 +119,12 @@ VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 
     column->addStretch(1);
 
     lines_->offerDialogs(repo_, addItem, addLabOrder);
-    connect(lines_, &DraftLines::itemsChanged, this, [this] { saveButton_->setEnabled(!lines_->items().isEmpty()); });
-    saveButton_->setEnabled(!lines_->items().isEmpty());
+    connect(lines_, &DraftLines::itemsChanged, this, &VisitCreateScreen::linesChanged);
+    connect(autoInvoice_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (autoInvoice_->isEnabled())
+            autoInvoiceWanted_ = on;
+    });
+    linesChanged();
     connect(cancel, &QPushButton::clicked, this, [this] { leave(); });
     connect(saveButton_, &QPushButton::clicked, this, &VisitCreateScreen::save);
     setSaveButton(saveButton_);
@@ -121,6 +134,28 @@ bool VisitCreateScreen::open(QWidget* from, ClinicRepo& repo, qint64 patientId, 
                              const ClinicRepo::LineItems& items, std::function<void(bool saved)> onClosed)
 {
     return push(from, new VisitCreateScreen(repo, patientId, caseId, doctorName, items), std::move(onClosed));
+}
+
+void VisitCreateScreen::linesChanged()
+{
+    saveButton_->setEnabled(!lines_->items().isEmpty());
+    // What the store will find when it records the visit; it works this out again then.
+    QList<bool> billed;
+    try {
+        billed = repo_.visitLinesBilledBefore(caseId_, lines_->items());
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
+    }
+    lines_->setMarks(billed, kBilledMark);
+    const bool allBilled = !billed.isEmpty() && !billed.contains(false);
+    if (allBilled) {
+        autoInvoice_->setEnabled(false);
+        autoInvoice_->setChecked(false);
+    } else if (!autoInvoice_->isEnabled()) {
+        autoInvoice_->setEnabled(true);
+        autoInvoice_->setChecked(autoInvoiceWanted_);
+    }
+    invoiceHint_->setText(allBilled ? kAllBilledHint : billed.contains(true) ? kSomeBilledHint : kInvoiceHint);
 }
 
 void VisitCreateScreen::save()

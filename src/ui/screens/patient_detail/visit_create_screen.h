@@ -1,11 +1,14 @@
 #pragma once
 // "إنشاء جلسة": a visit of a plan, written from the plan's open items, procedures added with the
 // item dialog and lab orders added as lines. With the switch on, saving also issues the visit's
-// invoice; the page closes with true once the visit is recorded.
+// invoice for the lines not billed before: a line that carries out work its plan billed already
+// is marked so and charged nothing, and when every line is such the switch is off and says why.
+// The page closes with true once the visit is recorded.
 
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/editor_page.h"
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -27,6 +30,8 @@ public:
 
 private:
     void save();
+    // Marks the lines billed before and sets the switch and its words by them.
+    void linesChanged();
 
     ClinicRepo& repo_;
     const qint64 patientId_;
@@ -34,6 +39,9 @@ private:
     TextField* doctor_;
     QPlainTextEdit* note_;
     SwitchButton* autoInvoice_;
+    QLabel* invoiceHint_;
+    // The switch as the user left it while some line was still to charge.
+    bool autoInvoiceWanted_ = true;
     DraftLines* lines_;
     QPushButton* saveButton_;
 };

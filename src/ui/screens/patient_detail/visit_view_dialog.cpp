@@ -110,13 +110,23 @@ void VisitViewDialog::view(QWidget* parent, ClinicRepo& repo, const Row& visit, 
 
 void VisitViewDialog::orderFromVisit()
 {
-    const std::optional<ClinicRepo::LineItem> item = LabOrderRequestDialog::create(this, repo_);
-    if (!item || !item->labOrder || !item->labOrder->placesOrder())
+    // The visit's invoice as it stands now: one paid in part or printed meanwhile is asked about.
+    std::optional<ClinicRepo::InvoiceStanding> invoice;
+    try {
+        const Row visit = repo_.getVisit(visitId_);
+        if (!visit.value(QStringLiteral("invoice_id")).isNull())
+            invoice = repo_.invoiceStanding(integer(visit, QStringLiteral("invoice_id")));
+    } catch (const std::exception& error) {
+        Snackbar::showFailure(this, error);
         return;
-    const ClinicRepo::LabOrderRequest& request = *item->labOrder;
+    }
+    const std::optional<LabOrderRequestDialog::VisitOrder> order = LabOrderRequestDialog::createForVisit(this, repo_, invoice);
+    if (!order || !order->request.placesOrder())
+        return;
+    const ClinicRepo::LabOrderRequest& request = order->request;
     try {
         repo_.createLabOrderForVisit(visitId_, request.labId, request.workType.trimmed(), request.cost,
-                                     request.note.trimmed());
+                                     request.note.trimmed(), order->charge);
     } catch (const std::exception& error) {
         Snackbar::showFailure(this, error);
         return;
