@@ -35,6 +35,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <utility>
 
 using namespace clinic;
 using namespace clinic::test;
@@ -70,8 +71,8 @@ bool pointerReaches(QWidget* field)
     return under && (under == field || field->isAncestorOf(under));
 }
 
-// Every dialog and editor page that clicks on the screens open, each once, with the wheel turned
-// over its choice fields. Dialogs are closed unsaved; pages are popped.
+// Every dialog and editor page that clicks on the screens open, with the wheel turned over their
+// choice fields. Dialogs are closed unsaved; pages, once explored in their turn, are popped.
 class Walk {
 public:
     explicit Walk(NavigationStack& stack) : stack_(stack)
@@ -85,15 +86,18 @@ public:
     void explore(QWidget* page, int depth)
     {
         QPointer<QWidget> guarded = page;
-        clickEverything(guarded, depth);
-        const QList<QPointer<QTabBar>> bars = pointers(page->findChildren<QTabBar*>());
+        clickEverything(guarded, depth, QString());
+        if (!guarded)   // an editor saved and closed
+            return;
+        const QList<QPointer<QTabBar>> bars = pointers(guarded->findChildren<QTabBar*>());
         for (const QPointer<QTabBar>& bar : bars) {
             for (int tab = 1; guarded && bar && tab < bar->count(); ++tab) {
                 if (!bar->isVisible() || !bar->isTabEnabled(tab))
                     continue;
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
                 settle();
-                clickEverything(guarded, depth);
+                // A button shared by the tabs (the floating one) may do something else on each.
+                clickEverything(guarded, depth, QStringLiteral("%1/%2").arg(nameOf(bar)).arg(tab));
             }
         }
     }
@@ -118,17 +122,19 @@ private:
         QTest::qWait(20);
     }
 
-    // Each button of the page once, then the first card of each list.
-    void clickEverything(const QPointer<QWidget>& page, int depth)
+    // Each button of the page once on each tab, then the first card of each list.
+    void clickEverything(const QPointer<QWidget>& page, int depth, const QString& tab)
     {
         const QList<QPointer<QAbstractButton>> buttons = pointers(page->findChildren<QAbstractButton*>());
         for (const QPointer<QAbstractButton>& button : buttons) {
             if (!page || stack_.top() != page)
                 return;
-            if (!button || !button->isVisible() || !button->isEnabled() || clicked_.contains(button.data())
-                || kLeavesThePage.contains(button->objectName()))
+            if (!button || !button->isVisible() || !button->isEnabled() || kLeavesThePage.contains(button->objectName()))
                 continue;
-            clicked_.insert(button.data());
+            const auto key = std::make_pair(static_cast<const QObject*>(button.data()), tab);
+            if (clicked_.contains(key))
+                continue;
+            clicked_.insert(key);
             // A button with a menu is clicked again while its menu has an action not yet taken.
             do {
                 menuActionTaken_ = false;
@@ -158,11 +164,11 @@ private:
     {
         while (page && stack_.top() != page && stack_.indexOfPageHolding(page) >= 0) {
             QWidget* top = stack_.top();
-            if (auto* editor = qobject_cast<EditorPage*>(top)) {
+            if (auto* editor = qobject_cast<EditorPage*>(top); editor && !reached_.contains(nameOf(top))) {
                 QTest::qWait(kSettleMs);
                 tryWheel(editor);
             }
-            else if (depth < kDeepest && !explored_.contains(nameOf(top))) {
+            if (depth < kDeepest && !explored_.contains(nameOf(top))) {
                 explored_.insert(nameOf(top));
                 explore(top, depth + 1);
                 if (stack_.top() != top)
@@ -260,7 +266,8 @@ private:
     QPointer<QMenu> clicking_;
     QPointer<QWidget> modal_;
     QElapsedTimer modalShown_;
-    QSet<const QObject*> clicked_, opened_;
+    QSet<std::pair<const QObject*, QString>> clicked_;
+    QSet<const QObject*> opened_;
     QStringList changes_;
     int fieldsTried_ = 0;
 };
@@ -392,6 +399,8 @@ private Q_SLOTS:
         repo.createSupplier({{QStringLiteral("name"), QStringLiteral("مورد الأسنان")}});
         repo.createItem({{QStringLiteral("name"), QStringLiteral("قفازات طبية")}});
         repo.createItem({{QStringLiteral("name"), QStringLiteral("مادة حشو")}});
+        repo.createVisit(clinic.patientId, clinic.caseId, QString(), QString(), {line(QStringLiteral("فحص"), 1, 50)}, true);
+        repo.createInvoice(clinic.patientId, clinic.caseId, QString(), QString(), {line(QStringLiteral("تنظيف"), 1, 80)}, 0, 0);
 
         NavigationStack stack;
         stack.resize(1366, 768);
@@ -412,8 +421,9 @@ private Q_SLOTS:
         qInfo().noquote() << "choice fields tried:" << walk.fieldsTried();
         QVERIFY2(walk.changes().isEmpty(), qPrintable(walk.changes().join(QLatin1Char('\n'))));
         // The forms the wheel was seen changing, reached by the walk.
-        for (const char* name : {"patientDialog", "purchaseDialog", "appointmentDialog", "invoiceCreateScreen",
-                                 "visitCreateScreen"})
+        for (const char* name : {"patientDialog", "patientEditDialog", "purchaseDialog", "appointmentDialog", "moveDialog",
+                                 "labOrderDialog", "planLabOrderDialog", "receiptDialog", "invoiceItemDialog",
+                                 "invoiceCreateScreen", "visitCreateScreen"})
             QVERIFY2(reached.contains(QLatin1String(name)), name);
     }
 };

@@ -46,7 +46,7 @@ bool WheelGuard::takesWheel(const QWidget* field) const
 {
     if (field != chosen_)
         return false;
-    // The window's own focus: the field stays chosen while another window is active.
+    // The focus may rest on a part of the field: a spin box's line, an editable drop-down's text.
     const QWidget* focused = field->window()->focusWidget();
     return focused && (focused == field || field->isAncestorOf(focused));
 }
