@@ -12,6 +12,7 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/failure_message.h"
+#include "ui/widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +57,7 @@ void prepareApplication(QApplication& app)
         QApplication::installTranslator(translator);
 
     AppTheme::light().apply(app);
+    WheelGuard::install();
 }
 
 QString startupFailureText(const std::exception& error)

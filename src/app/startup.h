@@ -11,7 +11,7 @@ class QApplication;
 
 namespace clinic {
 
-// Fonts, locale, direction, translations and theme. Tests call it too.
+// Fonts, locale, direction, translations, theme and the wheel over choices. Tests call it too.
 void prepareApplication(QApplication& app);
 
 // Runs the application to its end and returns the process's exit status.

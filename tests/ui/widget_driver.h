@@ -7,7 +7,11 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QListView>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QtTest>
+
+#include <optional>
 
 namespace clinic::test {
 
@@ -90,6 +94,23 @@ inline void pressEnterOn(const CardListView* list, int row)
         QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+// Turns the mouse wheel `notches` towards the top (negative: towards the end) with the pointer at
+// `at` in `over` (its middle by default), as a person's wheel does: to the widget under the
+// pointer, and spontaneous, so that Qt hands a turn the widget ignores on to its parents.
+inline void turnWheel(QWidget* over, int notches, std::optional<QPoint> at = std::nullopt)
+{
+    QWidget* window = over->window();
+    const QPoint inWindow = over->mapTo(window, at.value_or(over->rect().center()));
+    QWidget* target = window->childAt(inWindow);
+    if (!target)
+        target = window;
+    const QPointF local = target->mapFrom(window, inWindow);
+    QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(target, &wheel);
 }
 
 inline CardText cardAt(const CardListView* list, int row)

@@ -2,7 +2,6 @@
 
 #include "ui/screens/working_hours_editor.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/date_time_fields.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
@@ -77,7 +76,6 @@ ClinicProfileDialog::ClinicProfileDialog(ClinicRepo& repo, QWidget* parent)
     contentLayout()->addSpacing(8);
     contentLayout()->addWidget(sectionTitle(QStringLiteral("المتابعة"), this));
     recallMonths_ = new QSpinBox(this);
-    keepWheelForScrolling(recallMonths_);
     recallMonths_->setObjectName(QStringLiteral("recallMonthsSpin"));
     recallMonths_->setAccessibleName(QStringLiteral("أشهر المتابعة"));
     recallMonths_->setRange(1, ClinicRepo::kLongestRecallMonths);

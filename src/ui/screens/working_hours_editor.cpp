@@ -77,7 +77,6 @@ WorkingHoursEditor::WorkingHoursEditor(QWidget* parent) : QWidget(parent)
     grid->setColumnStretch(4, 1);
 
     slot_ = new QComboBox(this);
-    keepWheelForScrolling(slot_);
     slot_->setObjectName(QStringLiteral("slotMinutesCombo"));
     slot_->setAccessibleName(QStringLiteral("مدة الفترة في جدول المواعيد"));
     for (int minutes : kSlotChoices)

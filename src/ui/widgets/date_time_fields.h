@@ -1,6 +1,5 @@
 #pragma once
-// Date and time fields as the clinic reads them, and fields that a turn of the mouse wheel does
-// not change by accident.
+// Date and time fields as the clinic reads them (the wheel over them: WheelGuard).
 
 #include <QDate>
 #include <QString>
@@ -16,9 +15,5 @@ namespace clinic {
 QDateEdit* newDateField(const QDate& date, const QString& accessibleName, const QString& objectName, QWidget* parent);
 // A time field "HH:mm", hours first, left to right in a right-to-left window too.
 QTimeEdit* newTimeField(const QString& accessibleName, const QString& objectName, QWidget* parent);
-
-// A spin box or drop-down changes under the mouse wheel only once the person has chosen it:
-// scrolling a form over it scrolls the form and leaves the value alone. Both fields above have it.
-void keepWheelForScrolling(QWidget* field);
 
 } // namespace clinic

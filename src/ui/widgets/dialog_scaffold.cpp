@@ -6,6 +6,7 @@
 #include "ui/widgets/form_keys.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snackbar.h"
+#include "ui/widgets/wheel_guard.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@ DialogScaffold::DialogScaffold(const QString& title, int contentWidth, QWidget* 
 {
     setWindowTitle(title);
     setModal(true);
+    WheelGuard::install();
 
     auto* column = column_ = new QVBoxLayout(this);
     column->setContentsMargins(0, kPadding, 0, 16);

@@ -83,7 +83,6 @@ AppointmentDialog::AppointmentDialog(ClinicRepo& repo, const Preset& preset, QWi
 
     date_ = newDateField(QDate::currentDate(), QStringLiteral("التاريخ"), QStringLiteral("appointmentDateField"), this);
     time_ = new QComboBox(this);
-    keepWheelForScrolling(time_);
     time_->setObjectName(QStringLiteral("appointmentTimeField"));
     time_->setAccessibleName(QStringLiteral("الوقت"));
     time_->setEditable(true);
@@ -92,7 +91,6 @@ AppointmentDialog::AppointmentDialog(ClinicRepo& repo, const Preset& preset, QWi
     time_->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-2]?\\d:[0-5]\\d")), time_));
     time_->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     duration_ = new QSpinBox(this);
-    keepWheelForScrolling(duration_);
     duration_->setObjectName(QStringLiteral("appointmentDurationField"));
     duration_->setAccessibleName(QStringLiteral("المدة"));
     duration_->setRange(5, kLongestMinutes);
@@ -100,7 +98,6 @@ AppointmentDialog::AppointmentDialog(ClinicRepo& repo, const Preset& preset, QWi
     duration_->setSuffix(QStringLiteral(" دقيقة"));
     duration_->setValue(hours_.slotMinutes);
     plan_ = new QComboBox(this);
-    keepWheelForScrolling(plan_);
     plan_->setObjectName(QStringLiteral("appointmentPlanField"));
     plan_->setAccessibleName(QStringLiteral("خطة العلاج"));
     // Captioned above as the drop-down beside it is, so that the two stand level.

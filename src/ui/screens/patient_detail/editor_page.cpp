@@ -7,6 +7,7 @@
 #include "ui/widgets/snackbar.h"
 
 #include "ui/widgets/text_field.h"
+#include "ui/widgets/wheel_guard.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -15,7 +16,10 @@
 
 namespace clinic {
 
-EditorPage::EditorPage(const QString& title, QWidget* parent) : PageFrame(title, parent), keys_(new FormKeys(this)) {}
+EditorPage::EditorPage(const QString& title, QWidget* parent) : PageFrame(title, parent), keys_(new FormKeys(this))
+{
+    WheelGuard::install();
+}
 
 void EditorPage::setSaveButton(QAbstractButton* button)
 {
