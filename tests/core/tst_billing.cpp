@@ -182,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(receipt.value(QStringLiteral("case_id")).isNull(), expectedCase.isNull());
         if (!expectedCase.isNull()) {
             QCOMPARE(integer(receipt, QStringLiteral("case_id")), expectedCase.toLongLong());
-            // The case's doctor.
+            // The invoice's doctor, here its case's; without an invoice, the case's.
             QCOMPARE(integer(receipt, QStringLiteral("doctor_id")), expectedCase == f.caseId ? f.doctorId : otherDoctor);
         } else {
             QVERIFY(receipt.value(QStringLiteral("doctor_id")).isNull());

@@ -1,5 +1,6 @@
 // Repository services: document numbers, time stamps, activity log and sign-in.
 
+#include "support/second_workstation.h"
 #include "support/test_clinic.h"
 
 #include "core/auth/password_key.h"
@@ -11,6 +12,24 @@
 #include <QtTest>
 
 using namespace clinic;
+
+namespace {
+
+// A new patient (of `doctorId`), laboratory or supplier with the code given, as its dialog saves it.
+qint64 createCoded(ClinicRepo& repo, const QString& table, qint64 doctorId, const QString& code,
+                   ClinicRepo::GivenCode given, QString* savedCode = nullptr)
+{
+    Row values{{QStringLiteral("name"), QStringLiteral("سجل")}, {QStringLiteral("code"), code}};
+    if (table == QLatin1String("patients")) {
+        values.insert(QStringLiteral("doctor_id"), doctorId);
+        return repo.createPatient(values, given, savedCode);
+    }
+    if (table == QLatin1String("labs"))
+        return repo.createLab(values, given, savedCode);
+    return repo.createSupplier(values, given, savedCode);
+}
+
+} // namespace
 
 class TestRepoCore : public QObject {
     Q_OBJECT
@@ -70,6 +89,46 @@ private Q_SLOTS:
                  {patient, doctor, patient, doctor});
         QCOMPARE(repo.nextCaseNo(), QStringLiteral("CASE-000011"));
         QCOMPARE(repo.nextPatientCode(), QStringLiteral("P-0002"));
+    }
+
+    // A code a dialog showed since it opened is a preview: taken meanwhile by another
+    // workstation, the record is saved with the next free code; still free, with the one shown.
+    // A code typed by hand that is taken is refused, and a blank one is drawn.
+    void previewCodeTakenMeanwhile_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("patient") << QStringLiteral("patients") << QStringLiteral("P");
+        QTest::newRow("laboratory") << QStringLiteral("labs") << QStringLiteral("LAB");
+        QTest::newRow("supplier") << QStringLiteral("suppliers") << QStringLiteral("SUP");
+    }
+
+    void previewCodeTakenMeanwhile()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, prefix);
+        const auto code = [&](int number) { return prefix + QStringLiteral("-000") + QString::number(number); };
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        test::SecondWorkstation second(clinic);
+        const qint64 doctor = clinic.repo().createDoctor({{QStringLiteral("name"), QStringLiteral("د. علي")}});
+        using Given = ClinicRepo::GivenCode;
+
+        const QString preview = code(1);   // shown when this workstation's dialog opened
+        QString saved;
+        createCoded(second.repo(), table, doctor, QString(), Given::Kept, &saved);
+        QCOMPARE(saved, preview);
+
+        const qint64 id = createCoded(clinic.repo(), table, doctor, preview, Given::Preview, &saved);
+        QCOMPARE(saved, code(2));
+        QCOMPARE(text(clinic.sql().row(QStringLiteral("SELECT code FROM %1 WHERE id = ?").arg(table), {id}), QStringLiteral("code")),
+                 code(2));
+        createCoded(clinic.repo(), table, doctor, code(5), Given::Preview, &saved);
+        QCOMPARE(saved, code(5));
+
+        const int rows = clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+        QCOMPARE(test::failureOf([&] { createCoded(second.repo(), table, doctor, preview, Given::Kept); }), FailureKind::Unique);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), rows);
     }
 
     void nowIsoForm()

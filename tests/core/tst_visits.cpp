@@ -83,6 +83,40 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("activity_log"), QStringLiteral("action = 'create'")), 1);
     }
 
+    // A visit written for the doctor who did the work, not the plan's: the visit, its invoice, its
+    // lab order and a receipt against that invoice all carry that doctor, so the doctors' figures
+    // credit the work to them. A doctor that does not exist is refused with nothing written.
+    void visitWrittenForTheDoctorGiven()
+    {
+        test::BillingFixture f;
+        const qint64 worker = f.addDoctor(QStringLiteral("د. كريم"));
+        const LineItems items{test::line(QStringLiteral("خلع"), 1, 200), labLine(f.labId, QStringLiteral("تاج"), 300)};
+        const int logEntries = f.count(QStringLiteral("activity_log"));
+        QCOMPARE(test::failureOf([&] { f.repo().createVisit(f.patientId, f.caseId, QString(), QString(), items, true, worker + 100); }),
+                 FailureKind::NotFound);
+        for (const QString& table : {QStringLiteral("visits"), QStringLiteral("invoices"), QStringLiteral("lab_orders")})
+            QCOMPARE(f.count(table), 0);
+        QCOMPARE(f.count(QStringLiteral("activity_log")), logEntries);
+
+        const qint64 visitId = f.repo().createVisit(f.patientId, f.caseId, QString(), QString(), items, true, worker);
+        const Row visit = f.rowOf(QStringLiteral("visits"), visitId);
+        const qint64 invoiceId = integer(visit, QStringLiteral("invoice_id"));
+        for (const Row& written : {visit, f.rowOf(QStringLiteral("invoices"), invoiceId), f.rowsOf(QStringLiteral("lab_orders")).value(0)}) {
+            QCOMPARE(integer(written, QStringLiteral("doctor_id")), worker);
+            QCOMPARE(text(written, QStringLiteral("doctor")), QStringLiteral("د. كريم"));
+        }
+        QCOMPARE(integer(visit, QStringLiteral("case_id")), f.caseId);
+        QCOMPARE(text(f.repo().getVisit(visitId), QStringLiteral("doctor_name")), QStringLiteral("د. كريم"));
+
+        const qint64 receiptId = f.repo().createReceipt(f.patientId, 500, QString(), QString(), std::nullopt, invoiceId);
+        QCOMPARE(integer(f.rowOf(QStringLiteral("receipts"), receiptId), QStringLiteral("doctor_id")), worker);
+        for (const Row& doctor : f.repo().listDoctors()) {
+            const bool isWorker = integer(doctor, QStringLiteral("id")) == worker;
+            QCOMPARE(number(doctor, QStringLiteral("total_billed")), isWorker ? 500.0 : 0.0);
+            QCOMPARE(number(doctor, QStringLiteral("total_collected")), isWorker ? 500.0 : 0.0);
+        }
+    }
+
     void unbilledVisit()
     {
         test::BillingFixture f;

@@ -25,6 +25,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QtTest>
@@ -343,6 +344,71 @@ private Q_SLOTS:
         // The statuses are in the same menu; "لم يحضر" frees the time.
         book.chooseFromBlockMenu(id, QStringLiteral("markMissedAction"));
         QCOMPARE(text(c.stored(id), QStringLiteral("status")), words::kAppointmentMissed);
+    }
+
+    // Booked in another doctor's column than the plan's, "بدء الجلسة" asks who did the work, the
+    // appointment's doctor chosen at first; the visit and its invoice are written for the doctor
+    // picked with the mouse, or nothing opens when the question is dismissed.
+    void startVisitAsksWhoDidTheWork_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("doctorName");
+        QTest::newRow("the appointment's doctor") << QStringLiteral("appointmentDoctorOption") << QStringLiteral("د. كريم");
+        QTest::newRow("the plan's doctor") << QStringLiteral("planDoctorOption") << QStringLiteral("د. هدى");
+        QTest::newRow("dismissed") << QStringLiteral("cancelButton") << QString();
+    }
+
+    void startVisitAsksWhoDidTheWork()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, doctorName);
+        BookClinic c;
+        c.clinic.repo().saveTreatmentPlan(c.sami, std::nullopt, c.huda, QStringLiteral("تقويم"), words::kCaseOpen, QString(),
+                                          {ClinicRepo::PlanItem(QStringLiteral("تنظيف"), 1, 100)});
+        OpenBook book(c.clinic.repo(), bookDay());
+        ModalDriver booking;
+        booking.whenOpens(kAppointmentDialog, [](QDialog* dialog) {
+            choosePatient(dialog, QStringLiteral("سامي"));
+            QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("saveButton")), Qt::LeftButton);
+        });
+        book.clickSlot(book.columnOf(c.karim), book.slotOf(10, 0));
+        QVERIFY(booking.dialogSeen() && !booking.timedOut());
+        QTRY_COMPARE(book.grid()->book().blocks.size(), qsizetype(1));
+        const qint64 id = book.grid()->book().blocks.first().id;
+
+        ModalDriver question;
+        question.whenOpens(QStringLiteral("workingDoctorDialog"), [&](QDialog* dialog) {
+            auto* appointmentDoctor = child<QRadioButton>(dialog, QStringLiteral("appointmentDoctorOption"));
+            QVERIFY(appointmentDoctor->isChecked());
+            QVERIFY(appointmentDoctor->text().contains(QStringLiteral("د. كريم")));
+            QVERIFY(child<QRadioButton>(dialog, QStringLiteral("planDoctorOption"))->text().contains(QStringLiteral("د. هدى")));
+            screenshot(dialog, QStringLiteral("appointments-who-did-the-work"));
+            QTest::mouseClick(child<QAbstractButton>(dialog, answer), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("continueButton")), Qt::LeftButton);
+        });
+        book.chooseFromBlockMenu(id, QStringLiteral("startVisitAction"));
+        QVERIFY(question.dialogSeen() && !question.timedOut());
+        if (doctorName.isEmpty()) {
+            QCOMPARE(book.stack.top(), book.screen);
+            QCOMPARE(c.clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM visits")).toInt(), 0);
+            return;
+        }
+        QTRY_COMPARE(book.stack.top()->objectName(), QStringLiteral("visitCreateScreen"));
+        QWidget* editor = book.stack.top();
+        QCOMPARE(child<QLineEdit>(editor, QStringLiteral("doctorField"))->text(), doctorName);
+        QTest::mouseClick(child<QPushButton>(editor, QStringLiteral("saveButton")), Qt::LeftButton);
+        QTRY_COMPARE(book.stack.top(), book.screen);
+
+        const qint64 doctorId = doctorName == QStringLiteral("د. كريم") ? c.karim : c.huda;
+        const Row visit = c.clinic.sql().row(QStringLiteral("SELECT doctor_id, doctor, invoice_id FROM visits"));
+        const Row invoice = c.clinic.sql().row(QStringLiteral("SELECT doctor_id, doctor, total FROM invoices WHERE id = ?"),
+                                               {visit.value(QStringLiteral("invoice_id"))});
+        for (const Row& written : {visit, invoice}) {
+            QCOMPARE(integer(written, QStringLiteral("doctor_id")), doctorId);
+            QCOMPARE(text(written, QStringLiteral("doctor")), doctorName);
+        }
+        QCOMPARE(number(invoice, QStringLiteral("total")), 100.0);
     }
 
     // A double click edits; "إلغاء الموعد" asks, then cancels and leaves the block faint in place.

@@ -108,7 +108,9 @@ private Q_SLOTS:
         QCOMPARE(card.trailingColor == QColor(colors::orange), orange);
     }
 
-    // The search narrows at each keystroke; saving a laboratory clears it and lists them all.
+    // The search narrows at each keystroke; saving a laboratory clears it and lists them all. A
+    // code typed by hand that another laboratory has is refused; left blank, the next free code
+    // is saved and the section says which.
     void searchAndNewLab()
     {
         LabsClinic c;
@@ -126,10 +128,16 @@ private Q_SLOTS:
             click(dialog, QStringLiteral("saveButton"));   // a blank name does nothing
             QVERIFY(dialog->isVisible());
             typeInto(child<QLineEdit>(dialog, QStringLiteral("labNameField")), QStringLiteral(" الأمل "));
+            typeInto(child<QLineEdit>(dialog, QStringLiteral("labCodeField")), QStringLiteral("LAB-0001"));
+            click(dialog, QStringLiteral("saveButton"));
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(Snackbar::currentMessage(dialog), QStringLiteral("الرمز موجود من قبل"));
+            typeInto(child<QLineEdit>(dialog, QStringLiteral("labCodeField")), QString());
             click(dialog, QStringLiteral("saveButton"));
         });
         click(&labs.screen, QStringLiteral("newLabButton"));
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QCOMPARE(Snackbar::currentMessage(&labs.screen), QStringLiteral("تم حفظ المعمل بالكود ") + isolatedLtr(QStringLiteral("LAB-0003")));
         QCOMPARE(search->text(), QString());
         QTRY_COMPARE(labs.labs()->model()->rowCount(), 3);
         QCOMPARE(cardAt(labs.labs(), 0).title, QStringLiteral("الأمل"));

@@ -317,7 +317,7 @@ private Q_SLOTS:
         PageHost host;
         ClinicRepo::LineItem crown = line(QStringLiteral("طلب معمل: تاج - معمل النور"), 1, 300);
         crown.labOrder = labRequest(clinic.labId, QStringLiteral("تاج"), 300);
-        VisitCreateScreen::open(host.opener, clinic.repo(), clinic.patientId, clinic.caseId, QStringLiteral("د. سامي"),
+        VisitCreateScreen::open(host.opener, clinic.repo(), clinic.patientId, clinic.caseId, {QStringLiteral("د. سامي"), std::nullopt},
                                 {line(QStringLiteral("كشف"), 1, 150), crown}, host.onClosed());
         QWidget* page = host.stack.top();
         auto* lines = child<DocumentLineList>(page, QStringLiteral("draftLines"));
@@ -347,7 +347,7 @@ private Q_SLOTS:
     {
         BillingFixture clinic;
         PageHost host;
-        VisitCreateScreen::open(host.opener, clinic.repo(), clinic.patientId, clinic.caseId, QString(),
+        VisitCreateScreen::open(host.opener, clinic.repo(), clinic.patientId, clinic.caseId, {},
                                 {line(QStringLiteral("كشف"), 1, 150)}, host.onClosed());
         QWidget* page = host.stack.top();
         auto* save = child<QPushButton>(page, QStringLiteral("saveButton"));

@@ -1,6 +1,7 @@
 // The patients section, the new-patient and new-doctor dialogs, a patient's file with its header,
 // edit dialog and delete, and the plan chooser, driven offscreen and checked in the database.
 
+#include "support/second_workstation.h"
 #include "support/test_clinic.h"
 #include "modal_driver.h"
 #include "widget_driver.h"
@@ -197,6 +198,7 @@ private Q_SLOTS:
         PatientDialog dialog(clinic.repo());
         dialog.show();
         QTRY_COMPARE(child<QComboBox>(&dialog, QStringLiteral("doctorCombo"))->count(), 1);
+        test::chooseFromDropDown(child<QComboBox>(&dialog, QStringLiteral("doctorCombo")), 0);
 
         ModalDriver driver;
         driver.whenOpens(QStringLiteral("newDoctorDialog"), [](QDialog* newDoctor) {
@@ -222,9 +224,10 @@ private Q_SLOTS:
         QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM doctors")).toInt(), 1);
     }
 
-    // A fresh dialog selects the newest active doctor, so a name alone is enough; the age is
-    // stored only when it is a whole number.
-    void newPatientPreselectsNewestActiveDoctor_data()
+    // A fresh dialog chooses no doctor: saved with a name alone it is refused and stores nothing.
+    // The doctor chosen from the drop-down is saved; the age is stored only when it is a whole
+    // number, and the window under the dialog is told the code saved.
+    void newPatientDoctorIsChosenByThePerson_data()
     {
         QTest::addColumn<QString>("age");
         QTest::addColumn<QVariant>("stored");
@@ -234,7 +237,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << QVariant();
     }
 
-    void newPatientPreselectsNewestActiveDoctor()
+    void newPatientDoctorIsChosenByThePerson()
     {
         QFETCH(QString, age);
         QFETCH(QVariant, stored);
@@ -243,13 +246,24 @@ private Q_SLOTS:
         const qint64 newestActive = addDoctor(clinic.repo(), QStringLiteral("الأحدث"));
         addDoctor(clinic.repo(), QStringLiteral("غير نشط"), 0);
 
-        PatientDialog dialog(clinic.repo());
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        PatientDialog dialog(clinic.repo(), &window);
         dialog.show();
         auto* doctors = child<QComboBox>(&dialog, QStringLiteral("doctorCombo"));
         QTRY_COMPARE(doctors->count(), 3);
-        QCOMPARE(doctors->currentText(), QStringLiteral("DR-0002 • الأحدث"));
+        QCOMPARE(doctors->currentIndex(), -1);
+        QVERIFY(!dialog.form()->doctorChoice()->selectedDoctorId());
         type(&dialog, QStringLiteral("nameField"), QStringLiteral("خالد"));
         type(&dialog, QStringLiteral("ageField"), age);
+        click(&dialog, QStringLiteral("saveButton"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Snackbar::currentMessage(&dialog), QStringLiteral("اختيار الطبيب المعالج إجباري"));
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM patients")).toInt(), 0);
+
+        test::chooseFromDropDown(doctors, 0);
+        QCOMPARE(doctors->currentText(), QStringLiteral("DR-0002 • الأحدث"));
         click(&dialog, QStringLiteral("saveButton"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const Row patient = patientRow(clinic, *dialog.savedPatientId());
@@ -258,6 +272,31 @@ private Q_SLOTS:
         if (!stored.isNull())
             QCOMPARE(integer(patient, QStringLiteral("age")), stored.toLongLong());
         QCOMPARE(text(patient, QStringLiteral("gender")), QString());
+        QCOMPARE(Snackbar::currentMessage(&window), QStringLiteral("تم حفظ المريض بالكود ") + isolatedLtr(QStringLiteral("P-0001")));
+    }
+
+    // The number shown is read when the dialog opens; another workstation saving a patient
+    // meanwhile takes it, and the save takes the next free number and says which.
+    void newPatientNumberTakenMeanwhile()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        test::SecondWorkstation second(clinic);
+        const qint64 doctor = addDoctor(clinic.repo(), QStringLiteral("د. علي"));
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        PatientDialog dialog(clinic.repo(), &window);
+        dialog.show();
+        QTRY_COMPARE(child<QLineEdit>(&dialog, QStringLiteral("codeField"))->text(), QStringLiteral("P-0001"));
+        addPatient(second.repo(), QStringLiteral("من الجهاز الآخر"), doctor);
+
+        test::chooseFromDropDown(child<QComboBox>(&dialog, QStringLiteral("doctorCombo")), 0);
+        type(&dialog, QStringLiteral("nameField"), QStringLiteral("سارة"));
+        click(&dialog, QStringLiteral("saveButton"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(text(patientRow(clinic, *dialog.savedPatientId()), QStringLiteral("code")), QStringLiteral("P-0002"));
+        QCOMPARE(Snackbar::currentMessage(&window), QStringLiteral("تم حفظ المريض بالكود ") + isolatedLtr(QStringLiteral("P-0002")));
     }
 
     // Saved while the number was still being read: the store draws it.
@@ -268,6 +307,7 @@ private Q_SLOTS:
         PatientDialog dialog(clinic.repo());
         dialog.show();
         QTRY_COMPARE(child<QComboBox>(&dialog, QStringLiteral("doctorCombo"))->count(), 1);
+        test::chooseFromDropDown(child<QComboBox>(&dialog, QStringLiteral("doctorCombo")), 0);
         child<QLineEdit>(&dialog, QStringLiteral("codeField"))->clear();
         type(&dialog, QStringLiteral("nameField"), QStringLiteral("الثاني"));
         click(&dialog, QStringLiteral("saveButton"));
@@ -319,6 +359,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.whenOpens(QStringLiteral("patientDialog"), [](QDialog* dialog) {
             QTRY_COMPARE(child<QComboBox>(dialog, QStringLiteral("doctorCombo"))->count(), 2);
+            test::chooseFromDropDown(child<QComboBox>(dialog, QStringLiteral("doctorCombo")), 0);
             type(dialog, QStringLiteral("nameField"), QStringLiteral("جديد"));
             click(dialog, QStringLiteral("saveButton"));
         });

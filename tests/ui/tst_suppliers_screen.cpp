@@ -1,11 +1,13 @@
-// The suppliers section driven offscreen: the next code in the add dialog, the search that runs
+// The suppliers section driven offscreen: the next code in the add dialog (a preview), the search that runs
 // only on Enter or "بحث", editing that keeps the code, and deleting with and without purchases.
 
+#include "support/second_workstation.h"
 #include "support/test_clinic.h"
 #include "modal_driver.h"
 #include "widget_driver.h"
 
 #include "app/startup.h"
+#include "core/format/format.h"
 #include "ui/screens/supplier_dialog.h"
 #include "ui/screens/suppliers_screen.h"
 #include "ui/theme/app_theme.h"
@@ -57,13 +59,19 @@ private Q_SLOTS:
         QVERIFY(AppTheme::installFonts());
     }
 
-    // The add dialog shows the next "SUP" code read-only; a blank name saves nothing, and the
-    // saved supplier keeps the code shown and the trimmed texts.
-    void addDialogSavesTheNextCode()
+    // The add dialog shows the next "SUP" code read-only, a preview: a blank name saves nothing;
+    // another workstation saving a supplier meanwhile takes the code, and the supplier is saved
+    // with the next free one, which the window under the dialog is told, and the trimmed texts.
+    void addDialogSavesTheNextFreeCode()
     {
         TestClinic clinic;
+        clinic.signInAsAdmin();
+        SecondWorkstation second(clinic);
         addSupplier(clinic.repo(), QStringLiteral("الأول"));
-        SupplierDialog dialog(clinic.repo());
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        SupplierDialog dialog(clinic.repo(), Row(), &window);
         dialog.show();
         auto* code = child<QLineEdit>(&dialog, QStringLiteral("codeField"));
         QTRY_COMPARE(code->text(), QStringLiteral("SUP-0002"));
@@ -76,16 +84,18 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
         QCOMPARE(count(clinic, QStringLiteral("suppliers")), 1);
 
+        addSupplier(second.repo(), QStringLiteral("من الجهاز الآخر"));
         type(&dialog, QStringLiteral("nameField"), QStringLiteral(" مؤسسة النور "));
         type(&dialog, QStringLiteral("ibanField"), QStringLiteral("SA03 8000"));
         test::typeInto(child<QPlainTextEdit>(&dialog, QStringLiteral("notesField")), QStringLiteral(" توريد شهري\n"));
         click(&dialog, QStringLiteral("saveButton"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const Row saved = clinic.sql().row(QStringLiteral("SELECT * FROM suppliers ORDER BY id DESC LIMIT 1"));
-        QCOMPARE(text(saved, QStringLiteral("code")), QStringLiteral("SUP-0002"));
+        QCOMPARE(text(saved, QStringLiteral("code")), QStringLiteral("SUP-0003"));
         QCOMPARE(text(saved, QStringLiteral("name")), QStringLiteral("مؤسسة النور"));
         QCOMPARE(text(saved, QStringLiteral("iban")), QStringLiteral("SA03 8000"));
         QCOMPARE(text(saved, QStringLiteral("notes")), QStringLiteral("توريد شهري"));
+        QCOMPARE(Snackbar::currentMessage(&window), QStringLiteral("تم حفظ المورد بالكود ") + isolatedLtr(QStringLiteral("SUP-0003")));
     }
 
     // Typing alone leaves the list as it was; Enter or "بحث" reads it with the text, and an

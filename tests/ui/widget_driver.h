@@ -5,6 +5,7 @@
 #include "ui/widgets/card_list_view.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QApplication>
@@ -116,6 +117,16 @@ inline void turnWheel(QWidget* over, int notches, std::optional<QPoint> at = std
 inline CardText cardAt(const CardListView* list, int row)
 {
     return list->model()->index(row).data(CardListModel::CardRole).value<CardText>();
+}
+
+// Chooses the entry `row` of a drop-down from the keyboard, as a person does: the drop-down
+// takes the focus, Home goes to its first entry and the down arrow on from there.
+inline void chooseFromDropDown(QComboBox* comboBox, int row)
+{
+    comboBox->setFocus();
+    QTest::keyClick(comboBox, Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(comboBox, Qt::Key_Down);
 }
 
 } // namespace clinic::test

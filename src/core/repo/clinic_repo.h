@@ -100,6 +100,15 @@ public:
     QString nextPurchaseNo() const;
     QString nextSupplierPaymentNo() const;
 
+    // How the code given with a new patient, laboratory or supplier is taken; a blank code takes
+    // the next free one either way. `savedCode`, when given, receives the code the record was
+    // saved with.
+    enum class GivenCode {
+        Kept,      // typed by the person: saved as given, refused (Unique) when another record has it
+        Preview,   // shown by a dialog since it opened: saved while still free, otherwise the next
+                   // free code, drawn inside the save (another workstation may have saved it meanwhile)
+    };
+
     // ---- Patients and doctors ------------------------------------------------------------
     // Patients, newest first, each with doctor_name and doctor_commission_percent (null when the
     // doctor row is missing) and balance (invoices less receipts, rounded to two decimals). A
@@ -114,8 +123,8 @@ public:
     Row getPatient(qint64 id) const;
     // Columns of patients only (an unknown key throws StoreError before anything is written).
     // doctor_id of at least 1 is required: StoreError "doctor_id is required for patient". A
-    // blank code takes the next "P" code. Returns the new id.
-    qint64 createPatient(const Row& values);
+    // blank code takes the next "P" code (GivenCode for a given one). Returns the new id.
+    qint64 createPatient(const Row& values, GivenCode given = GivenCode::Kept, QString* savedCode = nullptr);
     // Same rules as createPatient; the id, code and created_at keys are ignored (they never change).
     // The row_version key is the version the patient was read at (written whatever the stored
     // version without one); so for updateLab and updateSupplier.
@@ -224,9 +233,11 @@ public:
     // lab order per valid request, the plan-item synchronisation and the log entry. A line that
     // carries out work its plan billed already (visitLinesBilledBefore, worked out again inside
     // the transaction) is recorded on the visit and marks its item carried out, but is charged
-    // on no invoice. Returns the visit id.
+    // on no invoice. The visit, its invoice and its lab orders are written for `doctorId`, the
+    // doctor who did the work, when given (NotFound when there is no such doctor); otherwise for
+    // the plan's. Returns the visit id.
     qint64 createVisit(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
-                       const LineItems& items, bool autoInvoice);
+                       const LineItems& items, bool autoInvoice, std::optional<qint64> doctorId = std::nullopt);
     // For each of a visit's lines, whether it carries out work the plan billed already: it takes
     // the lowest-id item of the same name, quantity and price that is billed and still to carry
     // out (words::planItemBilledAwaitingWork), one line per item. Lab-order lines never do.
@@ -344,8 +355,9 @@ public:
     // (what the clinic still owes: total_cost less total_paid, rounded to two decimals). A blank search
     // lists all; otherwise name, phone or code contains the trimmed text.
     Rows listLabs(const QString& q = QString()) const;
-    // Columns of labs only (StoreError otherwise); a blank code takes the next "LAB" code.
-    qint64 createLab(const Row& values);
+    // Columns of labs only (StoreError otherwise); a blank code takes the next "LAB" code
+    // (GivenCode for a given one).
+    qint64 createLab(const Row& values, GivenCode given = GivenCode::Kept, QString* savedCode = nullptr);
     // The stored laboratory; empty when there is none.
     Row getLab(qint64 labId) const;
     // The id, code and created_at of a laboratory never change; those keys are ignored.
@@ -409,8 +421,8 @@ public:
     // ---- Suppliers and purchases ---------------------------------------------------------
     // Newest first; a blank search lists all, otherwise name, phone or code contains it.
     Rows listSuppliers(const QString& q = QString()) const;
-    // A blank code takes the next "SUP" code. Returns the new id.
-    qint64 createSupplier(const Row& values);
+    // A blank code takes the next "SUP" code (GivenCode for a given one). Returns the new id.
+    qint64 createSupplier(const Row& values, GivenCode given = GivenCode::Kept, QString* savedCode = nullptr);
     // The stored supplier; empty when there is none.
     Row getSupplier(qint64 id) const;
     // The id, code and created_at of a supplier never change; those keys are ignored.
@@ -659,8 +671,9 @@ private:
     Row resolveCaseDoctor(const QVariant& caseId, const QVariant& doctorId, const QString& doctor = QString()) const;
 
     // ---- Documents written by the visits, billing and labs areas ---------------------------
-    // Patient, case, the case's doctor and one time stamp: what every row of one visit, invoice
-    // or lab-order operation shares.
+    // Patient, case, doctor and one time stamp: what every row of one visit, invoice or lab-order
+    // operation shares. The doctor is the one given by id (NotFound when there is no such doctor),
+    // otherwise the case's (resolveCaseDoctor).
     struct DocumentParty {
         qint64 patientId = 0;
         QVariant caseId;     // null without a case
@@ -668,7 +681,8 @@ private:
         QString doctor;      // the doctor's name as text
         QString dt;
     };
-    DocumentParty documentParty(qint64 patientId, const QVariant& caseId, const QString& doctor) const;
+    DocumentParty documentParty(qint64 patientId, const QVariant& caseId, const QString& doctor,
+                                std::optional<qint64> doctorId = std::nullopt) const;
     qint64 insertInvoice(const DocumentParty& party, const QString& invNo, double subtotal, double discount,
                          double tax, double total, const QString& note) const;
     // One line of visit_items or invoice_items.
@@ -706,10 +720,10 @@ private:
     // ---- Coded records (patients, laboratories, suppliers): one row and its log entry, in one
     // transaction. How the log names the record on creation.
     enum class LoggedAs { Name, CodeAndName };
-    // Inserts the record with the caller's code (trimmed) or else the next one, drawn inside the
-    // transaction, and its creation time and author.
+    // Inserts the record with the caller's code (trimmed, taken as `given` says) or else the next
+    // one, drawn inside the transaction, and its creation time and author.
     qint64 createCodedRecord(const QString& table, Row values, QString (ClinicRepo::*nextCode)() const,
-                             LoggedAs loggedAs = LoggedAs::Name);
+                             LoggedAs loggedAs, GivenCode given, QString* savedCode);
     // A record keeps its id, code and creation time whatever the caller passes.
     void updateCodedRecord(const QString& table, qint64 id, Row values);
     void deleteRecord(const QString& table, qint64 id);

@@ -49,15 +49,23 @@ Result selectReceipts(const Sql& sql, const Filters& filters, int limit)
 
 } // namespace
 
-ClinicRepo::DocumentParty ClinicRepo::documentParty(qint64 patientId, const QVariant& caseId,
-                                                    const QString& doctor) const
+ClinicRepo::DocumentParty ClinicRepo::documentParty(qint64 patientId, const QVariant& caseId, const QString& doctor,
+                                                    std::optional<qint64> doctorId) const
 {
-    const Row resolved = resolveCaseDoctor(caseId, nullId(), doctor);
     DocumentParty party;
     party.patientId = patientId;
     party.caseId = caseId.isNull() ? nullId() : caseId;
-    party.doctorId = valueOrNull(resolved, QStringLiteral("doctor_id"));
-    party.doctor = text(resolved, QStringLiteral("doctor")).trimmed();
+    if (doctorId) {
+        const Row given = sql_.row(QStringLiteral("SELECT name FROM doctors WHERE id = ?"), {*doctorId});
+        if (given.isEmpty())
+            throw StoreError(FailureKind::NotFound, QStringLiteral("doctor not found"));
+        party.doctorId = *doctorId;
+        party.doctor = text(given, QStringLiteral("name")).trimmed();
+    } else {
+        const Row resolved = resolveCaseDoctor(caseId, nullId(), doctor);
+        party.doctorId = valueOrNull(resolved, QStringLiteral("doctor_id"));
+        party.doctor = text(resolved, QStringLiteral("doctor")).trimmed();
+    }
     party.dt = sql_.now();
     return party;
 }
@@ -224,15 +232,17 @@ qint64 ClinicRepo::createReceipt(qint64 patientId, double amount, const QString&
                                  std::optional<qint64> caseId, std::optional<qint64> invoiceId)
 {
     Transaction tx(db_);
-    // A receipt against an invoice belongs to the invoice's case and doctor.
+    // A receipt against an invoice belongs to the invoice's case and doctor: the doctor who did
+    // the work is paid for it even when the plan is another doctor's. Otherwise the plan's doctor.
     QVariant receiptCase = idOrNull(caseId);
-    QVariant doctorCandidate = nullId();
+    QVariant doctorId = nullId();
     if (invoiceId) {
         const Row invoice = getInvoice(*invoiceId);
         receiptCase = valueOrNull(invoice, QStringLiteral("case_id"));
-        doctorCandidate = valueOrNull(invoice, QStringLiteral("doctor_id"));
+        doctorId = valueOrNull(invoice, QStringLiteral("doctor_id"));
     }
-    const QVariant doctorId = valueOrNull(resolveCaseDoctor(receiptCase, doctorCandidate), QStringLiteral("doctor_id"));
+    if (doctorId.isNull())
+        doctorId = valueOrNull(resolveCaseDoctor(receiptCase, nullId()), QStringLiteral("doctor_id"));
     const QString receiptNo = nextReceiptNo();
     const qint64 receiptId = sql_.insert(
         QStringLiteral("INSERT INTO receipts (receipt_no, dt, patient_id, invoice_id, case_id, doctor_id, amount, method, "

@@ -254,12 +254,20 @@ qint64 ClinicRepo::insertRow(const QString& table, const Row& values) const
 }
 
 qint64 ClinicRepo::createCodedRecord(const QString& table, Row values, QString (ClinicRepo::*nextCode)() const,
-                                     LoggedAs loggedAs)
+                                     LoggedAs loggedAs, GivenCode given, QString* savedCode)
 {
     Transaction tx(db_);
     QString code = storedText(text(values, QStringLiteral("code")));
-    if (code.isEmpty())
+    if (code.isEmpty()) {
         code = (this->*nextCode)();
+    } else if (given == GivenCode::Preview) {
+        // The next code is drawn first: its lock then keeps other workstations from saving the
+        // preview before this transaction ends.
+        const QString next = (this->*nextCode)();
+        const QString taken = QStringLiteral("SELECT 1 FROM %1 WHERE code = ? LIMIT 1").arg(table);
+        if (!sql_.scalar(taken, {code}).isNull())
+            code = next;
+    }
     values.insert(QStringLiteral("code"), code);
     values.insert(QStringLiteral("created_at"), sql_.now());
     values.insert(QStringLiteral("created_by"), userIdValue());
@@ -267,6 +275,8 @@ qint64 ClinicRepo::createCodedRecord(const QString& table, Row values, QString (
     const QString name = text(values, QStringLiteral("name"));
     log(QStringLiteral("create"), table, id, loggedAs == LoggedAs::CodeAndName ? code + QLatin1Char(' ') + name : name);
     tx.commit();
+    if (savedCode)
+        *savedCode = code;
     return id;
 }
 

@@ -70,9 +70,9 @@ Rows ClinicRepo::listLabs(const QString& q) const
     return labs;
 }
 
-qint64 ClinicRepo::createLab(const Row& values)
+qint64 ClinicRepo::createLab(const Row& values, GivenCode given, QString* savedCode)
 {
-    return createCodedRecord(QStringLiteral("labs"), values, &ClinicRepo::nextLabCode);
+    return createCodedRecord(QStringLiteral("labs"), values, &ClinicRepo::nextLabCode, LoggedAs::Name, given, savedCode);
 }
 
 Row ClinicRepo::getLab(qint64 labId) const

@@ -105,11 +105,12 @@ double ClinicRepo::patientBalance(qint64 id) const
     return sql_.scalar(QStringLiteral("SELECT %1").arg(balanceOf(QStringLiteral("?"))), {id, id}).toDouble();
 }
 
-qint64 ClinicRepo::createPatient(const Row& values)
+qint64 ClinicRepo::createPatient(const Row& values, GivenCode given, QString* savedCode)
 {
     Row patient = values;
     patient.insert(QStringLiteral("doctor_id"), requiredDoctorId(values));
-    return createCodedRecord(QStringLiteral("patients"), patient, &ClinicRepo::nextPatientCode, LoggedAs::CodeAndName);
+    return createCodedRecord(QStringLiteral("patients"), patient, &ClinicRepo::nextPatientCode, LoggedAs::CodeAndName,
+                             given, savedCode);
 }
 
 void ClinicRepo::updatePatient(qint64 id, const Row& values)

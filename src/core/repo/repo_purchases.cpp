@@ -22,9 +22,10 @@ Rows ClinicRepo::listSuppliers(const QString& q) const
                      {pattern, pattern, pattern});
 }
 
-qint64 ClinicRepo::createSupplier(const Row& values)
+qint64 ClinicRepo::createSupplier(const Row& values, GivenCode given, QString* savedCode)
 {
-    return createCodedRecord(QStringLiteral("suppliers"), values, &ClinicRepo::nextSupplierCode);
+    return createCodedRecord(QStringLiteral("suppliers"), values, &ClinicRepo::nextSupplierCode, LoggedAs::Name, given,
+                             savedCode);
 }
 
 Row ClinicRepo::getSupplier(qint64 id) const

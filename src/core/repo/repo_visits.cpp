@@ -25,7 +25,7 @@ const QString kVisitSelect = QStringLiteral("SELECT v.*, c.title AS case_title, 
 } // namespace
 
 qint64 ClinicRepo::createVisit(qint64 patientId, qint64 caseId, const QString& doctor, const QString& note,
-                               const LineItems& items, bool autoInvoice)
+                               const LineItems& items, bool autoInvoice, std::optional<qint64> doctorId)
 {
     // Lines without a name are written nowhere.
     LineItems lines;
@@ -51,7 +51,7 @@ qint64 ClinicRepo::createVisit(qint64 patientId, qint64 caseId, const QString& d
     }
     const bool billed = autoInvoice && !charged.isEmpty();
 
-    const DocumentParty party = documentParty(patientId, caseId, doctor);
+    const DocumentParty party = documentParty(patientId, caseId, doctor, doctorId);
     const QString visitNo = nextVisitNo();
     const QString invNo = billed ? nextInvNo() : QString();
 

@@ -13,8 +13,8 @@
 
 namespace clinic {
 
-DoctorChoice::DoctorChoice(ClinicRepo& repo, QWidget* parent, Variant variant)
-    : QWidget(parent), repo_(repo), showsCommission_(variant == Variant::TreatmentPlan)
+DoctorChoice::DoctorChoice(ClinicRepo& repo, QWidget* parent, Variant variant, Unlisted unlisted)
+    : QWidget(parent), repo_(repo), showsCommission_(variant == Variant::TreatmentPlan), unlisted_(unlisted)
 {
     setObjectName(QStringLiteral("doctorChoice"));
     combo_ = new QComboBox(this);
@@ -22,6 +22,8 @@ DoctorChoice::DoctorChoice(ClinicRepo& repo, QWidget* parent, Variant variant)
     combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo_->setMinimumContentsLength(12);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (unlisted_ == Unlisted::Nobody)
+        combo_->setPlaceholderText(QStringLiteral("اختر الطبيب"));
 
     add_ = new QPushButton(AppTheme::icon(QStringLiteral("add")), QStringLiteral("طبيب"), this);
     add_->setObjectName(QStringLiteral("addDoctorButton"));
@@ -66,8 +68,10 @@ void DoctorChoice::reload()
         combo_->addItem(entry, integer(doctor, QStringLiteral("id")));
     }
     const std::optional<qint64> before = selected_;
-    if (!selected_ || combo_->findData(*selected_) < 0)
-        selected_ = doctors.isEmpty() ? std::nullopt : std::optional<qint64>(integer(doctors.first(), QStringLiteral("id")));
+    if (!selected_ || combo_->findData(*selected_) < 0) {
+        const bool firstListed = unlisted_ == Unlisted::FirstListed && !doctors.isEmpty();
+        selected_ = firstListed ? std::optional<qint64>(integer(doctors.first(), QStringLiteral("id"))) : std::nullopt;
+    }
     showSelection();
     if (selected_ != before)
         Q_EMIT selectionChanged(selected_);

@@ -1,5 +1,6 @@
 #include "ui/screens/patient_dialog.h"
 
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/doctor_choice.h"
 #include "ui/screens/patient_form.h"
@@ -33,7 +34,7 @@ void PatientDialog::load()
     try {
         code = repo_.nextPatientCode();
     } catch (const std::exception&) {
-        // An empty number is drawn again by createPatient when the patient is saved.
+        // An empty number is drawn by createPatient when the patient is saved.
     }
     form_->codeField()->setText(code);
     form_->setCodeLoading(false);
@@ -49,8 +50,11 @@ void PatientDialog::save()
     }
     Row values = form_->values();
     values.insert(QStringLiteral("code"), form_->codeField()->text());
-    saveAndAccept(saveButton_, [&] { saved_ = repo_.createPatient(values); },
-                  {.duplicate = QStringLiteral("الرمز موجود من قبل")});
+    // The number shown was read when the dialog opened: another workstation may have taken it.
+    QString code;
+    if (saveAndAccept(saveButton_, [&] { saved_ = repo_.createPatient(values, ClinicRepo::GivenCode::Preview, &code); },
+                      {.duplicate = QStringLiteral("الرمز موجود من قبل")}))
+        Snackbar::showMessage(parentWidget(), QStringLiteral("تم حفظ المريض بالكود ") + isolatedLtr(code));
 }
 
 } // namespace clinic

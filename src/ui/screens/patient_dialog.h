@@ -1,7 +1,8 @@
 #pragma once
-// "مريض جديد": the new patient's fields with the next file number drawn on opening and the
-// newest active doctor preselected. Saving checks the name and the doctor, then creates the
-// patient; the dialog is accepted only when the patient was stored.
+// "مريض جديد": the new patient's fields with a preview of the next file number read on opening
+// and no doctor chosen until the person chooses one. Saving checks the name and the doctor, then
+// creates the patient with the number still free at that moment, and tells the window under the
+// dialog the number saved; the dialog is accepted only when the patient was stored.
 
 #include "ui/widgets/dialog_scaffold.h"
 

@@ -40,7 +40,10 @@ PatientForm::PatientForm(ClinicRepo& repo, Variant variant, QWidget* parent) : Q
                               this);
     code_ = codeCell_->edit();
 
-    doctor_ = new DoctorChoice(repo, this);
+    // A new patient's treating doctor is the person's choice: a default one goes unnoticed into
+    // the plans, visits and commissions that follow.
+    doctor_ = new DoctorChoice(repo, this, DoctorChoice::Variant::Patient,
+                               newPatient ? DoctorChoice::Unlisted::Nobody : DoctorChoice::Unlisted::FirstListed);
     name_ = field(QStringLiteral("الاسم *"), QStringLiteral("nameField"), this);
     phone_ = field(QStringLiteral("الهاتف"), QStringLiteral("phoneField"), this);
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);

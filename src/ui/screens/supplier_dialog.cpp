@@ -1,11 +1,13 @@
 #include "ui/screens/supplier_dialog.h"
 
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/code_field.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/modal.h"
+#include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
 #include <QPlainTextEdit>
@@ -111,12 +113,15 @@ void SupplierDialog::save()
                      {QStringLiteral("notes"), notes_->toPlainText().trimmed()}};
     if (editing(supplier_))
         values.insert(QStringLiteral("row_version"), supplier_.value(QStringLiteral("row_version")));
-    saveAndAccept(save_, [&] {
+    QString code;
+    const bool saved = saveAndAccept(save_, [&] {
         if (editing(supplier_))
             repo_.updateSupplier(integer(supplier_, QStringLiteral("id")), values);   // the stored code stays
-        else
-            repo_.createSupplier(values);
+        else   // the code shown was read when the dialog opened: another workstation may have taken it
+            repo_.createSupplier(values, ClinicRepo::GivenCode::Preview, &code);
     }, {.duplicate = QStringLiteral("الرمز موجود من قبل")});
+    if (saved && !editing(supplier_))
+        Snackbar::showMessage(parentWidget(), QStringLiteral("تم حفظ المورد بالكود ") + isolatedLtr(code));
 }
 
 void SupplierDialog::remove()

@@ -1,6 +1,7 @@
 #pragma once
-// A supplier added ("مورد جديد") or edited ("تعديل مورد"), and deleted from the edit dialog. The
-// code is drawn by the store when adding and never changes afterwards. "حذف" asks first; deleting
+// A supplier added ("مورد جديد") or edited ("تعديل مورد"), and deleted from the edit dialog. A new
+// supplier's code shows as a preview; the store draws it when adding (the one shown while still
+// free), the window under the dialog is told the code saved, and it never changes afterwards. "حذف" asks first; deleting
 // a supplier that purchases or payments refer to is refused, and the dialog says so and stays open.
 
 #include "ui/widgets/dialog_scaffold.h"

@@ -4,6 +4,7 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/appointments/appointment_dialog.h"
 #include "ui/screens/appointments/book_layout.h"
+#include "ui/screens/appointments/working_doctor_dialog.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/screens/patient_detail/plan_editors.h"
 #include "ui/screens/patient_detail/treatment_plan_chooser.h"
@@ -30,6 +31,19 @@ QString statusActionName(const QString& status)
     if (status == words::kAppointmentMissed)
         return QStringLiteral("markMissedAction");
     return QStringLiteral("markBookedAction");
+}
+
+// The doctor a visit started from `appointment` is written for: the plan's when the appointment
+// is with the plan's doctor, otherwise the one the user says did the work. None when dismissed.
+std::optional<VisitCreateScreen::Doctor> workingDoctor(QWidget* context, const Row& appointment, const Row& plan)
+{
+    const VisitCreateScreen::Doctor planDoctor{text(plan, QStringLiteral("doctor_name")),
+                                               integer(plan, QStringLiteral("doctor_id"))};
+    const VisitCreateScreen::Doctor appointmentDoctor{text(appointment, QStringLiteral("doctor_name")),
+                                                      integer(appointment, QStringLiteral("doctor_id"))};
+    if (appointmentDoctor.id == planDoctor.id)
+        return VisitCreateScreen::Doctor{planDoctor.name, std::nullopt};
+    return WorkingDoctorDialog::choose(context, appointmentDoctor, planDoctor);
 }
 
 } // namespace
@@ -143,12 +157,14 @@ void BlockActions::startVisit(const Row& appointment)
     const std::optional<Row> plan = chooseTreatmentPlan(context_, repo_, patientId);
     if (!plan || !context_)
         return;
+    const std::optional<VisitCreateScreen::Doctor> doctor = workingDoctor(context_, appointment, *plan);
+    if (!doctor || !context_)
+        return;
     QPointer<BlockActions> self = this;
-    openPlanEditor(context_, repo_, patientId, integer(*plan, QStringLiteral("id")), text(*plan, QStringLiteral("doctor_name")),
-                   ClinicRepo::PlanDocument::Visit, [self](bool saved) {
-                       if (self && saved)
-                           Q_EMIT self->bookStale();
-                   });
+    openVisitEditor(context_, repo_, patientId, integer(*plan, QStringLiteral("id")), *doctor, [self](bool saved) {
+        if (self && saved)
+            Q_EMIT self->bookStale();
+    });
 }
 
 } // namespace clinic

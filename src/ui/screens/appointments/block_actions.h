@@ -37,7 +37,8 @@ public:
     void cancel(const Row& appointment);
     void openFile(const Row& appointment);
     // Marks the appointment "حضر" and opens a new visit of the patient's plan (the plan chooser
-    // first, as the patient's visits tab does).
+    // first, as the patient's visits tab does). When the appointment is with another doctor than
+    // the plan's, asks first which of the two did the work, and writes the visit for that one.
     void startVisit(const Row& appointment);
 
 Q_SIGNALS:

@@ -1,8 +1,10 @@
 #include "ui/screens/labs/lab_dialog.h"
 
+#include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/modal.h"
+#include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
 #include <QHBoxLayout>
@@ -85,7 +87,8 @@ void LabDialog::save()
                         {QStringLiteral("phone"), phone_->text().trimmed()},
                         {QStringLiteral("code"), code_->text().trimmed()},
                         {QStringLiteral("notes"), notes_->toPlainText().trimmed()}};
-    saveAndAccept(save_, [this, values] {
+    QString code;
+    const bool saved = saveAndAccept(save_, [&] {
         if (editing()) {
             Row edited = values;
             edited.insert(QStringLiteral("row_version"), lab_.value(QStringLiteral("row_version")));
@@ -93,9 +96,12 @@ void LabDialog::save()
         } else {
             Row withIban = values;
             withIban.insert(QStringLiteral("iban"), QString());
-            repo_.createLab(withIban);   // a blank code takes the next automatic one
+            // A typed code is kept or refused; a blank one takes the next free code.
+            repo_.createLab(withIban, ClinicRepo::GivenCode::Kept, &code);
         }
     }, {.duplicate = QStringLiteral("الرمز موجود من قبل")});
+    if (saved && !editing())
+        Snackbar::showMessage(parentWidget(), QStringLiteral("تم حفظ المعمل بالكود ") + isolatedLtr(code));
 }
 
 void LabDialog::remove()

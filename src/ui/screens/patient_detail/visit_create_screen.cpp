@@ -49,15 +49,16 @@ const QString kBilledMark = QStringLiteral("مفوتر من قبل: دون رس�
 
 } // namespace
 
-VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
+VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 caseId, const Doctor& doctor,
                                      const ClinicRepo::LineItems& items, QWidget* parent)
-    : EditorPage(QStringLiteral("إنشاء جلسة"), parent), repo_(repo), patientId_(patientId), caseId_(caseId)
+    : EditorPage(QStringLiteral("إنشاء جلسة"), parent), repo_(repo), patientId_(patientId), caseId_(caseId),
+      doctorId_(doctor.id)
 {
     setObjectName(QStringLiteral("visitCreateScreen"));
 
     QWidget* content = nullptr;
     QVBoxLayout* column = scrollingBody(content);
-    doctor_ = doctorField(QStringLiteral("الطبيب (اختياري)"), doctorName, content);
+    doctor_ = doctorField(QStringLiteral("الطبيب (اختياري)"), doctor.name, content);
     note_ = noteEdit(2, QStringLiteral("noteField"), content);
 
     auto* invoiceRow = new QHBoxLayout;
@@ -130,10 +131,10 @@ VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 
     setSaveButton(saveButton_);
 }
 
-bool VisitCreateScreen::open(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
+bool VisitCreateScreen::open(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId, const Doctor& doctor,
                              const ClinicRepo::LineItems& items, std::function<void(bool saved)> onClosed)
 {
-    return push(from, new VisitCreateScreen(repo, patientId, caseId, doctorName, items), std::move(onClosed));
+    return push(from, new VisitCreateScreen(repo, patientId, caseId, doctor, items), std::move(onClosed));
 }
 
 void VisitCreateScreen::linesChanged()
@@ -164,7 +165,7 @@ void VisitCreateScreen::save()
         return;
     saveAndClose(saveButton_, [this] {
         repo_.createVisit(patientId_, caseId_, doctor_->text(), note_->toPlainText(), lines_->items(),
-                          autoInvoice_->isChecked());
+                          autoInvoice_->isChecked(), doctorId_);
     });
 }
 

@@ -21,11 +21,18 @@ class TextField;
 class VisitCreateScreen : public EditorPage {
     Q_OBJECT
 public:
-    VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
+    // The doctor the editor shows. With an id, the doctor who did the work, for whom the visit and
+    // its invoice are written; without, the plan's doctor, whom the store takes.
+    struct Doctor {
+        QString name;
+        std::optional<qint64> id;
+    };
+
+    VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 caseId, const Doctor& doctor,
                       const ClinicRepo::LineItems& items, QWidget* parent = nullptr);
 
     // Pushes the editor on the navigation stack that shows `from`; `onClosed(true)` after a save.
-    static bool open(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId, const QString& doctorName,
+    static bool open(QWidget* from, ClinicRepo& repo, qint64 patientId, qint64 caseId, const Doctor& doctor,
                      const ClinicRepo::LineItems& items, std::function<void(bool saved)> onClosed);
 
 private:
@@ -36,6 +43,7 @@ private:
     ClinicRepo& repo_;
     const qint64 patientId_;
     const qint64 caseId_;
+    const std::optional<qint64> doctorId_;
     TextField* doctor_;
     QPlainTextEdit* note_;
     SwitchButton* autoInvoice_;
