@@ -593,7 +593,13 @@ private Q_SLOTS:
         const Row item = f.rowOf(u"treatment_plan_items"_s, crown);
         QCOMPARE(f.count(u"treatment_plan_items"_s), served ? 1 : 2);
         QCOMPARE(number(item, u"line_total"_s), 1500.0);
-        QCOMPARE(text(item, u"status"_s), served ? u"مرسل للمعمل ومفوتر / مستلم من المعمل"_s : u"مخطط"_s);
+        // The lab's cost is billed, the crown itself not yet: it stays to bill from the plan.
+        QCOMPARE(text(item, u"status"_s), served ? u"مرسل للمعمل / مستلم من المعمل"_s : u"مخطط"_s);
+        if (served) {
+            const ClinicRepo::LineItems toBill = f.repo().treatmentPlanItemsStillOpen(f.caseId, ClinicRepo::PlanDocument::Invoice);
+            QCOMPARE(toBill.size(), 1);
+            QCOMPARE(toBill[0].price, 1500.0);
+        }
     }
 };
 

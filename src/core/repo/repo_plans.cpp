@@ -87,6 +87,14 @@ bool labWorkServes(const QString& work, const QString& procedureName, const QStr
     return std::all_of(teeth.cbegin(), teeth.cend(), [&named](const QString& t) { return named.contains(t); });
 }
 
+// A synchronisation word without its billed part: "مرسل للمعمل ومفوتر" -> "مرسل للمعمل".
+QString withoutBilling(const QString& word)
+{
+    QString rest = word;
+    rest.remove(QStringLiteral(" و") + kBilled).remove(kBilled);
+    return rest.trimmed();
+}
+
 // One plan's items, held in memory while executed or billed lines are matched against them.
 // Matching reads the plan once; only the items that really change are written, so a listing
 // that finds everything up to date writes nothing.
@@ -136,7 +144,7 @@ public:
             else
                 match = servedByLabLine(name);
             if (match) {
-                match->status = ClinicRepo::mergePlanItemStatus(match->status, statusWord);
+                match->status = ClinicRepo::mergePlanItemStatus(match->status, wordFor(*match, name, statusWord));
                 QString note = match->note.toString().trimmed();
                 if (!originNote.isEmpty() && !note.contains(originNote))
                     note = note.isEmpty() ? originNote : note + QLatin1Char('\n') + originNote;
@@ -222,6 +230,14 @@ private:
             return item.matchName == name && sameAmount(item.qty, qty) && sameAmount(item.price, price);
         });
         return found == items_.end() ? nullptr : &*found;
+    }
+    // The word a line merges into the item it landed on. A lab line on the item whose work it
+    // serves bills the laboratory's cost, not the item's own work: an item not billed yet stays
+    // to bill (the invoice from the plan still offers it).
+    static QString wordFor(const Item& item, const QString& lineName, const QString& statusWord)
+    {
+        const bool servesAnother = lineName.startsWith(billing::kLabWorkPrefix) && item.matchName != lineName;
+        return servesAnother && !item.status.contains(kBilled) ? withoutBilling(statusWord) : statusWord;
     }
     Item* servedByLabLine(const QString& name)
     {
