@@ -36,10 +36,8 @@ qint64 ClinicRepo::createVisit(qint64 patientId, qint64 caseId, const QString& d
     const QString visitNote = storedText(note);
 
     Transaction tx(db_);
-    // The plan is read and brought up to date as one with the visit: an invoice from the plan
-    // saved meanwhile on another workstation is seen here and not billed a second time.
-    if (caseId > 0)
-        sql_.dialect().serialiseRow(sql_, QStringLiteral("clinic_cases"), caseId);
+    // The plan's billed work is read inside the visit's transaction. (Locking the plan's row here
+    // first deadlocked against an invoice holding its number while it brings the plan up to date.)
     const QList<std::optional<qint64>> billedWork = billedPlanWorkOf(caseId, lines);
     LineItems charged;
     double sum = 0;
