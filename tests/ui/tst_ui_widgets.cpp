@@ -412,6 +412,34 @@ private Q_SLOTS:
         QCOMPARE(reasonOf([] { throw StoreError(FailureKind::EmptyDocument, QStringLiteral("No purchase lines")); }, {{}, {}, QStringLiteral("فشل الحفظ")}),
                  QStringLiteral("فشل الحفظ: لا يوجد سطر بصنف وكمية أكبر من صفر"));
     }
+
+    // A lock, a refused write and a damaged database are told as the file's on the file and as
+    // the server's on a server: the same kind, from SQLite's code or from the server's SQLSTATE.
+    void databaseFailuresNameTheirEngine_data()
+    {
+        QTest::addColumn<int>("sqliteCode");
+        QTest::addColumn<QString>("sqlState");
+        QTest::addColumn<QString>("onFile");
+        QTest::addColumn<QString>("onServer");
+        QTest::newRow("lock wait") << 5 << QStringLiteral("55P03")
+                                   << QStringLiteral("ملف قاعدة البيانات مشغول أو مقفل من برنامج آخر؛ أعد المحاولة بعد قليل")
+                                   << QStringLiteral("الخادم مشغول أو البيانات مقفلة بعملية من جهاز آخر؛ أعد المحاولة بعد قليل");
+        QTest::newRow("read only") << 8 << QStringLiteral("25006")
+                                   << QStringLiteral("لا يمكن الكتابة في ملف قاعدة البيانات أو في مجلده؛ لم يُحفظ شيء")
+                                   << QStringLiteral("الخادم لا يسمح بالكتابة في قاعدة البيانات؛ لم يُحفظ شيء");
+        QTest::newRow("damaged") << 11 << QStringLiteral("XX001") << QStringLiteral("ملف قاعدة البيانات تالف")
+                                 << QStringLiteral("قاعدة البيانات على الخادم تالفة");
+    }
+
+    void databaseFailuresNameTheirEngine()
+    {
+        QFETCH(int, sqliteCode);
+        QFETCH(QString, sqlState);
+        QFETCH(QString, onFile);
+        QFETCH(QString, onServer);
+        QCOMPARE(failureMessage(DbError(QStringLiteral("database is locked"), sqliteCode, QString())), onFile);
+        QCOMPARE(failureMessage(DbError(failureKindOfSqlState(sqlState), QStringLiteral("lock timeout"), QString())), onServer);
+    }
 };
 
 QTEST_MAIN(TestUiWidgets)

@@ -43,12 +43,12 @@ qint64 integer(const Row& row, const QString& column)
 }
 
 DbError::DbError(const QString& message, int sqliteCode, const QString& statement)
-    : ClinicError(failureKindOfSqliteCode(sqliteCode), message), code_(sqliteCode), statement_(statement)
+    : ClinicError(failureKindOfSqliteCode(sqliteCode), message), engine_(Engine::File), code_(sqliteCode), statement_(statement)
 {
 }
 
 DbError::DbError(FailureKind kind, const QString& message, const QString& statement)
-    : ClinicError(kind, message), code_(-1), statement_(statement)
+    : ClinicError(kind, message), engine_(Engine::Server), code_(-1), statement_(statement)
 {
 }
 

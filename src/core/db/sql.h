@@ -34,8 +34,13 @@ qint64 integer(const Row& row, const QString& column);
 // the server's SQLSTATE gives it.
 class DbError : public ClinicError {
 public:
+    // An error of the file, with SQLite's extended result code (-1 when unknown).
     DbError(const QString& message, int sqliteCode, const QString& statement);
+    // An error of the server, or of reaching it, with the kind its SQLSTATE gives.
     DbError(FailureKind kind, const QString& message, const QString& statement);
+
+    // The engine that raised it: a lock or a refused write is told as the file's or the server's.
+    Engine engine() const { return engine_; }
 
     int sqliteCode() const { return code_; }            // extended result code, -1 when unknown
     int primaryCode() const { return code_ < 0 ? code_ : code_ & 0xff; }
@@ -49,6 +54,7 @@ public:
 
 private:
     friend class Sql;
+    Engine engine_;
     int code_;
     QString statement_;
     QString refusedDeleteOf_;

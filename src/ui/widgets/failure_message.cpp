@@ -74,6 +74,14 @@ QString doubleBookedMessage(const std::exception& error)
         .arg(message, text(clash->other(), QStringLiteral("patient_name")), start.time().toString(QStringLiteral("HH:mm")));
 }
 
+// Whether the database's own error came from the server: its locks and refusals are the
+// server's, not a file's.
+bool onServer(const std::exception& error)
+{
+    const auto* db = dynamic_cast<const DbError*>(&error);
+    return db && db->engine() == Engine::Server;
+}
+
 } // namespace
 
 QString passwordTooShortMessage()
@@ -92,10 +100,15 @@ QString reasonOf(const std::exception& error, const FailureWording& wording)
     case FailureKind::NotNull:
     case FailureKind::Required: return QStringLiteral("بيانات مطلوبة ناقصة");
     case FailureKind::Constraint: return QStringLiteral("قيمة غير مقبولة");
-    case FailureKind::Busy: return QStringLiteral("ملف قاعدة البيانات مشغول أو مقفل من برنامج آخر؛ أعد المحاولة بعد قليل");
-    case FailureKind::ReadOnly: return QStringLiteral("لا يمكن الكتابة في ملف قاعدة البيانات أو في مجلده؛ لم يُحفظ شيء");
+    case FailureKind::Busy:
+        return onServer(error) ? QStringLiteral("الخادم مشغول أو البيانات مقفلة بعملية من جهاز آخر؛ أعد المحاولة بعد قليل")
+                               : QStringLiteral("ملف قاعدة البيانات مشغول أو مقفل من برنامج آخر؛ أعد المحاولة بعد قليل");
+    case FailureKind::ReadOnly:
+        return onServer(error) ? QStringLiteral("الخادم لا يسمح بالكتابة في قاعدة البيانات؛ لم يُحفظ شيء")
+                               : QStringLiteral("لا يمكن الكتابة في ملف قاعدة البيانات أو في مجلده؛ لم يُحفظ شيء");
     case FailureKind::DiskFull: return QStringLiteral("القرص ممتلئ؛ لم يُحفظ شيء");
-    case FailureKind::Corrupt: return QStringLiteral("ملف قاعدة البيانات تالف");
+    case FailureKind::Corrupt:
+        return onServer(error) ? QStringLiteral("قاعدة البيانات على الخادم تالفة") : QStringLiteral("ملف قاعدة البيانات تالف");
     case FailureKind::NotADatabase: return QStringLiteral("الملف ليس قاعدة بيانات للعيادة");
     case FailureKind::Io: return QStringLiteral("تعذّرت القراءة أو الكتابة على القرص");
     case FailureKind::CannotOpen: return QStringLiteral("تعذّر فتح ملف قاعدة البيانات");

@@ -1,7 +1,8 @@
 #pragma once
 // Turns a repository failure into a short Arabic reason for the transient message: a refused
-// delete, a number that is already taken, a missing or locked or broken database file. The
-// reason is chosen from the failure's kind, never from the text of its message.
+// delete, a number that is already taken, a missing or locked or broken database file, or a
+// server. The reason is chosen from the failure's kind (and, for the database's own errors, the
+// engine that raised it), never from the text of its message.
 
 #include <QString>
 
