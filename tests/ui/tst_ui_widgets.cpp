@@ -23,6 +23,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -209,6 +210,43 @@ private Q_SLOTS:
         QTRY_COMPARE(reads, 4);
         QCOMPARE(view->model()->rowCount(), CardListModel::kPageRows);
         QCOMPARE(view->verticalScrollBar()->value(), 0);
+    }
+
+    // A first page that cannot be read while the server is away does not pass for an empty list:
+    // the list says it could not reach the server; any other failure reads as empty, as does
+    // the list read again once the server is back with nothing to show.
+    void failedListReadSaysWhy_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("server away") << int(FailureKind::ServerUnreachable) << QStringLiteral("تعذّر الاتصال بالخادم");
+        QTest::newRow("file busy") << int(FailureKind::Busy) << QStringLiteral("لا يوجد مرضى");
+    }
+
+    void failedListReadSaysWhy()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        CardListHost host(patientCard, QStringLiteral("لا يوجد مرضى"));
+        bool failing = true;
+        host.setPageRead([&failing, kind](std::optional<qint64>, int) -> CompactRows {
+            if (failing)
+                throw DbError(FailureKind(kind), QStringLiteral("no connection to the server"), QStringLiteral("SELECT"));
+            return CompactRows::of(Rows());
+        });
+        host.resize(600, 500);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto* empty = test::child<QLabel>(&host, QStringLiteral("cardListEmpty"));
+        QTRY_COMPARE(host.list()->state(), CardListView::State::Empty);
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->text(), shown);
+
+        failing = false;
+        host.reload();
+        QTRY_COMPARE(host.reads(), 2);
+        QCOMPARE(host.list()->state(), CardListView::State::Empty);
+        QCOMPARE(empty->text(), QStringLiteral("لا يوجد مرضى"));
     }
 
     // Custom painting is not mirrored by Qt: the avatar must sit at the start edge, the amount

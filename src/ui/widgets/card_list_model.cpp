@@ -108,6 +108,7 @@ std::optional<CompactRows> CardListModel::readPage(std::optional<qint64> beforeI
     try {
         return read_(beforeId, limit);
     } catch (const std::exception& error) {
+        lastFailure_ = failureKindOf(error);
         Q_EMIT readFailed(failureMessage(error));
         return std::nullopt;
     }

@@ -14,6 +14,7 @@
 // few tens of megabytes. The card and the row a signal carries are built from them when needed.
 
 #include "core/db/compact_rows.h"
+#include "core/db/failure.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -90,6 +91,9 @@ public:
     // paging until the next first page; the rows held stay.
     void fetchMore(const QModelIndex& parent) override;
 
+    // The kind of the last failed read (of any page); Other before any.
+    FailureKind lastFailure() const { return lastFailure_; }
+
 Q_SIGNALS:
     // A page read failed: the Arabic reason, chosen from the failure's kind.
     void readFailed(const QString& reason);
@@ -108,6 +112,7 @@ private:
     PageRead read_;
     bool more_ = false;       // the last page read was full: the list may go on
     bool announcing_ = false; // a change is being announced: no page is read inside it
+    FailureKind lastFailure_ = FailureKind::Other;
 };
 
 } // namespace clinic

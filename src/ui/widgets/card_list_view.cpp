@@ -22,7 +22,7 @@ CardListView::CardListView(CardTextOf cardOf, QWidget* parent)
       delegate_(new CardDelegate(this)),
       view_(new QListView(this)),
       ring_(new ProgressRing(this)),
-      empty_(new QLabel(QStringLiteral("لا توجد بيانات"), this)),
+      empty_(new QLabel(this)),
       pages_(new QStackedLayout(this))
 {
     view_->setObjectName(QStringLiteral("cardListView"));
@@ -56,6 +56,7 @@ CardListView::CardListView(CardTextOf cardOf, QWidget* parent)
 
     ring_->setObjectName(QStringLiteral("cardListLoading"));
     empty_->setObjectName(QStringLiteral("cardListEmpty"));
+    setEmptyText(QStringLiteral("لا توجد بيانات"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
     empty_->setFont(AppTheme::font(15));
@@ -69,6 +70,7 @@ CardListView::CardListView(CardTextOf cardOf, QWidget* parent)
 
 void CardListView::setEmptyText(const QString& text)
 {
+    emptyText_ = text;
     empty_->setText(text);
 }
 
@@ -87,14 +89,27 @@ void CardListView::setRows(Rows rows)
 {
     const bool empty = rows.isEmpty();
     model_->setRows(std::move(rows));
+    empty_->setText(emptyText_);
     showState(empty ? State::Empty : State::List);
+}
+
+void CardListView::showReadFailure(FailureKind kind)
+{
+    model_->setRows({});
+    empty_->setText(kind == FailureKind::ServerUnreachable ? serverUnreachableText() : emptyText_);
+    showState(State::Empty);
 }
 
 bool CardListView::readFirstPage(CardListModel::PageRead read, int limit)
 {
     const bool succeeded = model_->readFirstPage(std::move(read), limit);
+    if (!succeeded) {
+        showReadFailure(model_->lastFailure());
+        return false;
+    }
+    empty_->setText(emptyText_);
     showState(model_->rowCount() == 0 ? State::Empty : State::List);
-    return succeeded;
+    return true;
 }
 
 void CardListView::emitLater(std::function<void()> emitSignal)

@@ -1,8 +1,10 @@
 #pragma once
 // A list of cards with its three states: loading (a progress indicator), empty (the screen's
 // text) and the list itself. A dialog gives the function from a row to its card text, calls
-// setLoading() before a read and setRows() with the result (an empty list after a failed read);
-// a screen's list read from the store in pages lives in a CardListHost.
+// setLoading() before a read and setRows() with the result, or showReadFailure() after a failed
+// read; a screen's list read from the store in pages lives in a CardListHost. A read that failed
+// because the server could not be reached says so in place of the empty text: the list is
+// unread, not empty. Any other failure shows as an empty list (its reason goes to the snackbar).
 //
 // The three signals arrive after the input event that caused them has returned, on the next turn
 // of the event loop: a handler may run a dialog, and what the dialog saves may rebuild the screen
@@ -35,9 +37,12 @@ public:
 
     void setLoading();
     void setRows(Rows rows);
+    // No rows, after a read that failed with `kind`.
+    void showReadFailure(FailureKind kind);
+    static QString serverUnreachableText() { return QStringLiteral("تعذّر الاتصال بالخادم"); }
     // Reads the first page of `read` (at least `limit` rows); the next pages follow as the view
-    // scrolls to its end. Returns false when the read failed: the list then reads as empty and
-    // the model has reported the reason (CardListModel::readFailed).
+    // scrolls to its end. Returns false when the read failed: the list then shows the failure
+    // (showReadFailure) and the model has reported the reason (CardListModel::readFailed).
     bool readFirstPage(CardListModel::PageRead read, int limit = CardListModel::kPageRows);
 
     State state() const { return state_; }
@@ -67,6 +72,7 @@ private:
     QListView* view_;
     ProgressRing* ring_;
     QLabel* empty_;
+    QString emptyText_;
     QStackedLayout* pages_;
     State state_ = State::Loading;
     int pressedAction_ = -1;
