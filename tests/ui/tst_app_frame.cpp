@@ -171,7 +171,8 @@ private Q_SLOTS:
     }
 
     // First start without an installation password: asked before the login screen, refused
-    // while empty or unconfirmed, then stored so that admin signs in with it.
+    // while empty or unconfirmed, then stored by Enter in the confirmation, so that admin signs
+    // in with it.
     void firstAdministratorPassword()
     {
         test::TestClinic clinic;
@@ -203,8 +204,13 @@ private Q_SLOTS:
             QVERIFY(clinic.repo().adminNeedsPassword());
         }
 
-        test::typeInto(confirmation, QStringLiteral("first-secret"));
-        QTest::mouseClick(save, Qt::LeftButton);
+        // Enter in the first field moves on; in the confirmation, the one action saves.
+        test::typeInto(password, QStringLiteral("first-secret"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), confirmation);
+        QVERIFY(clinic.repo().adminNeedsPassword());
+        test::keyClicksInto(confirmation, QStringLiteral("first-secret"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<LoginScreen*>(app.navigation()->top()));
         QVERIFY(!clinic.repo().adminNeedsPassword());
         QVERIFY(!clinic.repo().login(QStringLiteral("admin"), QStringLiteral("first-secret")).isEmpty());

@@ -354,8 +354,14 @@ private Q_SLOTS:
             click(dialog, QStringLiteral("saveButton"));
             QTRY_COMPARE(Snackbar::currentMessage(dialog), QStringLiteral("كلمة المرور الحالية غير صحيحة"));
             QTRY_VERIFY(child<QPushButton>(dialog, QStringLiteral("saveButton"))->isEnabled());
+            // Enter moves from field to field and, in the confirmation, saves.
             type(dialog, QStringLiteral("currentPasswordField"), QStringLiteral("admin-pass-1"));
-            click(dialog, QStringLiteral("saveButton"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            QCOMPARE(dialog->focusWidget(), child<QLineEdit>(dialog, QStringLiteral("newPasswordField")));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            QCOMPARE(dialog->focusWidget(), child<QLineEdit>(dialog, QStringLiteral("confirmPasswordField")));
+            test::screenshot(dialog, QStringLiteral("change_password"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
         });
         chooseFromMenu(account, QStringLiteral("changePasswordAction"));
         QTRY_VERIFY(driver.dialogSeen());

@@ -56,6 +56,8 @@ PasswordDialog::PasswordDialog(const Options& options, Save save, QWidget* paren
     saveButton_ = addButton(QStringLiteral("حفظ"), ActionKind::Primary, options.saveObjectName);
     saveButton_->setIcon(AppTheme::icon(QStringLiteral("check"), Qt::white));
     connect(saveButton_, &QPushButton::clicked, this, &PasswordDialog::save);
+    // Saving is all the dialog does: Enter in the confirmation saves.
+    setLastFieldSaves();
     (current_ ? current_ : password_)->setFocus();
 }
 

@@ -2,7 +2,8 @@
 // Every dialog that sets a password: the new password twice (and, to change one's own, the
 // current one first), checked for length and agreement before the store is called; the store's
 // refusal ("the current password is wrong") shows in the dialog, above its buttons, and the dialog
-// stays open. The fields hide what is typed, each with an eye that shows it.
+// stays open. The fields hide what is typed, each with an eye that shows it. Enter in the
+// confirmation saves (Enter in an earlier field moves on).
 
 #include "core/db/sql.h"
 #include "ui/widgets/dialog_scaffold.h"

@@ -103,6 +103,11 @@ QPushButton* DialogScaffold::addCancelButton(const QString& text, const QString&
     return button;
 }
 
+void DialogScaffold::setLastFieldSaves()
+{
+    keys_->setLastFieldSaves(true);
+}
+
 bool DialogScaffold::saveAndAccept(QPushButton* spinning, const std::function<void()>& save,
                                    const FailureWording& wording)
 {

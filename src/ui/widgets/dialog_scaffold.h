@@ -40,6 +40,9 @@ public:
     QPushButton* addButton(const QString& text, ActionKind kind, const QString& objectName);
     // A secondary action that rejects the dialog ("إلغاء" unless told otherwise).
     QPushButton* addCancelButton(const QString& text = QString(), const QString& objectName = QStringLiteral("cancelButton"));
+    // A dialog of one action (a password typed twice): Enter in its last field presses the
+    // primary action, as it would in a dialog of one field.
+    void setLastFieldSaves();
 
     // Busy: every action is disabled and `spinning` (if given) shows the progress arc.
     void setBusy(bool busy, QPushButton* spinning = nullptr);

@@ -82,9 +82,12 @@ bool FormKeys::moveOnFromEnter(QKeyEvent* event) const
             break;
         }
     }
-    // The last field keeps the focus: saving takes the button or Ctrl+Enter.
+    // The last field keeps the focus: saving takes the button or Ctrl+Enter, unless the form has
+    // no other action.
     if (current + 1 < fields.size())
         fields[current + 1]->setFocus(Qt::TabFocusReason);
+    else if (lastFieldSaves_)
+        pressSave();
     event->accept();
     return true;
 }
