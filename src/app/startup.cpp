@@ -5,11 +5,13 @@
 #include "app/doriro_clinic_app.h"
 #include "app/instance_lock.h"
 #include "app/window_placement.h"
+#include "core/auth/password_key.h"
 #include "core/db/app_db.h"
 #include "core/db/backup.h"
 #include "core/db/change_listener.h"
 #include "core/db/daily_backup.h"
 #include "core/repo/clinic_repo.h"
+#include "ui/screens/admin_password_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/failure_message.h"
 #include "ui/widgets/wheel_guard.h"
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextStream>
 #include <QTranslator>
 
 #include <memory>
@@ -76,12 +79,19 @@ QString startupFailureText(const std::exception& error)
     }
 }
 
-QString takeInitialAdminPassword()
+QString takeInitialAdminPassword(QTextStream& terminal)
 {
     const char* name = "DORIRO_ADMIN_PASSWORD";
-    const QString password = qEnvironmentVariable(name);
+    QString password = qEnvironmentVariable(name);
     qunsetenv(name);
-    return password;
+    const bool refused = !password.isEmpty() && !isLongEnoughPassword(password);
+    AdminPasswordDialog::setInstallerPasswordRefused(refused);
+    if (!refused)
+        return password;
+    password.fill(QChar(0));
+    terminal << QLatin1String(name) << QStringLiteral(": لم تُعتمد كلمة المرور، ") << passwordTooShortMessage()
+             << QStringLiteral(". يطلب البرنامج كلمة مرور المدير في نافذته عند إنشاء الحساب.") << Qt::endl;
+    return QString();
 }
 
 namespace {
@@ -257,7 +267,8 @@ int runClinicApp(QApplication& app)
     }
 
     AppDb& appDb = AppDb::instance();
-    appDb.setInitialAdminPassword(takeInitialAdminPassword());
+    QTextStream terminal(stderr);
+    appDb.setInitialAdminPassword(takeInitialAdminPassword(terminal));
     try {
         useChosenStore(appDb);
     } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include <exception>
 
 class QApplication;
+class QTextStream;
 
 namespace clinic {
 
@@ -22,6 +23,8 @@ QString startupFailureText(const std::exception& error);
 
 // The installation's initial administrator password, read once from DORIRO_ADMIN_PASSWORD and
 // removed from the process environment, so that no child process or crash report carries it.
-QString takeInitialAdminPassword();
+// One too short to be accepted is not taken (empty is returned): `terminal` says so, and so will
+// the first-start dialog that asks for the password instead.
+QString takeInitialAdminPassword(QTextStream& terminal);
 
 } // namespace clinic

@@ -19,6 +19,7 @@
 #include "ui/screens/splash_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/failure_message.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/olva_drawer.h"
 #include "ui/widgets/page_frame.h"
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextStream>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -214,6 +216,36 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<LoginScreen*>(app.navigation()->top()));
         QVERIFY(!clinic.repo().adminNeedsPassword());
         QVERIFY(!clinic.repo().login(QStringLiteral("admin"), QStringLiteral("first-secret")).isEmpty());
+    }
+
+    // A DORIRO_ADMIN_PASSWORD too short to be accepted is not taken in silence: the terminal says
+    // so, and the dialog that asks for the password instead says why.
+    void shortInstallerPasswordIsRefusedAloud()
+    {
+        qputenv("DORIRO_ADMIN_PASSWORD", " 1234567 ");
+        QString said;
+        QTextStream terminal(&said);
+        QCOMPARE(takeInitialAdminPassword(terminal), QString());
+        const auto forget = qScopeGuard([] { AdminPasswordDialog::setInstallerPasswordRefused(false); });
+        QVERIFY(!qEnvironmentVariableIsSet("DORIRO_ADMIN_PASSWORD"));
+        QVERIFY2(said.contains(QStringLiteral("DORIRO_ADMIN_PASSWORD")) && said.contains(passwordTooShortMessage()), qPrintable(said));
+
+        test::TestClinic clinic;
+        AdminPasswordDialog dialog(clinic.repo());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* refusal = child<QLabel>(&dialog, QStringLiteral("installerPasswordRefusal"));
+        QVERIFY(refusal->isVisible());
+        QCOMPARE(refusal->text(), AdminPasswordDialog::installerPasswordRefusal());
+        test::screenshot(&dialog, QStringLiteral("admin_password_refused"));
+
+        // A long enough one is taken, and the dialog no longer speaks of a refusal.
+        qputenv("DORIRO_ADMIN_PASSWORD", "long-enough");
+        said.clear();
+        QCOMPARE(takeInitialAdminPassword(terminal), QStringLiteral("long-enough"));
+        QVERIFY(said.isEmpty());
+        AdminPasswordDialog again(clinic.repo());
+        QVERIFY(!again.findChild<QLabel*>(QStringLiteral("installerPasswordRefusal")));
     }
 
     void shellLayoutFollowsWidth_data()

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 using namespace clinic;
@@ -89,7 +90,10 @@ private Q_SLOTS:
     void adminPasswordLeavesTheEnvironmentOnceRead()
     {
         qputenv("DORIRO_ADMIN_PASSWORD", "from-the-installer");
-        QCOMPARE(takeInitialAdminPassword(), QStringLiteral("from-the-installer"));
+        QString said;
+        QTextStream terminal(&said);
+        QCOMPARE(takeInitialAdminPassword(terminal), QStringLiteral("from-the-installer"));
+        QVERIFY(said.isEmpty());
         QVERIFY(!qEnvironmentVariableIsSet("DORIRO_ADMIN_PASSWORD"));
     }
 
