@@ -1,6 +1,6 @@
 // The purchases section driven offscreen: the purchase editor's first choices and its lines,
 // "حفظ" that stays open and "حفظ وخروج", a payment made with the purchase, an item created from
-// a line, and failures that keep what was typed.
+// a line or chosen by typing part of its name, and failures that keep what was typed.
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -69,6 +70,31 @@ void waitUntilLoaded(PurchaseDialog& dialog)
     dialog.show();
     QTRY_VERIFY(child<SearchableComboBox>(dialog.lines().first(), QStringLiteral("lineItemCombo"))->count() > 0);
 }
+
+// Shown as the window the keys go to, its lists read.
+void showActiveLoaded(PurchaseDialog& dialog)
+{
+    waitUntilLoaded(dialog);
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
+// Where a key pressed now goes: an open list of matches takes the keys, else the focused field.
+QWidget* keyTarget(QWidget* form)
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::focusWidget() ? QApplication::focusWidget() : form;
+}
+
+// A window of a 1366×768 laptop for the editor to open over.
+struct LaptopWindow : QWidget {
+    LaptopWindow()
+    {
+        resize(1366, 768);
+        show();
+    }
+};
 
 } // namespace
 
@@ -204,6 +230,53 @@ private Q_SLOTS:
         QTRY_COMPARE(payments->model()->rowCount(), 1);
         screen->findChild<QTabBar*>(QStringLiteral("appBarTabs"))->setCurrentIndex(0);
         QTRY_COMPARE(purchases->model()->rowCount(), 2);
+    }
+
+    // Part of an item's name (or code) typed in a line's "الصنف" and Enter: the one match is
+    // chosen, of several the first the list of matches shows; a text that matches nothing gives
+    // way to the item the line had.
+    void enterChoosesTheTypedItem()
+    {
+        TestClinic clinic;
+        const Catalogue c = fillCatalogue(clinic);
+        const qint64 gauze = clinic.repo().createItem({{QStringLiteral("name"), QStringLiteral("Gauze pads")}});
+        LaptopWindow window;
+        PurchaseDialog dialog(clinic.repo(), &window);
+        showActiveLoaded(dialog);
+        PurchaseLineCard* line = dialog.lines().first();
+        auto* item = child<SearchableComboBox>(line, QStringLiteral("lineItemCombo"));
+        QCOMPARE(line->itemId(), std::optional<qint64>(gauze));
+
+        const auto typeAndEnter = [&](const QString& typed) {
+            test::typeInto(item->lineEdit(), typed);
+            QTest::keyClick(keyTarget(&dialog), Qt::Key_Return);
+        };
+        typeAndEnter(QStringLiteral("قفاز"));
+        QCOMPARE(line->itemId(), std::optional<qint64>(c.oldItem));
+        QCOMPARE(item->lineEdit()->text(), QStringLiteral("ITM-0001 • قفازات"));
+        typeAndEnter(QStringLiteral("إب"));
+        QCOMPARE(line->itemId(), std::optional<qint64>(c.newItem));
+
+        test::typeInto(item->lineEdit(), QString());
+        QTest::keyClicks(item->lineEdit(), QStringLiteral("gauze"));
+        QTest::keyClick(keyTarget(&dialog), Qt::Key_Return);
+        QCOMPARE(line->itemId(), std::optional<qint64>(gauze));
+        QCOMPARE(item->lineEdit()->text(), QStringLiteral("ITM-0003 • Gauze pads"));
+
+        // "ITM-000" is in every item's code: the first match the list shows is taken.
+        typeAndEnter(QStringLiteral("قفاز"));
+        test::typeInto(item->lineEdit(), QString());
+        QTest::keyClicks(item->lineEdit(), QStringLiteral("ITM-000"));
+        QCOMPARE(item->completer()->completionCount(), 3);
+        const QString firstShown = item->completer()->completionModel()->index(0, 0).data().toString();
+        QTest::keyClick(keyTarget(&dialog), Qt::Key_Return);
+        QCOMPARE(item->currentText(), firstShown);
+        QCOMPARE(line->itemId(), std::optional<qint64>(gauze));
+
+        typeAndEnter(QStringLiteral("لا يوجد"));
+        QCOMPARE(line->itemId(), std::optional<qint64>(gauze));
+        QCOMPARE(item->lineEdit()->text(), item->itemText(item->currentIndex()));
+        QVERIFY(dialog.isVisible());
     }
 
     // An item created from a line card is chosen on that line, and the other lines list it;

@@ -2,6 +2,7 @@
 
 #include <QCompleter>
 #include <QEvent>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -27,6 +28,9 @@ SearchableComboBox::SearchableComboBox(QWidget* parent) : QComboBox(parent)
     choices->setMaxVisibleItems(10);
 
     connect(this, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT selectedIdChanged(selectedId()); });
+    // Enter reaches the line edit whether the list of matches is open or not (the list hands its
+    // keys to the field); the choice is made before editingFinished undoes the typed text.
+    connect(lineEdit(), &QLineEdit::returnPressed, this, &SearchableComboBox::chooseTypedMatch);
     connect(lineEdit(), &QLineEdit::editingFinished, this, &SearchableComboBox::showChosenText);
 }
 
@@ -85,6 +89,27 @@ void SearchableComboBox::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
     showChosenText();
+}
+
+int SearchableComboBox::matchOf(const QString& typed) const
+{
+    const QString wanted = typed.trimmed();
+    if (wanted.isEmpty())
+        return -1;
+    const int exact = findText(wanted, Qt::MatchFixedString);
+    // The matches of the completer: containing the text, in any case, in the choices' order.
+    return exact >= 0 ? exact : findText(wanted, Qt::MatchContains);
+}
+
+void SearchableComboBox::chooseTypedMatch()
+{
+    const QString typed = lineEdit()->text();
+    if (currentIndex() >= 0 && typed == itemText(currentIndex()))
+        return;
+    const int match = matchOf(typed);
+    if (match >= 0)
+        setCurrentIndex(match);
+    completer()->popup()->hide();
 }
 
 void SearchableComboBox::showChosenText()
