@@ -1,9 +1,11 @@
 // The purchases section driven offscreen: the purchase editor's first choices and its lines,
 // "حفظ" that stays open and "حفظ وخروج", a payment made with the purchase, an item created from
-// a line or chosen by typing part of its name, and failures that keep what was typed.
+// a line or chosen by typing part of its name, failures that keep what was typed, Escape that
+// asks before throwing a typed invoice away, and Tab and Enter following the editor as it reads.
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
+#include "screenshot.h"
 #include "widget_driver.h"
 
 #include "app/startup.h"
@@ -21,8 +23,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
@@ -87,6 +91,12 @@ QWidget* keyTarget(QWidget* form)
     return QApplication::focusWidget() ? QApplication::focusWidget() : form;
 }
 
+bool holdsFocus(const QWidget* field)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == field || field->isAncestorOf(focused) || focused->focusProxy() == field);
+}
+
 // A window of a 1366×768 laptop for the editor to open over.
 struct LaptopWindow : QWidget {
     LaptopWindow()
@@ -95,6 +105,42 @@ struct LaptopWindow : QWidget {
         show();
     }
 };
+
+// The form of the editor: its fields and lines, inside the scrolling area above the buttons.
+QWidget* formOf(PurchaseDialog& dialog)
+{
+    return child<QScrollArea>(&dialog, QStringLiteral("dialogContent"))->widget();
+}
+
+// The controls of the form a person reaches with Tab, in the focus chain from its first field.
+QList<QWidget*> tabStops(PurchaseDialog& dialog)
+{
+    const QWidget* form = formOf(dialog);
+    const auto isStop = [form](QWidget* widget) {
+        if (!form->isAncestorOf(widget) || !widget->isVisible() || !widget->isEnabled()
+            || !(widget->focusPolicy() & Qt::TabFocus) || qobject_cast<QComboBox*>(widget->parentWidget()))
+            return false;
+        return qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget)
+               || qobject_cast<QPlainTextEdit*>(widget);
+    };
+    QWidget* first = child<QWidget>(&dialog, QStringLiteral("supplierCombo"));
+    QList<QWidget*> stops{first};
+    for (QWidget* widget = first->nextInFocusChain(); widget && widget != first; widget = widget->nextInFocusChain()) {
+        if (isStop(widget) && !stops.contains(widget))
+            stops.append(widget);
+    }
+    return stops;
+}
+
+// True when `a` comes before `b` as the form reads: a row above, or on the same row to its right.
+bool readsBefore(PurchaseDialog& dialog, const QWidget* a, const QWidget* b)
+{
+    QWidget* form = formOf(dialog);
+    const QRect ra(a->mapTo(form, QPoint()), a->size());
+    const QRect rb(b->mapTo(form, QPoint()), b->size());
+    const bool sameRow = ra.top() < rb.bottom() && rb.top() < ra.bottom();
+    return sameRow ? ra.center().x() > rb.center().x() : ra.top() < rb.top();
+}
 
 } // namespace
 
@@ -230,6 +276,87 @@ private Q_SLOTS:
         QTRY_COMPARE(payments->model()->rowCount(), 1);
         screen->findChild<QTabBar*>(QStringLiteral("appBarTabs"))->setCurrentIndex(0);
         QTRY_COMPARE(purchases->model()->rowCount(), 2);
+    }
+
+    // Escape with nothing typed (a blank line added is nothing) closes the editor at once. With a
+    // line typed it asks first: "إلغاء" keeps the editor and what was typed, "إغلاق دون حفظ"
+    // closes it, and nothing is posted.
+    void escapeAsksBeforeThrowingLinesAway()
+    {
+        TestClinic clinic;
+        fillCatalogue(clinic);
+        LaptopWindow window;
+        {
+            PurchaseDialog untouched(clinic.repo(), &window);
+            showActiveLoaded(untouched);
+            click(&untouched, QStringLiteral("addLineButton"));
+            QTest::keyClick(keyTarget(&untouched), Qt::Key_Escape);
+            QVERIFY(!untouched.isVisible());
+            QCOMPARE(untouched.result(), int(QDialog::Rejected));
+        }
+
+        PurchaseDialog dialog(clinic.repo(), &window);
+        showActiveLoaded(dialog);
+        test::screenshot(&dialog, QStringLiteral("purchase_editor"));
+        type(dialog.lines().first(), QStringLiteral("lineCostField"), QStringLiteral("12.5"));
+        QString question;
+        ModalDriver driver;
+        driver.whenOpens(QStringLiteral("confirmDialog"), [&](QDialog* confirm) {
+            question = child<QLabel>(confirm, QStringLiteral("confirmText"))->text();
+            test::screenshotOfScreen(QStringLiteral("purchase_escape_question"));
+            click(confirm, QStringLiteral("cancelButton"));
+        });
+        QTest::keyClick(keyTarget(&dialog), Qt::Key_Escape);
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QCOMPARE(question, QStringLiteral("لم تُحفظ هذه الفاتورة. هل تريد إغلاقها وترك ما كُتب فيها؟"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.lines().first()->unitCost(), 12.5);
+
+        driver.whenOpens(QStringLiteral("confirmDialog"), [](QDialog* confirm) { click(confirm, QStringLiteral("confirmButton")); });
+        QTest::keyClick(keyTarget(&dialog), Qt::Key_Escape);
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(count(clinic, QStringLiteral("purchase_invoices")), 0);
+    }
+
+    // Tab follows the editor as it reads, right to left and top to bottom, through every line
+    // however many were added. Enter in "سعر الشراء" moves on: to the next line's item, and from
+    // the last line to "مدفوع الآن", posting nothing.
+    void keysFollowTheScreen()
+    {
+        TestClinic clinic;
+        fillCatalogue(clinic);
+        LaptopWindow window;
+        PurchaseDialog dialog(clinic.repo(), &window);
+        showActiveLoaded(dialog);
+        click(&dialog, QStringLiteral("addLineButton"));
+        click(&dialog, QStringLiteral("addLineButton"));
+        QCOMPARE(dialog.lines().size(), 3);
+        QTest::qWait(50);   // the new lines laid out
+
+        const QList<QWidget*> stops = tabStops(dialog);
+        QCOMPARE(stops.last(), child<QWidget>(&dialog, QStringLiteral("noteField")));
+        for (const PurchaseLineCard* line : dialog.lines())
+            QVERIFY(stops.contains(child<QLineEdit>(line, QStringLiteral("lineCostField"))));
+        for (qsizetype i = 1; i < stops.size(); ++i)
+            QVERIFY2(readsBefore(dialog, stops[i - 1], stops[i]),
+                     qPrintable(stops[i - 1]->objectName() + QStringLiteral(" → ") + stops[i]->objectName()));
+
+        const struct {
+            int line;
+            QWidget* next;
+        } moves[] = {
+            {0, child<QWidget>(dialog.lines().at(1), QStringLiteral("lineItemCombo"))},
+            {2, child<QWidget>(&dialog, QStringLiteral("paidField"))},
+        };
+        for (const auto& move : moves) {
+            type(dialog.lines().at(move.line), QStringLiteral("lineCostField"), QStringLiteral("3"));
+            QTest::keyClick(keyTarget(&dialog), Qt::Key_Return);
+            QVERIFY2(holdsFocus(move.next), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
+        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(count(clinic, QStringLiteral("purchase_invoices")), 0);
     }
 
     // Part of an item's name (or code) typed in a line's "الصنف" and Enter: the one match is

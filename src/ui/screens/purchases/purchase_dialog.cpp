@@ -6,6 +6,7 @@
 #include "ui/screens/purchases/purchase_line_card.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/after_paint.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/snackbar.h"
 #include "ui/widgets/text_field.h"
 
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace clinic {
 
@@ -58,7 +61,7 @@ PurchaseDialog::PurchaseDialog(ClinicRepo& repo, QWidget* parent)
 
     auto* itemsHeading = new QLabel(QStringLiteral("الأصناف"), this);
     itemsHeading->setFont(AppTheme::font(16, QFont::DemiBold));
-    auto* addLineButton = new QToolButton(this);
+    auto* addLineButton = addLineButton_ = new QToolButton(this);
     addLineButton->setObjectName(QStringLiteral("addLineButton"));
     addLineButton->setIcon(AppTheme::icon(QStringLiteral("add_circle_outline")));
     addLineButton->setIconSize(QSize(26, 26));
@@ -145,7 +148,35 @@ PurchaseLineCard* PurchaseDialog::addLine()
     linesLayout_->addWidget(line);
     for (PurchaseLineCard* each : std::as_const(lines_))
         each->setRemovable(lines_.size() > 1);
+    orderTabs();
     return line;
+}
+
+void PurchaseDialog::orderTabs()
+{
+    // A line is made after the fields under the lines, so it would come last in the Tab order.
+    QList<QWidget*> order{supplier_, warehouse_, addLineButton_};
+    for (const PurchaseLineCard* line : std::as_const(lines_))
+        order.append(line->controlsInReadingOrder());
+    order << paid_ << method_ << note_;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+bool PurchaseDialog::hasEntries() const
+{
+    return paid_->isModified() || !note_->toPlainText().isEmpty()
+           || std::any_of(lines_.cbegin(), lines_.cend(), [](const PurchaseLineCard* line) { return line->hasEntries(); });
+}
+
+void PurchaseDialog::reject()
+{
+    if (!isBusy() && hasEntries()
+        && !ConfirmDialog::confirm(this, QStringLiteral("إغلاق فاتورة الشراء"),
+                                   QStringLiteral("لم تُحفظ هذه الفاتورة. هل تريد إغلاقها وترك ما كُتب فيها؟"),
+                                   QStringLiteral("إغلاق دون حفظ")))
+        return;
+    DialogScaffold::reject();
 }
 
 void PurchaseDialog::removeLine(PurchaseLineCard* line)

@@ -35,14 +35,14 @@ PurchaseLineCard::PurchaseLineCard(ClinicRepo& repo, QWidget* parent) : CardFram
     setObjectName(QStringLiteral("purchaseLineCard"));
     auto* heading = new QLabel(QStringLiteral("صنف"), this);
     heading->setFont(AppTheme::font(14, QFont::DemiBold));
-    QToolButton* create = headerButton(QStringLiteral("add"), QStringLiteral("صنف جديد"), QStringLiteral("newItemButton"), this);
+    create_ = headerButton(QStringLiteral("add"), QStringLiteral("صنف جديد"), QStringLiteral("newItemButton"), this);
     remove_ = headerButton(QStringLiteral("delete_outline"), QStringLiteral("حذف"), QStringLiteral("removeLineButton"), this);
     remove_->setIcon(AppTheme::icon(QStringLiteral("delete_outline"), QColor(colors::red)));
     remove_->hide();
     auto* header = new QHBoxLayout;
     header->addWidget(heading);
     header->addStretch(1);
-    header->addWidget(create);
+    header->addWidget(create_);
     header->addWidget(remove_);
 
     item_ = new SearchableComboBox(this);
@@ -65,7 +65,7 @@ PurchaseLineCard::PurchaseLineCard(ClinicRepo& repo, QWidget* parent) : CardFram
     column->addLayout(figures);
     column->addWidget(total_);
 
-    connect(create, &QToolButton::clicked, this, &PurchaseLineCard::createItem);
+    connect(create_, &QToolButton::clicked, this, &PurchaseLineCard::createItem);
     connect(remove_, &QToolButton::clicked, this, &PurchaseLineCard::removeRequested);
     connect(qty_, &QLineEdit::textChanged, this, &PurchaseLineCard::showTotal);
     connect(unitCost_, &QLineEdit::textChanged, this, &PurchaseLineCard::showTotal);
@@ -75,8 +75,10 @@ PurchaseLineCard::PurchaseLineCard(ClinicRepo& repo, QWidget* parent) : CardFram
 void PurchaseLineCard::setItemChoices(const QList<SearchableComboBox::Choice>& choices)
 {
     item_->setChoices(choices);
-    if (!item_->selectedId() && !choices.isEmpty())
+    if (!item_->selectedId() && !choices.isEmpty()) {
         item_->selectId(choices.first().id);
+        startItem_ = choices.first().id;
+    }
 }
 
 void PurchaseLineCard::selectItem(qint64 itemId)
@@ -111,6 +113,16 @@ Row PurchaseLineCard::request() const
             {QStringLiteral("qty"), qty()},
             {QStringLiteral("unit_cost"), unitCost()},
             {QStringLiteral("note"), QString()}};
+}
+
+bool PurchaseLineCard::hasEntries() const
+{
+    return itemId() != startItem_ || qty_->isModified() || unitCost_->isModified();
+}
+
+QList<QWidget*> PurchaseLineCard::controlsInReadingOrder() const
+{
+    return {create_, remove_, item_, qty_, unitCost_};
 }
 
 void PurchaseLineCard::createItem()

@@ -33,6 +33,10 @@ public:
     double unitCost() const;
     // The line as the store takes it: item_id (null without an item), qty, unit_cost and note.
     Row request() const;
+    // True once something was typed or chosen on the line: its quantity, its cost, another item.
+    bool hasEntries() const;
+    // The line's controls in reading order (right to left, top to bottom), for the editor's Tab order.
+    QList<QWidget*> controlsInReadingOrder() const;
 
 Q_SIGNALS:
     void removeRequested();
@@ -44,7 +48,9 @@ private:
     void showTotal();
 
     ClinicRepo& repo_;
+    QToolButton* create_;
     SearchableComboBox* item_;
+    std::optional<qint64> startItem_;   // the item the line took by itself
     TextField* qty_;
     TextField* unitCost_;
     QLabel* total_;
