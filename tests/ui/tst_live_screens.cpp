@@ -1,8 +1,8 @@
 // Screens of two workstations on one server clinic: the patient's file open on one follows a
 // receipt saved on the other, in place; an appointment booked on the other reaches the file's
 // header, the dashboard and the recall list; and the window of a workstation that loses the server
-// says so, refuses a save with the same words while keeping what was typed, and works again by
-// itself once the server is back. Runs only against a server (DORIRO_TEST_SERVER), stopping and
+// says so, in its lists too, refuses a save with the same words while keeping what was typed, and
+// works again by itself once the server is back. Runs only against a server (DORIRO_TEST_SERVER), stopping and
 // starting it through its script (DORIRO_TEST_SERVER_SCRIPT).
 
 #include "support/billing_fixture.h"
@@ -21,6 +21,7 @@
 #include "ui/screens/live_screens.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/screens/patient_detail/patient_file_tab.h"
+#include "ui/screens/patients_screen.h"
 #include "ui/screens/receipt_dialog.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/navigation_stack.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -43,6 +45,7 @@
 
 using namespace clinic;
 using test::child;
+using test::click;
 using test::ModalDriver;
 
 namespace {
@@ -183,6 +186,40 @@ private Q_SLOTS:
                             .contains(isolatedLtr(QDate::currentDate().addYears(1).toString(Qt::ISODate))));
         }
         closeConnection(connection);
+    }
+
+    // The patients list searched while the server is away says it could not reach the server,
+    // not that the clinic has no patients; once the server is back the same search lists them.
+    void listReadWhileTheServerIsAwaySaysSo()
+    {
+        test::BillingFixture clinic;
+        ChangeListener changes(clinic.clinic.appDb().server());
+        QSignalSpy listening(&changes, &ChangeListener::listening);
+        QVERIFY(listening.wait(10000));
+        PatientsScreen screen(clinic.repo());
+        screen.resize(1366, 768);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        CardListView* list = screen.list();
+        QTRY_COMPARE(list->state(), CardListView::State::List);
+
+        QVERIFY(test::runServerScript(QStringLiteral("halt")));
+        bool halted = true;
+        const auto resumeAfterAFailure = qScopeGuard([&halted] {
+            if (halted)
+                test::runServerScript(QStringLiteral("resume"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ServerLink::instance().isDown(), ChangeListener::kProbeMs * 5);
+        click(&screen, QStringLiteral("searchButton"));
+        QTRY_COMPARE(list->state(), CardListView::State::Empty);
+        QCOMPARE(child<QLabel>(list, QStringLiteral("cardListEmpty"))->text(), QStringLiteral("تعذّر الاتصال بالخادم"));
+
+        QVERIFY(test::runServerScript(QStringLiteral("resume")));
+        halted = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!ServerLink::instance().isDown(), ChangeListener::kProbeMs * 10);
+        click(&screen, QStringLiteral("searchButton"));
+        QTRY_COMPARE(list->state(), CardListView::State::List);
+        QCOMPARE(list->model()->rowCount(), 1);
     }
 
     // The server stops while a receipt is being typed: the banner shows, the save is refused with
