@@ -22,7 +22,7 @@ CardText ItemsTab::cardOf(const Row& item)
     card.leadingIcon = QStringLiteral("inventory_2");
     card.title = text(item, QStringLiteral("name"));
     card.subtitle = text(item, QStringLiteral("sku")) + QStringLiteral("  •  وحدة: ") + text(item, QStringLiteral("unit")) +
-                    QStringLiteral("  •  حد أدنى: ") + moneyText(minimum);
+                    QStringLiteral("  •  حد أدنى: ") + moneyInRtlText(minimum);
     card.trailing = moneyInRtlText(onHand);
     // Low: a minimum is set and the stock is at or below it.
     if (minimum > 0 && onHand <= minimum)

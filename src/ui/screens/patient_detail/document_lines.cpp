@@ -50,7 +50,7 @@ QList<DocumentLine> documentItemLines(const QList<QVariantMap>& items)
         line.title = text(item, QStringLiteral("procedure_name"));
         line.subtitle = QStringLiteral("الكمية: ") + plainNumberText(number(item, QStringLiteral("qty"))) +
                         QStringLiteral("  •  السعر: ") + plainNumberText(number(item, QStringLiteral("price")));
-        line.trailing = moneyText(number(item, QStringLiteral("line_total")));
+        line.trailing = moneyInRtlText(number(item, QStringLiteral("line_total")));
         lines.append(line);
     }
     return lines;

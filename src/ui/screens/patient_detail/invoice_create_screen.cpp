@@ -23,8 +23,8 @@ DocumentLine invoiceLine(const ClinicRepo::LineItem& item)
 {
     DocumentLine line;
     line.title = item.procedureName;
-    line.subtitle = DraftLines::qtyAndPrice(item, moneyText);
-    line.trailing = moneyText(item.lineTotal());
+    line.subtitle = DraftLines::qtyAndPrice(item, moneyInRtlText);
+    line.trailing = moneyInRtlText(item.lineTotal());
     line.actionIcon = QStringLiteral("delete");
     line.actionToolTip = QStringLiteral("حذف");
     return line;

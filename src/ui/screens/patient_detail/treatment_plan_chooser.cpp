@@ -22,7 +22,7 @@ CardText planOption(const Row& plan)
     card.title = text(plan, QStringLiteral("title"));
     card.subtitle = QStringLiteral("الطبيب: ") + orDash(text(plan, QStringLiteral("doctor_name"))) +
                     QStringLiteral(" • الحالة: ") + orDash(text(plan, QStringLiteral("status")));
-    card.trailing = moneyText(number(plan, QStringLiteral("balance")));
+    card.trailing = moneyInRtlText(number(plan, QStringLiteral("balance")));
     card.chevron = false;
     return card;
 }
