@@ -18,6 +18,9 @@ QString moneyText(double value);
 // left-to-right mark before a negative amount, which keeps its minus sign on the number's left
 // ("-2790.00" rather than "2790.00-").
 QString moneyInRtlText(double value);
+// An amount put in a field to edit: two decimals as shown everywhere, or more when the stored
+// amount has more, so that saving the field unchanged keeps it (350 -> "350.00", 12.345 -> "12.345").
+QString moneyFieldText(double value);
 // Latin text (a time stamp, a document number) kept in its own order inside right-to-left text:
 // without the isolate "2026-05-12 23:10" would read "23:10 12-05-2026".
 QString isolatedLtr(const QString& text);

@@ -51,7 +51,7 @@ CardText itemCard(const Row& item)
     CardText card;
     card.title = text(item, QStringLiteral("procedure_name"));
     card.subtitle = QStringLiteral("سن/منطقة: ") + orDash(text(item, QStringLiteral("tooth_no"))) +
-                    QStringLiteral(" • كمية: ") + moneyInRtlText(qty) + QStringLiteral(" • سعر: ") + moneyInRtlText(price) +
+                    QStringLiteral(" • كمية: ") + plainNumberText(qty) + QStringLiteral(" • سعر: ") + moneyInRtlText(price) +
                     QStringLiteral(" • حالة: ") + (status.isEmpty() ? words::kItemPlanned : status);
     card.trailing = moneyInRtlText(ClinicRepo::lineTotal(qty, price));
     card.chevron = false;
