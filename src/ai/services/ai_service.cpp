@@ -137,7 +137,7 @@ AiMessage OlvaAiService::appointmentsTodayAnswer() const
                      + kBullet + orDash(text(next, QStringLiteral("reason")));
     if (day.next.isEmpty())
         lines << QStringLiteral("لا مواعيد محجوزة متبقية اليوم");
-    return AiMessage::fromAssistant(QStringLiteral("مواعيد اليوم: ") + QString::number(day.total), lines);
+    return AiMessage::fromAssistant(QStringLiteral("مواعيد اليوم عدا الملغاة: ") + QString::number(day.total), lines);
 }
 
 AiMessage OlvaAiService::missedThisWeekAnswer() const
