@@ -689,7 +689,7 @@ private Q_SLOTS:
         {
             OpenFile file(clinic.repo(), other, QStringLiteral("معمل"));
             click(file.tab(), QStringLiteral("newLabOrderButton"));
-            QCOMPARE(Snackbar::currentMessage(file.screen), QStringLiteral("لازم أولاً تضيف خطة علاج وتحدد الطبيب المعالج"));
+            QCOMPARE(Snackbar::currentMessage(file.screen), QStringLiteral("أضف أولاً خطة علاج وحدِّد الطبيب المعالج"));
             QVERIFY(!ModalDriver::visibleDialog());
         }
         OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("معمل"));

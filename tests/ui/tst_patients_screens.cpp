@@ -701,7 +701,7 @@ private Q_SLOTS:
         ModalDriver unexpected;
         unexpected.whenOpens(QString(), [](QDialog*) { QFAIL("no dialog expected"); }, 300);
         QVERIFY(!chooseTreatmentPlan(&screen, repo, patient));
-        QCOMPARE(Snackbar::currentMessage(&screen), QStringLiteral("لازم أولاً تضيف خطة علاج وتحدد الطبيب المعالج"));
+        QCOMPARE(Snackbar::currentMessage(&screen), QStringLiteral("أضف أولاً خطة علاج وحدِّد الطبيب المعالج"));
 
         const qint64 completed = addPlan(repo, patient, doctor, QStringLiteral("تنظيف"), QStringLiteral("مكتملة"));
         const std::optional<Row> only = chooseTreatmentPlan(&screen, repo, patient);

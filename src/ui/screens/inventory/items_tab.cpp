@@ -10,7 +10,7 @@ ItemsTab::ItemsTab(ClinicRepo& repo, QWidget* parent)
     : CardListHost(&ItemsTab::cardOf, QStringLiteral("لا يوجد أصناف"), parent)
 {
     // A catalogue is small: read whole, the list follows the search as it is typed.
-    addSearch(QStringLiteral("بحث بالاسم/الباركود SKU"), Search::AsTyped, QStringLiteral("itemSearchField"));
+    addSearch(QStringLiteral("بحث بالاسم أو رمز الصنف/الباركود (SKU)"), Search::AsTyped, QStringLiteral("itemSearchField"));
     setPageRead(CardListModel::whole([this, &repo] { return repo.listItems(searchText()); }));
 }
 

@@ -39,7 +39,7 @@ std::optional<Row> chooseTreatmentPlan(QWidget* context, ClinicRepo& repo, qint6
         return std::nullopt;
     }
     if (plans.isEmpty()) {
-        Snackbar::showMessage(context, QStringLiteral("لازم أولاً تضيف خطة علاج وتحدد الطبيب المعالج"));
+        Snackbar::showMessage(context, QStringLiteral("أضف أولاً خطة علاج وحدِّد الطبيب المعالج"));
         return std::nullopt;
     }
     if (plans.size() == 1)
