@@ -8,10 +8,10 @@
 #include "ui/widgets/after_paint.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/failure_message.h"
+#include "ui/widgets/file_choice.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
@@ -25,7 +25,7 @@ AppDb* appDbInUse = nullptr;
 DataSafetyActions::PathChooser& folderChooser()
 {
     static DataSafetyActions::PathChooser choose = [](QWidget* parent, const QString& startIn) {
-        return QFileDialog::getExistingDirectory(parent, QStringLiteral("اختر مجلد النسخة الاحتياطية"), startIn);
+        return chooseFolder(parent, QStringLiteral("اختر مجلد النسخة الاحتياطية"), startIn);
     };
     return choose;
 }
@@ -33,8 +33,8 @@ DataSafetyActions::PathChooser& folderChooser()
 DataSafetyActions::PathChooser& backupFileChooser()
 {
     static DataSafetyActions::PathChooser choose = [](QWidget* parent, const QString& startIn) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("اختر النسخة المراد استعادتها"), startIn,
-                                            QStringLiteral("قواعد البيانات (*.db)"));
+        return chooseFileToOpen(parent, QStringLiteral("اختر النسخة المراد استعادتها"), startIn,
+                                QStringLiteral("قواعد البيانات (*.db)"));
     };
     return choose;
 }

@@ -4,6 +4,7 @@
 #include "app/data_safety_actions.h"
 #include "app/doriro_clinic_app.h"
 #include "app/instance_lock.h"
+#include "app/qt_words.h"
 #include "app/window_placement.h"
 #include "core/auth/password_key.h"
 #include "core/db/app_db.h"
@@ -58,6 +59,7 @@ void prepareApplication(QApplication& app)
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral(":/assets/i18n/qtbase_ar.qm")))
         QApplication::installTranslator(translator);
+    QApplication::installTranslator(new QtWordsTranslator(&app));
 
     AppTheme::light().apply(app);
     WheelGuard::install();

@@ -209,7 +209,7 @@ private Q_SLOTS:
         const OlvaAiService ai(repo);
 
         const AiMessage day = ai.ask(QStringLiteral("ما هي مواعيد اليوم؟"));
-        QCOMPARE(day.text, QStringLiteral("مواعيد اليوم: 4"));
+        QCOMPARE(day.text, QStringLiteral("مواعيد اليوم عدا الملغاة: 4"));
         QCOMPARE(day.lines, (QStringList{QStringLiteral("محجوز: 2"), QStringLiteral("تم: 1"), QStringLiteral("لم يحضر: 1"),
                                          QStringLiteral("ملغى: 1"), QStringLiteral("التالي: 23:20 • عمر • د. ليلى • -"),
                                          QStringLiteral("التالي: 23:40 • سارة • د. سامي • تنظيف")}));

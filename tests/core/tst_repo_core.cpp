@@ -163,6 +163,14 @@ private Q_SLOTS:
         QCOMPARE(plainNumberText(200000), QStringLiteral("200000.0"));
         QCOMPARE(plainNumberText(1234567.25), QStringLiteral("1234567.25"));
         QCOMPARE(plainNumberText(0.0005), QStringLiteral("0.0005"));
+        // An amount to edit shows two decimals and reads back as stored, finer amounts included.
+        for (const double stored : {350.0, 0.1 + 0.2, 12.345, 200000.5, 0.0}) {
+            const QString field = moneyFieldText(stored);
+            QCOMPARE(parseNumber(field), stored);
+            if (round2(stored) == stored)
+                QCOMPARE(field, moneyText(stored));
+        }
+        QCOMPARE(moneyFieldText(350), QStringLiteral("350.00"));
         bool ok = false;
         QCOMPARE(parseWholeNumber(QStringLiteral(" ٤٢ "), &ok), 42);
         QVERIFY(ok);

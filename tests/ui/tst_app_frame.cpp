@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "app/window_placement.h"
 #include "menu_driver.h"
+#include "modal_driver.h"
 #include "screenshot.h"
 #include "ui/screens/admin_password_dialog.h"
 #include "ui/screens/login_screen.h"
@@ -20,6 +21,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/failure_message.h"
+#include "ui/widgets/file_choice.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/olva_drawer.h"
 #include "ui/widgets/page_frame.h"
@@ -29,10 +31,13 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 #include <QPainter>
@@ -529,6 +534,40 @@ private Q_SLOTS:
             QVERIFY2(button && arabic(button->toolTip()), name);
         }
         dialog.reject();
+    }
+
+    // The program's file choice lists a folder as "مجلد" with its date written as the program
+    // writes dates (the Arabic locale), not in the system's locale.
+    void fileChoiceListsInArabic()
+    {
+        QTemporaryDir place;
+        QVERIFY(QDir(place.path()).mkdir(QStringLiteral("scans")));
+        const QDateTime modified = QFileInfo(QDir(place.path()).filePath(QStringLiteral("scans"))).lastModified();
+        test::ModalDriver driver;
+        QString kind;
+        QString date;
+        driver.whenOpens(QString(), [&](QDialog* dialog) {
+            auto* files = child<QTreeView>(dialog, QStringLiteral("treeView"));
+            const auto folderRow = [files] {
+                const QModelIndexList found = files->model()->match(files->model()->index(0, 0, files->rootIndex()),
+                                                                    Qt::DisplayRole, QStringLiteral("scans"));
+                return found.isEmpty() ? QModelIndex() : found.first();
+            };
+            QTRY_VERIFY(folderRow().isValid());
+            const QModelIndex folder = folderRow();
+            kind = folder.siblingAtColumn(2).data().toString();
+            date = folder.siblingAtColumn(3).data().toString();
+            dialog->resize(900, 500);
+            test::screenshot(dialog, QStringLiteral("file-choice"));
+            dialog->reject();
+        });
+        QWidget window;
+        window.show();
+        QVERIFY(chooseFileToOpen(&window, QStringLiteral("اختر ملفاً"), place.path()).isEmpty());
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QCOMPARE(kind, QStringLiteral("مجلد"));
+        QCOMPARE(date, QLocale().toString(modified, QLocale::ShortFormat));
+        QVERIFY2(!date.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(date));
     }
 
     // The window opens inside the screen's available area: centred at its default size where

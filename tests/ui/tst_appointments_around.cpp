@@ -253,7 +253,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoading());
         auto* card = child<QLabel>(screen, QStringLiteral("appointmentsText"));
         QCOMPARE(shownText(card).section(QLatin1Char('\n'), 0, 0),
-                 QStringLiteral("المجموع: 4   |   محجوز: 1   |   حضر: 1   |   تم: 1   |   لم يحضر: 1   |   ملغى: 1"));
+                 QStringLiteral("المواعيد عدا الملغاة: 4 (محجوز: 1، حضر: 1، تم: 1، لم يحضر: 1)   |   ملغى: 1"));
         // The one still booked began at midnight: nothing is to come.
         QCOMPARE(shownText(card).section(QLatin1Char('\n'), 1), QStringLiteral("لا مواعيد قادمة اليوم"));
 
@@ -266,7 +266,7 @@ private Q_SLOTS:
             book(clinic, at(today, 2));
         click(screen, QStringLiteral("refreshAction"));
         QTRY_COMPARE(shownText(card).section(QLatin1Char('\n'), 0, 0),
-                     QStringLiteral("المجموع: 5   |   محجوز: 2   |   حضر: 1   |   تم: 1   |   لم يحضر: 1   |   ملغى: 1"));
+                     QStringLiteral("المواعيد عدا الملغاة: 5 (محجوز: 2، حضر: 1، تم: 1، لم يحضر: 1)   |   ملغى: 1"));
         screenshot(&pages.stack, QStringLiteral("dashboard-appointments"));
         if (roomToday) {
             const QString next = shownText(card).section(QLatin1Char('\n'), 1);
@@ -290,7 +290,7 @@ private Q_SLOTS:
                         {QStringLiteral("reason"), QString()}}};
         const QStringList lines = DashboardScreen::appointmentsText(day).split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(0), QStringLiteral("المجموع: 2   |   محجوز: 2   |   حضر: 0   |   تم: 0   |   لم يحضر: 0   |   ملغى: 0"));
+        QCOMPARE(lines.at(0), QStringLiteral("المواعيد عدا الملغاة: 2 (محجوز: 2، حضر: 0، تم: 0، لم يحضر: 0)   |   ملغى: 0"));
         QCOMPARE(lines.at(1), QStringLiteral("• ") + isolatedLtr(QStringLiteral("10:30–10:45")) + QStringLiteral("  ") +
                                   nameWithCode(QStringLiteral("مريم"), QStringLiteral("P-1")) + QStringLiteral(" • د. سامي • -"));
     }

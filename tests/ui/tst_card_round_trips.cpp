@@ -211,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(file);
         recordReceipt(file, QStringLiteral("75"));
         QCOMPARE(clinic.count(QStringLiteral("receipts"), QStringLiteral("amount = 75")), 1);
-        QTRY_COMPARE(child<QLabel>(file, QStringLiteral("patientBalance"))->text(), moneyText(-115));
+        QTRY_COMPARE(child<QLabel>(file, QStringLiteral("patientBalance"))->text(), moneyInRtlText(-115));
         section.back();
         QVERIFY(section.screen);
         QTRY_COMPARE(section.list()->model()->rowCount(), 2);

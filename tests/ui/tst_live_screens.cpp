@@ -168,7 +168,7 @@ private Q_SLOTS:
             QTRY_COMPARE(recalls->list()->model()->rowCount(), 1);
             QTRY_VERIFY(!dashboard->isLoading());
             const auto counts = [dashboard] { return child<QLabel>(dashboard, QStringLiteral("appointmentsText"))->text(); };
-            QVERIFY(counts().contains(QStringLiteral("المجموع: 0")));
+            QVERIFY(counts().contains(QStringLiteral("المواعيد عدا الملغاة: 0 ")));
 
             ClinicRepo::AppointmentRequest request;
             request.patientId = reception.patientId;
@@ -178,7 +178,7 @@ private Q_SLOTS:
             request.start = QDateTime(QDate::currentDate().addYears(1), QTime(10, 0));
             reception.repo().bookAppointment(request);
 
-            QTRY_VERIFY_WITH_TIMEOUT(counts().contains(QStringLiteral("المجموع: 1")), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(counts().contains(QStringLiteral("المواعيد عدا الملغاة: 1 ")), 5000);
             QTRY_COMPARE(recalls->list()->model()->rowCount(), 0);
             QTRY_VERIFY(file->findChild<QLabel*>(QStringLiteral("patientNextAppointment")) &&
                         file->findChild<QLabel*>(QStringLiteral("patientNextAppointment"))

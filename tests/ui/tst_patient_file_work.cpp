@@ -309,7 +309,8 @@ private Q_SLOTS:
         QCOMPARE(host.results, QList<bool>{false});
     }
 
-    // Lines seeded from the plan show in the plain number form and a lab-order line is marked;
+    // Lines seeded from the plan show the quantity in its plain form and the price as an amount,
+    // as the invoice editor does, and a lab-order line is marked;
     // with the switch off the visit is recorded without an invoice, its lab order still placed.
     void visitEditor()
     {
@@ -321,8 +322,8 @@ private Q_SLOTS:
                                 {line(QStringLiteral("كشف"), 1, 150), crown}, host.onClosed());
         QWidget* page = host.stack.top();
         auto* lines = child<DocumentLineList>(page, QStringLiteral("draftLines"));
-        QCOMPARE(lines->lines().at(0).subtitle, QStringLiteral("الكمية: 1.0  •  السعر: 150.0"));
-        QCOMPARE(lines->lines().at(1).subtitle, QStringLiteral("الكمية: 1.0  •  السعر: 300.0 • طلب معمل"));
+        QCOMPARE(lines->lines().at(0).subtitle, QStringLiteral("الكمية: 1.0  •  السعر: 150.00"));
+        QCOMPARE(lines->lines().at(1).subtitle, QStringLiteral("الكمية: 1.0  •  السعر: 300.00 • طلب معمل"));
         auto* autoInvoice = child<SwitchButton>(page, QStringLiteral("autoInvoiceSwitch"));
         QVERIFY(autoInvoice->isChecked());
         QTest::mouseClick(autoInvoice, Qt::LeftButton);
@@ -438,7 +439,7 @@ private Q_SLOTS:
         ModalDriver driver;
         driver.whenOpens(QStringLiteral("invoiceViewDialog"), [&](QDialog* view) {
             QCOMPARE(child<DocumentLineList>(view, QStringLiteral("invoiceItemLines"))->lines().at(0).subtitle,
-                     QStringLiteral("الكمية: 2.0  •  السعر: 25.0"));
+                     QStringLiteral("الكمية: 2.0  •  السعر: 25.00"));
             ModalDriver receipt;
             receipt.whenOpens(QStringLiteral("receiptDialog"), [](QDialog* dialog) {
                 QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("receiptAmountField"))->text(), QStringLiteral("200.00"));
@@ -563,7 +564,7 @@ private Q_SLOTS:
         auto* orders = child<DocumentLineList>(&view, QStringLiteral("labOrderLines"));
         QTRY_COMPARE(child<QLabel>(orders, QStringLiteral("linesEmpty"))->isVisible(), true);
         QCOMPARE(child<DocumentLineList>(&view, QStringLiteral("visitItemLines"))->lines().at(0).subtitle,
-                 QStringLiteral("الكمية: 1.0  •  السعر: 80.0"));
+                 QStringLiteral("الكمية: 1.0  •  السعر: 80.00"));
 
         ModalDriver driver;
         driver.whenOpens(QStringLiteral("labOrderItemDialog"), [](QDialog* dialog) {
@@ -688,7 +689,7 @@ private Q_SLOTS:
         {
             OpenFile file(clinic.repo(), other, QStringLiteral("معمل"));
             click(file.tab(), QStringLiteral("newLabOrderButton"));
-            QCOMPARE(Snackbar::currentMessage(file.screen), QStringLiteral("لازم أولاً تضيف خطة علاج وتحدد الطبيب المعالج"));
+            QCOMPARE(Snackbar::currentMessage(file.screen), QStringLiteral("أضف أولاً خطة علاج وحدِّد الطبيب المعالج"));
             QVERIFY(!ModalDriver::visibleDialog());
         }
         OpenFile file(clinic.repo(), clinic.patientId, QStringLiteral("معمل"));

@@ -4,6 +4,8 @@
 #include "support/second_workstation.h"
 #include "support/test_clinic.h"
 #include "modal_driver.h"
+#include "reading_order.h"
+#include "screenshot.h"
 #include "widget_driver.h"
 
 #include "app/startup.h"
@@ -484,7 +486,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("owed");
         QTest::newRow("settled") << 100.1 << 100.1 << QStringLiteral("0.00") << false;
         QTest::newRow("one hundredth") << 0.01 << 0.0 << QStringLiteral("0.01") << true;
-        QTest::newRow("in advance") << 0.0 << 5.0 << QStringLiteral("-5.00") << false;
+        QTest::newRow("in advance") << 0.0 << 5.0 << moneyInRtlText(-5) << false;
     }
 
     void headerBalanceColour()
@@ -511,6 +513,54 @@ private Q_SLOTS:
         QCOMPARE(header->balanceOwed(), owed);
         QCOMPARE(balance->styleSheet().contains(QColor(colors::orange).name()), owed);
         QCOMPARE(child<QLabel>(header, QStringLiteral("patientAvatar"))->text(), QStringLiteral("؟"));
+    }
+
+    // A patient in credit reads "-700.00" wherever the balance shows: the patients list, the
+    // header of the file and the plan chooser, as the statement does.
+    void creditReadsMinusFirst()
+    {
+        test::TestClinic clinic;
+        ClinicRepo& repo = clinic.repo();
+        const qint64 doctor = addDoctor(repo, QStringLiteral("د. هدى"));
+        const qint64 patient = addPatient(repo, QStringLiteral("سامي"), doctor, QStringLiteral("0599"));
+        const qint64 plan = addPlan(repo, patient, doctor, QStringLiteral("تقويم"));
+        addPlan(repo, patient, doctor, QStringLiteral("تنظيف"));
+        repo.createReceipt(patient, 700, QString(), QString(), plan);
+        const QString credit = moneyInRtlText(-700);
+
+        NavigationStack stack;
+        stack.resize(1366, 768);
+        auto* screen = new PatientsScreen(repo);
+        stack.push(screen);
+        stack.show();
+        CardListView* list = screen->list();
+        QTRY_COMPARE(list->state(), CardListView::State::List);
+        const CardText card = list->model()->index(0).data(CardListModel::CardRole).value<CardText>();
+        QVERIFY2(card.subtitle.endsWith(QStringLiteral("رصيد: ") + credit), qPrintable(card.subtitle));
+        QVERIFY2(test::minusReadsBeforeDigits(card.subtitle, list->font()), qPrintable(card.subtitle));
+        test::screenshot(&stack, QStringLiteral("patients-in-credit"));
+
+        OpenFile file(repo, patient);
+        file.stack.resize(1366, 768);
+        QTRY_VERIFY(file.ready());
+        auto* balance = child<QLabel>(child<PatientHeader>(file.screen, QStringLiteral("patientHeader")),
+                                      QStringLiteral("patientBalance"));
+        QTRY_COMPARE(balance->text(), credit);
+        QVERIFY(test::minusReadsBeforeDigits(balance->text(), balance->font()));
+        test::screenshot(&file.stack, QStringLiteral("patient-header-in-credit"));
+
+        ModalDriver driver;
+        driver.whenOpens(QStringLiteral("treatmentPlanChooser"), [&](QDialog* dialog) {
+            auto* options = child<CardListView>(dialog, QStringLiteral("planOptions"));
+            QStringList trailing;
+            for (int row = 0; row < options->model()->rowCount(); ++row)
+                trailing << options->model()->index(row).data(CardListModel::CardRole).value<CardText>().trailing;
+            QVERIFY2(trailing.contains(credit), qPrintable(trailing.join(QLatin1Char('|'))));
+            QVERIFY(test::minusReadsBeforeDigits(credit, options->font()));
+            dialog->reject();
+        });
+        QVERIFY(!chooseTreatmentPlan(file.screen, repo, patient));
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
     }
 
     // The file: eight tabs in order; a missing patient reads "غير موجود"; a reload reads the
@@ -651,7 +701,7 @@ private Q_SLOTS:
         ModalDriver unexpected;
         unexpected.whenOpens(QString(), [](QDialog*) { QFAIL("no dialog expected"); }, 300);
         QVERIFY(!chooseTreatmentPlan(&screen, repo, patient));
-        QCOMPARE(Snackbar::currentMessage(&screen), QStringLiteral("لازم أولاً تضيف خطة علاج وتحدد الطبيب المعالج"));
+        QCOMPARE(Snackbar::currentMessage(&screen), QStringLiteral("أضف أولاً خطة علاج وحدِّد الطبيب المعالج"));
 
         const qint64 completed = addPlan(repo, patient, doctor, QStringLiteral("تنظيف"), QStringLiteral("مكتملة"));
         const std::optional<Row> only = chooseTreatmentPlan(&screen, repo, patient);

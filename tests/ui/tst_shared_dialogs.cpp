@@ -1,8 +1,10 @@
-// The pieces several screens share: the receipt voucher dialog in its three uses, the bottom
-// sheet with the lab-order status change, and the table of store rows.
+// The pieces several screens share: the receipt voucher dialog in its three uses, the notes of
+// every form (right to left), the bottom sheet with the lab-order status change, and the table
+// of store rows.
 
 #include "support/test_clinic.h"
 #include "modal_driver.h"
+#include "screenshot.h"
 
 #include "widget_driver.h"
 
@@ -10,6 +12,7 @@
 #include "core/format/format.h"
 #include "ui/screens/lab_order_status.h"
 #include "ui/screens/receipt_dialog.h"
+#include "ui/screens/supplier_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/row_table.h"
@@ -22,6 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace clinic;
@@ -51,6 +56,20 @@ struct Billed {
     qint64 plan = 0;
     qint64 invoice = 0;
 };
+
+// Whether the note in `field` reads right to left: its paragraphs are laid out so, whatever their
+// first letter, and its first line stands against the field's right edge.
+bool readsRightToLeft(QPlainTextEdit* field)
+{
+    QTextDocument* note = field->document();
+    if (note->defaultTextOption().textDirection() != Qt::RightToLeft)
+        return false;
+    const QTextBlock first = note->firstBlock();
+    if (first.layout()->lineCount() == 0)
+        return false;
+    const QRectF line = first.layout()->lineAt(0).naturalTextRect();
+    return line.left() > field->viewport()->width() / 2.0;
+}
 
 // Fills the open receipt dialog and presses "حفظ" `presses` times in a row.
 ModalDriver::Steps fillReceipt(const QString& amount, const QString& method = QString(), int presses = 1)
@@ -137,6 +156,38 @@ private Q_SLOTS:
         QCOMPARE(number(receipt, QStringLiteral("amount")), 40.0);
         QVERIFY(receipt.value(QStringLiteral("invoice_id")).isNull());
         QCOMPARE(receipt.value(QStringLiteral("case_id")).isNull(), !underPlan);
+    }
+
+    // Every note of the program reads right to left, loaded or typed, whatever its first letter:
+    // the supplier's notes (the form's note field) and the receipt's note (a text box of its own).
+    void notesReadRightToLeft()
+    {
+        test::TestClinic clinic;
+        const QString latinFirst = QStringLiteral("Floor 2, room 7\nالدفع نهاية الشهر");
+        const qint64 supplier = clinic.repo().createSupplier(
+            {{QStringLiteral("name"), QStringLiteral("مورد")}, {QStringLiteral("notes"), latinFirst}});
+        SupplierDialog dialog(clinic.repo(), clinic.sql().row(QStringLiteral("SELECT * FROM suppliers WHERE id=?"), {supplier}));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* notes = child<QPlainTextEdit>(&dialog, QStringLiteral("notesField"));
+        QCOMPARE(notes->toPlainText(), latinFirst);
+        QTRY_VERIFY(readsRightToLeft(notes));
+        test::screenshot(&dialog, QStringLiteral("supplier-notes"));
+        test::typeInto(notes, QStringLiteral("Call before 5"));
+        QTRY_VERIFY(readsRightToLeft(notes));
+
+        const Billed billed(clinic.repo());
+        ModalDriver driver;
+        driver.whenOpens(QStringLiteral("receiptDialog"), [](QDialog* receipt) {
+            auto* note = child<QPlainTextEdit>(receipt, QStringLiteral("receiptNoteField"));
+            test::typeInto(note, QStringLiteral("Visa 1234"));
+            QTRY_VERIFY(readsRightToLeft(note));
+            receipt->reject();
+        });
+        QWidget window;
+        window.show();
+        QVERIFY(!ReceiptDialog::createForPatient(&window, clinic.repo(), billed.patient, billed.plan));
+        QVERIFY(driver.dialogSeen() && !driver.timedOut());
     }
 
     // Amounts that are not above zero record nothing and leave the dialog open as typed.

@@ -244,6 +244,31 @@ private Q_SLOTS:
         QCOMPARE(f.stack->top(), tab);
     }
 
+    // A plan's item reads alike in the invoice and visit editors, the quantity in its plain form
+    // and the price as an amount; the visit saved as offered keeps the stored price.
+    void planItemReadsAlikeInEditors()
+    {
+        PlanFixture f;
+        f.addPlan(QStringLiteral("حشو"), {item(QStringLiteral("حشو تجميلي"), 2, 350)});
+        TreatmentPlanTab* tab = f.showTab();
+        const QString figures = QStringLiteral("الكمية: 2.0  •  السعر: 350.00");
+        click(tab->cards()[0], QStringLiteral("planInvoiceButton"));
+        auto* invoice = qobject_cast<InvoiceCreateScreen*>(f.stack->top());
+        QVERIFY(invoice);
+        QCOMPARE(child<DraftLines>(invoice, QStringLiteral("draftLines"))->lines().at(0).subtitle, figures);
+        click(invoice, QStringLiteral("backButton"));
+
+        click(tab->cards()[0], QStringLiteral("planVisitButton"));
+        auto* visit = qobject_cast<VisitCreateScreen*>(f.stack->top());
+        QVERIFY(visit);
+        QCOMPARE(child<DraftLines>(visit, QStringLiteral("draftLines"))->lines().at(0).subtitle, figures);
+        click(visit, QStringLiteral("saveButton"));
+        QTRY_COMPARE(f.reloads, 1);
+        const Row saved = f.clinic.sql().row(QStringLiteral("SELECT qty, price FROM visit_items"));
+        QCOMPARE(number(saved, QStringLiteral("qty")), 2.0);
+        QCOMPARE(number(saved, QStringLiteral("price")), 350.0);
+    }
+
     // "فاتورة من الخطة" saved, then "جلسة علاج": the visit editor offers the billed items marked
     // as billed before, its automatic-invoice switch off and saying why; saved as offered, the
     // visit bills nothing more and the plan's items are carried out and billed once.
@@ -409,7 +434,7 @@ private Q_SLOTS:
             QTRY_VERIFY(child<QLineEdit>(itemDialog, QStringLiteral("procedureNameField"))->isVisible());
             QCOMPARE(child<QComboBox>(itemDialog, QStringLiteral("itemStatusCombo"))->currentIndex(), -1);
             QCOMPARE(child<QLineEdit>(itemDialog, QStringLiteral("qtyField"))->text(), QStringLiteral("1.0"));
-            QCOMPARE(child<QLineEdit>(itemDialog, QStringLiteral("priceField"))->text(), QStringLiteral("100.0"));
+            QCOMPARE(child<QLineEdit>(itemDialog, QStringLiteral("priceField"))->text(), QStringLiteral("100.00"));
             type(itemDialog, QStringLiteral("toothField"), QStringLiteral("14"));
             click(itemDialog, QStringLiteral("submitItemButton"));
         });
@@ -482,7 +507,7 @@ private Q_SLOTS:
         dialog.show();
         QTRY_VERIFY(child<QLineEdit>(&dialog, QStringLiteral("procedureNameField"))->isVisible());
         QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("qtyField"))->text(), QStringLiteral("1.0"));
-        QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("priceField"))->text(), QStringLiteral("0.0"));
+        QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("priceField"))->text(), QStringLiteral("0.00"));
         QCOMPARE(child<QComboBox>(&dialog, QStringLiteral("itemStatusCombo"))->currentText(), words::kItemPlanned);
         screenshot(&dialog, QStringLiteral("plan-item-dialog"));
 

@@ -137,7 +137,7 @@ AiMessage OlvaAiService::appointmentsTodayAnswer() const
                      + kBullet + orDash(text(next, QStringLiteral("reason")));
     if (day.next.isEmpty())
         lines << QStringLiteral("لا مواعيد محجوزة متبقية اليوم");
-    return AiMessage::fromAssistant(QStringLiteral("مواعيد اليوم: ") + QString::number(day.total), lines);
+    return AiMessage::fromAssistant(QStringLiteral("مواعيد اليوم عدا الملغاة: ") + QString::number(day.total), lines);
 }
 
 AiMessage OlvaAiService::missedThisWeekAnswer() const
@@ -213,9 +213,9 @@ AiMessage OlvaAiService::reportAnswer() const
     return AiMessage::fromAssistant(
         QStringLiteral("الملخص التنفيذي الحالي:"),
         {QStringLiteral("عدد المرضى: ") + QString::number(integer(kpis, QStringLiteral("patients"))),
-         QStringLiteral("فواتير اليوم: ") + moneyText(number(kpis, QStringLiteral("inv_today"))),
-         QStringLiteral("قبض اليوم: ") + moneyText(number(kpis, QStringLiteral("rcp_today"))),
-         QStringLiteral("رصيد المرضى: ") + moneyText(number(kpis, QStringLiteral("ar_total")))});
+         QStringLiteral("فواتير اليوم: ") + moneyInRtlText(number(kpis, QStringLiteral("inv_today"))),
+         QStringLiteral("قبض اليوم: ") + moneyInRtlText(number(kpis, QStringLiteral("rcp_today"))),
+         QStringLiteral("رصيد المرضى: ") + moneyInRtlText(number(kpis, QStringLiteral("ar_total")))});
 }
 
 QList<AiInsight> OlvaAiService::dashboardAlerts() const
@@ -242,7 +242,7 @@ QList<AiInsight> OlvaAiService::dashboardAlerts() const
     if (!debtor.isEmpty()) {
         alerts << AiInsight{QStringLiteral("أعلى رصيد على مريض"),
                             nullAsDash(debtor.value(QStringLiteral("name"))) + QStringLiteral(" عليه ")
-                                + moneyText(number(debtor, QStringLiteral("balance")))
+                                + moneyInRtlText(number(debtor, QStringLiteral("balance")))
                                 + QStringLiteral("، ويُنصح بمتابعة تحصيله."),
                             AiSeverity::warning};
     }
@@ -290,7 +290,7 @@ AiMessage OlvaAiService::summarizePatient(qint64 patientId) const
         QStringLiteral("عدد الجلسات: ") + QString::number(visits.size()),
         QStringLiteral("عدد المرفقات: ") + QString::number(attachments.size()),
         QStringLiteral("عدد طلبات المعمل: ") + QString::number(labOrders.size()),
-        QStringLiteral("الرصيد الحالي: ") + moneyText(balance),
+        QStringLiteral("الرصيد الحالي: ") + moneyInRtlText(balance),
     };
     lines << advice;
     return AiMessage::fromAssistant(

@@ -34,6 +34,11 @@ QString moneyInRtlText(double value)
     return amount.startsWith(QLatin1Char('-')) ? QChar(0x200E) + amount : amount;
 }
 
+QString moneyFieldText(double value)
+{
+    return round2(value) == value ? moneyText(value) : plainNumberText(value);
+}
+
 QString orDash(const QString& value)
 {
     const QString trimmed = value.trimmed();

@@ -11,11 +11,16 @@ namespace clinic {
 
 // The number written with exactly two decimals and read back: round2(0.1 * 3) == 0.3.
 double round2(double value);
-// Two decimals, no thousands separator, no currency sign: 150 -> "150.00".
+// Two decimals, no thousands separator, no currency sign: 150 -> "150.00". The amount as data (a
+// file written, a value read back); the interface shows amounts with moneyInRtlText.
 QString moneyText(double value);
-// moneyText for running right-to-left text: a left-to-right mark before a negative amount keeps
-// its minus sign on the number's left ("-2790.00" rather than "2790.00-").
+// An amount as the interface shows it, wherever the text reads right to left: moneyText with a
+// left-to-right mark before a negative amount, which keeps its minus sign on the number's left
+// ("-2790.00" rather than "2790.00-").
 QString moneyInRtlText(double value);
+// An amount put in a field to edit: two decimals as shown everywhere, or more when the stored
+// amount has more, so that saving the field unchanged keeps it (350 -> "350.00", 12.345 -> "12.345").
+QString moneyFieldText(double value);
 // Latin text (a time stamp, a document number) kept in its own order inside right-to-left text:
 // without the isolate "2026-05-12 23:10" would read "23:10 12-05-2026".
 QString isolatedLtr(const QString& text);

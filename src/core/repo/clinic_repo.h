@@ -514,7 +514,9 @@ public:
     Row nextAppointment(qint64 patientId) const;
     // A day in figures, for the dashboard and the assistant.
     struct AppointmentDay {
-        int total = 0;                    // every appointment of the day but cancelled ones
+        // The day's appointments that stand: the sum of byStatus over every status word but
+        // cancelled, so that the figures shown beside it add up to it.
+        int total = 0;
         QMap<QString, int> byStatus;      // status word -> count (cancelled included)
         Rows next;                        // still booked, from now on that day, soonest first
     };

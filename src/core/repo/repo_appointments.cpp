@@ -298,7 +298,7 @@ ClinicRepo::AppointmentDay ClinicRepo::appointmentDay(const QDate& day, int upco
         const QString status = text(r, QStringLiteral("status"));
         const int count = int(integer(r, QStringLiteral("n")));
         figures.byStatus.insert(status, count);
-        if (status != words::kCancelled)
+        if (status != words::kCancelled && words::appointmentStatuses().contains(status))
             figures.total += count;
     }
     // From now on: a day gone has nothing left to come, a day ahead all of its bookings.

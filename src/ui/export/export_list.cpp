@@ -4,10 +4,10 @@
 #include "core/format/format.h"
 #include "core/format/whole_file.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/file_choice.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressDialog>
@@ -61,8 +61,7 @@ bool exportList(QWidget* from, ClinicRepo& repo, ClinicRepo::ExportList list)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested = QDir(documents).filePath(listName(list) + QLatin1Char('-') + todayIso() + QStringLiteral(".csv"));
-    QString path = QFileDialog::getSaveFileName(from, QStringLiteral("تصدير ") + listName(list), suggested,
-                                                QStringLiteral("CSV (*.csv)"));
+    QString path = chooseFileToSave(from, QStringLiteral("تصدير ") + listName(list), suggested, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))

@@ -3,13 +3,13 @@
 #include "core/repo/clinic_repo.h"
 #include "ui/print/document_builders.h"
 #include "ui/print/document_renderer.h"
+#include "ui/widgets/file_choice.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/snackbar.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -45,9 +45,9 @@ QString safeFileName(QString name)
 void savePdf(QWidget* dialog, const PrintedDocument& document, QPageSize::PageSizeId size)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = QFileDialog::getSaveFileName(dialog, QStringLiteral("حفظ PDF"),
-                                                QDir(documents).filePath(safeFileName(document.fileName) + QStringLiteral(".pdf")),
-                                                QStringLiteral("PDF (*.pdf)"));
+    QString path = chooseFileToSave(dialog, QStringLiteral("حفظ PDF"),
+                                    QDir(documents).filePath(safeFileName(document.fileName) + QStringLiteral(".pdf")),
+                                    QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -153,10 +153,15 @@ QString DashboardScreen::summaryText(const Row& kpis)
 
 QString DashboardScreen::appointmentsText(const ClinicRepo::AppointmentDay& day)
 {
-    QStringList counts{QStringLiteral("المجموع: ") + QString::number(day.total)};
-    for (const QString& status : words::appointmentStatuses())
-        counts << status + QStringLiteral(": ") + QString::number(day.byStatus.value(status));
-    QStringList lines{counts.join(QStringLiteral("   |   "))};
+    // The total with the statuses it is made of, and the cancelled ones apart.
+    QStringList standing;
+    for (const QString& status : words::appointmentStatuses()) {
+        if (status != words::kCancelled)
+            standing << status + QStringLiteral(": ") + QString::number(day.byStatus.value(status));
+    }
+    QStringList lines{QStringLiteral("المواعيد عدا الملغاة: ") + QString::number(day.total) + QStringLiteral(" (") +
+                      standing.join(QStringLiteral("، ")) + QStringLiteral(")   |   ") + words::kCancelled +
+                      QStringLiteral(": ") + QString::number(day.byStatus.value(words::kCancelled))};
     if (day.next.isEmpty())
         lines << QStringLiteral("لا مواعيد قادمة اليوم");
     for (const Row& next : day.next)

@@ -27,7 +27,8 @@ public:
     // The summary card's text: counts as whole numbers, money with two decimals, a missing
     // figure as 0, the separators and the line break as the card shows them.
     static QString summaryText(const Row& kpis);
-    // The appointments card's lines: the day's total and each status's count, then the next
+    // The appointments card's lines: the day's appointments but cancelled ones with the count of
+    // each status they are made of, the cancelled apart; then the next
     // appointments still booked ("time  patient • doctor • reason") or that there are none.
     static QString appointmentsText(const ClinicRepo::AppointmentDay& day);
     // The alerts card's lines: the first four alerts, "• title: details" each; the placeholder

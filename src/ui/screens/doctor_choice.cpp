@@ -64,7 +64,7 @@ void DoctorChoice::reload()
     for (const Row& doctor : doctors) {
         QString entry = text(doctor, QStringLiteral("code")) + QStringLiteral(" • ") + text(doctor, QStringLiteral("name"));
         if (showsCommission_)
-            entry += QStringLiteral(" • ") + moneyText(number(doctor, QStringLiteral("commission_percent"))) + QLatin1Char('%');
+            entry += QStringLiteral(" • ") + moneyInRtlText(number(doctor, QStringLiteral("commission_percent"))) + QLatin1Char('%');
         combo_->addItem(entry, integer(doctor, QStringLiteral("id")));
     }
     const std::optional<qint64> before = selected_;

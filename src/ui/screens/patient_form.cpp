@@ -55,7 +55,7 @@ PatientForm::PatientForm(ClinicRepo& repo, Variant variant, QWidget* parent) : Q
     gender_->addItem(QStringLiteral("أنثى"), QStringLiteral("أنثى"));
     age_ = field(QStringLiteral("العمر"), QStringLiteral("ageField"), this);
     age_->setInputMethodHints(Qt::ImhDigitsOnly);
-    iban_ = field(QStringLiteral("IBAN"), QStringLiteral("ibanField"), this);
+    iban_ = field(QStringLiteral("رقم الحساب الدولي (IBAN)"), QStringLiteral("ibanField"), this);
     iban_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
 
     notes_ = noteEdit(3, QStringLiteral("notesField"), this);

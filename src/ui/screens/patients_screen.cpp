@@ -28,7 +28,7 @@ CardText patientCard(const Row& patient)
     if (patient.value(QStringLiteral("doctor_name")).isNull())
         doctor = QStringLiteral("غير محدد");
     card.subtitle = text(patient, QStringLiteral("phone")) + QStringLiteral("  •  الطبيب: ") + doctor +
-                    QStringLiteral("  •  رصيد: ") + moneyText(number(patient, QStringLiteral("balance")));
+                    QStringLiteral("  •  رصيد: ") + moneyInRtlText(number(patient, QStringLiteral("balance")));
     return card;
 }
 

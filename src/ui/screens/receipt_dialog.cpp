@@ -52,7 +52,7 @@ bool ReceiptDialog::createForInvoice(QWidget* parent, ClinicRepo& repo, qint64 i
 {
     auto* dialog = new ReceiptDialog(repo, {0, std::nullopt, invoiceId}, QStringLiteral("سند قبض للفاتورة"), 480,
                                      QStringLiteral("الطريقة"), parent);
-    dialog->amount_->setText(moneyText(remaining));
+    dialog->amount_->setText(moneyFieldText(remaining));
     dialog->amount_->selectAll();
     return runModal(dialog);
 }

@@ -34,7 +34,7 @@ SupplierDialog::SupplierDialog(ClinicRepo& repo, const Row& supplier, QWidget* p
     name_ = new TextField(QStringLiteral("الاسم"), QStringLiteral("nameField"), this);
     phone_ = new TextField(QStringLiteral("الهاتف"), QStringLiteral("phoneField"), this);
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    iban_ = new TextField(QStringLiteral("IBAN"), QStringLiteral("ibanField"), this);
+    iban_ = new TextField(QStringLiteral("رقم الحساب الدولي (IBAN)"), QStringLiteral("ibanField"), this);
     iban_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     notes_ = noteEdit(3, QStringLiteral("notesField"), this);
     contentLayout()->addWidget(code_);

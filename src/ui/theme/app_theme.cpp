@@ -6,12 +6,14 @@
 #include <QHeaderView>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QProxyStyle>
 #include <QResource>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTextLayout>
 
 // The emoji font is a resource object of its own inside the static library: naming it here is
@@ -73,10 +75,38 @@ private:
     QColor color_;
 };
 
+// The text of a multi-line field; none for any other widget.
+QTextDocument* multiLineText(QWidget* widget)
+{
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+        return plain->document();
+    if (auto* rich = qobject_cast<QTextEdit*>(widget))
+        return rich->document();
+    return nullptr;
+}
+
 // Fusion, with the few hints the theme changes.
 class ClinicStyle : public QProxyStyle {
 public:
     ClinicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        // Every multi-line field reads in the window's direction, typed or loaded. Left to
+        // itself a paragraph takes the direction of its first letter (a note that starts with a
+        // Latin word would read left to right), and a plain-text field lines every paragraph up
+        // on the left edge whatever its direction: both are set here, the edge as an absolute
+        // one (the rich-text layout would mirror a relative one again).
+        if (QTextDocument* text = multiLineText(widget)) {
+            const Qt::LayoutDirection direction = widget->layoutDirection();
+            QTextOption option = text->defaultTextOption();
+            option.setTextDirection(direction);
+            option.setAlignment(QStyle::visualAlignment(direction, Qt::AlignLeading) | Qt::AlignAbsolute);
+            text->setDefaultTextOption(option);
+        }
+    }
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
     {

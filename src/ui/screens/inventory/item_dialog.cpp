@@ -31,7 +31,7 @@ ItemDialog::ItemDialog(ClinicRepo& repo, Use use, QWidget* parent)
     notes_ = noteEdit(2, QStringLiteral("itemNotesField"), this);
 
     if (inventory) {
-        sku_ = new TextField(QStringLiteral("SKU (إجباري)"), QStringLiteral("skuField"), this);
+        sku_ = new TextField(QStringLiteral("رمز الصنف (SKU، إجباري)"), QStringLiteral("skuField"), this);
         sku_->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
         auto* codeAndUnit = new QHBoxLayout;
         codeAndUnit->setSpacing(12);

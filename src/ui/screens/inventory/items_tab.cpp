@@ -10,7 +10,7 @@ ItemsTab::ItemsTab(ClinicRepo& repo, QWidget* parent)
     : CardListHost(&ItemsTab::cardOf, QStringLiteral("لا يوجد أصناف"), parent)
 {
     // A catalogue is small: read whole, the list follows the search as it is typed.
-    addSearch(QStringLiteral("بحث بالاسم/الباركود SKU"), Search::AsTyped, QStringLiteral("itemSearchField"));
+    addSearch(QStringLiteral("بحث بالاسم أو رمز الصنف/الباركود (SKU)"), Search::AsTyped, QStringLiteral("itemSearchField"));
     setPageRead(CardListModel::whole([this, &repo] { return repo.listItems(searchText()); }));
 }
 
@@ -22,7 +22,7 @@ CardText ItemsTab::cardOf(const Row& item)
     card.leadingIcon = QStringLiteral("inventory_2");
     card.title = text(item, QStringLiteral("name"));
     card.subtitle = text(item, QStringLiteral("sku")) + QStringLiteral("  •  وحدة: ") + text(item, QStringLiteral("unit")) +
-                    QStringLiteral("  •  حد أدنى: ") + moneyText(minimum);
+                    QStringLiteral("  •  حد أدنى: ") + moneyInRtlText(minimum);
     card.trailing = moneyInRtlText(onHand);
     // Low: a minimum is set and the stock is at or below it.
     if (minimum > 0 && onHand <= minimum)

@@ -1,7 +1,8 @@
 #include "ui/screens/patient_detail/attachment_files.h"
 
+#include "ui/widgets/file_choice.h"
+
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QUrl>
 
 namespace clinic {
@@ -9,7 +10,7 @@ namespace clinic {
 AttachmentDesktop& AttachmentDesktop::current()
 {
     static AttachmentDesktop desktop{
-        [](QWidget* parent) { return QFileDialog::getOpenFileName(parent); },
+        [](QWidget* parent) { return chooseFileToOpen(parent); },
         [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
     };
     return desktop;

@@ -41,6 +41,11 @@ QFrame* divider(QWidget* parent)
 
 } // namespace
 
+QString qtyAndPriceText(double qty, double price)
+{
+    return QStringLiteral("الكمية: ") + plainNumberText(qty) + QStringLiteral("  •  السعر: ") + moneyInRtlText(price);
+}
+
 QList<DocumentLine> documentItemLines(const QList<QVariantMap>& items)
 {
     QList<DocumentLine> lines;
@@ -48,9 +53,8 @@ QList<DocumentLine> documentItemLines(const QList<QVariantMap>& items)
     for (const Row& item : items) {
         DocumentLine line;
         line.title = text(item, QStringLiteral("procedure_name"));
-        line.subtitle = QStringLiteral("الكمية: ") + plainNumberText(number(item, QStringLiteral("qty"))) +
-                        QStringLiteral("  •  السعر: ") + plainNumberText(number(item, QStringLiteral("price")));
-        line.trailing = moneyText(number(item, QStringLiteral("line_total")));
+        line.subtitle = qtyAndPriceText(number(item, QStringLiteral("qty")), number(item, QStringLiteral("price")));
+        line.trailing = moneyInRtlText(number(item, QStringLiteral("line_total")));
         lines.append(line);
     }
     return lines;

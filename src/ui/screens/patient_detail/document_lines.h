@@ -25,8 +25,11 @@ struct DocumentLine {
     bool actionEnabled = true;
 };
 
-// The stored lines of a visit or invoice: name, "الكمية: 1.0  •  السعر: 350.0" in the plain
-// number form, and the line total.
+// A document line's figures, as every editor and view of visits and invoices writes them: the
+// quantity in its plain form, the price as an amount ("الكمية: 1.0  •  السعر: 350.00").
+QString qtyAndPriceText(double qty, double price);
+
+// The stored lines of a visit or invoice: name, quantity and price, and the line total.
 QList<DocumentLine> documentItemLines(const QList<QVariantMap>& items);
 
 class DocumentLineList : public QWidget {

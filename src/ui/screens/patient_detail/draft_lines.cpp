@@ -38,11 +38,6 @@ void DraftLines::offerDialogs(ClinicRepo& repo, QAbstractButton* addItem, QAbstr
     });
 }
 
-QString DraftLines::qtyAndPrice(const ClinicRepo::LineItem& item, const std::function<QString(double)>& number)
-{
-    return QStringLiteral("الكمية: ") + number(item.qty) + QStringLiteral("  •  السعر: ") + number(item.price);
-}
-
 void DraftLines::setMarks(const QList<bool>& marked, const QString& mark)
 {
     if (marked == marked_ && mark == mark_)

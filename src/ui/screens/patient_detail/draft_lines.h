@@ -29,9 +29,6 @@ public:
     // unmarked), until the next call.
     void setMarks(const QList<bool>& marked, const QString& mark);
 
-    // "الكمية: 2.00  •  السعر: 150.00" with the numbers written by `number`.
-    static QString qtyAndPrice(const ClinicRepo::LineItem& item, const std::function<QString(double)>& number);
-
 Q_SIGNALS:
     void itemsChanged();
 

@@ -18,13 +18,13 @@ namespace clinic {
 
 namespace {
 
-// "الكمية: 2.00  •  السعر: 150.00", and qty x price at the end.
+// "الكمية: 2.0  •  السعر: 150.00", and qty x price at the end.
 DocumentLine invoiceLine(const ClinicRepo::LineItem& item)
 {
     DocumentLine line;
     line.title = item.procedureName;
-    line.subtitle = DraftLines::qtyAndPrice(item, moneyText);
-    line.trailing = moneyText(item.lineTotal());
+    line.subtitle = qtyAndPriceText(item.qty, item.price);
+    line.trailing = moneyInRtlText(item.lineTotal());
     line.actionIcon = QStringLiteral("delete");
     line.actionToolTip = QStringLiteral("حذف");
     return line;

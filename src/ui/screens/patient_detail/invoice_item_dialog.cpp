@@ -33,7 +33,7 @@ InvoiceItemDialog::InvoiceItemDialog(ClinicRepo& repo, QWidget* parent)
     addButton_->setEnabled(false);   // until the procedures are read
     connect(addButton_, &QPushButton::clicked, this, &InvoiceItemDialog::add);
     connect(procedure_, &ProcedureChoice::procedureChosen, this, [this](const Row& procedure) {
-        price_->setText(moneyText(number(procedure, QStringLiteral("default_price"))));
+        price_->setText(moneyFieldText(number(procedure, QStringLiteral("default_price"))));
     });
     connect(procedure_, &ProcedureChoice::loaded, this, [this] {
         if (!procedure_->chosen() && !procedure_->isEmpty())

@@ -178,7 +178,7 @@ void InvoiceViewDialog::reload()
         DocumentLine line;
         line.title = text(receipt, QStringLiteral("receipt_no")) + QStringLiteral(" • ") + text(receipt, QStringLiteral("dt"));
         line.subtitle = text(receipt, QStringLiteral("method")) + QStringLiteral("  •  ") + text(receipt, QStringLiteral("note"));
-        line.trailing = moneyText(number(receipt, QStringLiteral("amount")));
+        line.trailing = moneyInRtlText(number(receipt, QStringLiteral("amount")));
         line.actionIcon = QStringLiteral("print");
         line.actionToolTip = QStringLiteral("طباعة السند");
         lines.append(line);

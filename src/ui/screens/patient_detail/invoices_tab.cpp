@@ -27,7 +27,7 @@ CardText InvoicesTab::invoiceCard(const Row& invoice)
     card.subtitle = QStringLiteral("خطة العلاج: ") + orDash(text(invoice, QStringLiteral("case_title"))) +
                     QStringLiteral(" • الجلسة: ") + orDash(text(invoice, QStringLiteral("visit_no"))) +
                     QStringLiteral(" • الطبيب: ") + text(invoice, QStringLiteral("doctor_name"));
-    card.trailing = moneyText(number(invoice, QStringLiteral("total")));
+    card.trailing = moneyInRtlText(number(invoice, QStringLiteral("total")));
     card.leadingIcon = QStringLiteral("receipt_long");
     return card;
 }

@@ -33,7 +33,7 @@ void LabOrderLines::reload()
             DocumentLine line;
             line.title = text(order, QStringLiteral("order_no")) + QStringLiteral(" • ") + text(order, QStringLiteral("lab_name"));
             line.subtitle = subtitleOf_(order);
-            line.trailing = moneyText(number(order, QStringLiteral("cost")));
+            line.trailing = moneyInRtlText(number(order, QStringLiteral("cost")));
             line.actionText = QStringLiteral("استلام");
             line.actionEnabled = words::labOrderCanBeReceived(status);
             lines.append(line);

@@ -23,7 +23,7 @@ QString heldInvoiceText(const ClinicRepo::InvoiceStanding& invoice)
     if (invoice.paid > 0) {
         const bool paidUp = ClinicRepo::invoicePaidUp(ClinicRepo::invoiceRemaining(invoice.total, invoice.paid));
         states << (paidUp ? QStringLiteral("مدفوعة") : QStringLiteral("مدفوعة جزئياً")) + QStringLiteral(" (المدفوع ")
-                      + moneyText(invoice.paid) + QStringLiteral(" من ") + moneyText(invoice.total) + QLatin1Char(')');
+                      + moneyInRtlText(invoice.paid) + QStringLiteral(" من ") + moneyInRtlText(invoice.total) + QLatin1Char(')');
     }
     if (invoice.printed)
         states << QStringLiteral("مطبوعة");

@@ -30,7 +30,7 @@ CardText LabsTab::orderCard(const Row& order)
                     text(order, QStringLiteral("status")) + QStringLiteral("  •  الجلسة: ") +
                     orDash(text(order, QStringLiteral("visit_no"))) + QStringLiteral("  •  الفاتورة: ") +
                     orDash(text(order, QStringLiteral("invoice_no")));
-    card.trailing = moneyText(number(order, QStringLiteral("cost")));
+    card.trailing = moneyInRtlText(number(order, QStringLiteral("cost")));
     card.leadingIcon = QStringLiteral("science");
     return card;
 }

@@ -154,7 +154,7 @@ void PatientHeader::draw()
     plan_->setVisible(!planTitle.isEmpty());
     appointment_->setText(nextAppointmentText(nextAppointment_));
     appointment_->setVisible(!nextAppointment_.isEmpty());
-    balanceLabel_->setText(moneyText(balance_));
+    balanceLabel_->setText(moneyInRtlText(balance_));
     balanceLabel_->setStyleSheet(
         QStringLiteral("color: %1;").arg(QColor(balanceOwed() ? colors::orange : colors::onSurface).name()));
 }

@@ -28,7 +28,7 @@ CardText ReceiptsTab::receiptCard(const Row& receipt)
     CardText card;
     card.title = text(receipt, QStringLiteral("receipt_no")) + QStringLiteral("  •  ") + text(receipt, QStringLiteral("dt"));
     card.subtitle = text(receipt, QStringLiteral("method")) + QStringLiteral("  •  فاتورة: ") + text(receipt, QStringLiteral("inv_no"));
-    card.trailing = moneyText(number(receipt, QStringLiteral("amount")));
+    card.trailing = moneyInRtlText(number(receipt, QStringLiteral("amount")));
     card.leadingIcon = QStringLiteral("payments");
     card.chevron = false;   // a receipt opens nothing; its voucher prints
     card.actions = {{QStringLiteral("print"), QStringLiteral("طباعة السند"), QColor()}};

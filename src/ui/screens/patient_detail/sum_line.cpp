@@ -32,7 +32,7 @@ SumLine::SumLine(const QString& label, bool bold, QWidget* parent) : QWidget(par
 
 void SumLine::setValue(double value)
 {
-    value_->setText(moneyText(value));
+    value_->setText(moneyInRtlText(value));
 }
 
 QString SumLine::valueText() const

@@ -108,7 +108,7 @@ void TreatmentPlanCard::build()
     titleLabel->setObjectName(QStringLiteral("planTitle"));
     QLabel* doctorLine = planLabel(QStringLiteral("الطبيب المعالج: ") + text(plan_, QStringLiteral("doctor_name")) +
                                    QStringLiteral(" • نسبة الطبيب: ") +
-                                   moneyText(number(plan_, QStringLiteral("commission_percent"))) + QLatin1Char('%'),
+                                   moneyInRtlText(number(plan_, QStringLiteral("commission_percent"))) + QLatin1Char('%'),
                                AppTheme::font(13), colors::muted, this);
     doctorLine->setObjectName(QStringLiteral("planDoctorLine"));
     QLabel* numberLine = planLabel(QStringLiteral("رقم الخطة: ") + orDash(text(plan_, QStringLiteral("case_no"))) +

@@ -22,7 +22,7 @@ CardText planOption(const Row& plan)
     card.title = text(plan, QStringLiteral("title"));
     card.subtitle = QStringLiteral("الطبيب: ") + orDash(text(plan, QStringLiteral("doctor_name"))) +
                     QStringLiteral(" • الحالة: ") + orDash(text(plan, QStringLiteral("status")));
-    card.trailing = moneyText(number(plan, QStringLiteral("balance")));
+    card.trailing = moneyInRtlText(number(plan, QStringLiteral("balance")));
     card.chevron = false;
     return card;
 }
@@ -39,7 +39,7 @@ std::optional<Row> chooseTreatmentPlan(QWidget* context, ClinicRepo& repo, qint6
         return std::nullopt;
     }
     if (plans.isEmpty()) {
-        Snackbar::showMessage(context, QStringLiteral("لازم أولاً تضيف خطة علاج وتحدد الطبيب المعالج"));
+        Snackbar::showMessage(context, QStringLiteral("أضف أولاً خطة علاج وحدِّد الطبيب المعالج"));
         return std::nullopt;
     }
     if (plans.size() == 1)

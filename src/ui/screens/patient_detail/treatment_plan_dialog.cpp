@@ -51,9 +51,9 @@ CardText itemCard(const Row& item)
     CardText card;
     card.title = text(item, QStringLiteral("procedure_name"));
     card.subtitle = QStringLiteral("سن/منطقة: ") + orDash(text(item, QStringLiteral("tooth_no"))) +
-                    QStringLiteral(" • كمية: ") + moneyText(qty) + QStringLiteral(" • سعر: ") + moneyText(price) +
+                    QStringLiteral(" • كمية: ") + plainNumberText(qty) + QStringLiteral(" • سعر: ") + moneyInRtlText(price) +
                     QStringLiteral(" • حالة: ") + (status.isEmpty() ? words::kItemPlanned : status);
-    card.trailing = moneyText(ClinicRepo::lineTotal(qty, price));
+    card.trailing = moneyInRtlText(ClinicRepo::lineTotal(qty, price));
     card.chevron = false;
     card.actions = {{QStringLiteral("edit"), QStringLiteral("تعديل"), QColor()},
                     {QStringLiteral("delete"), QStringLiteral("حذف"), QColor(colors::red)}};
@@ -263,7 +263,7 @@ void TreatmentPlanDialog::readItems()
 
 void TreatmentPlanDialog::showItems()
 {
-    total_->setText(QStringLiteral("الإجمالي: ") + moneyText(ClinicRepo::planItemsTotal(items_)));
+    total_->setText(QStringLiteral("الإجمالي: ") + moneyInRtlText(ClinicRepo::planItemsTotal(items_)));
     itemsList_->setRows(itemRows(items_));
     itemsList_->setVisible(!items_.isEmpty());
     noItems_->setVisible(items_.isEmpty() && !itemsUnread_);

@@ -61,7 +61,7 @@ TreatmentPlanItemDialog::TreatmentPlanItemDialog(ClinicRepo& repo, const std::op
     qty_->setText(plainNumberText(values.qty));
     price_ = new TextField(QStringLiteral("السعر"), QStringLiteral("priceField"), fields_);
     price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    price_->setText(plainNumberText(values.price));
+    price_->setText(moneyFieldText(values.price));
     auto* threeRow = new QHBoxLayout;
     threeRow->setSpacing(12);
     threeRow->addWidget(tooth_, 1);
@@ -132,7 +132,7 @@ void TreatmentPlanItemDialog::chooseProcedure(const Row& procedure)
 {
     procedureId_ = integer(procedure, QStringLiteral("id"));
     name_->setText(text(procedure, QStringLiteral("name")));
-    price_->setText(moneyText(number(procedure, QStringLiteral("default_price"))));
+    price_->setText(moneyFieldText(number(procedure, QStringLiteral("default_price"))));
 }
 
 void TreatmentPlanItemDialog::submit()

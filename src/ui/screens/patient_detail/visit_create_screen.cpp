@@ -27,12 +27,12 @@ QLabel* wrapped(const QString& text, const QFont& font, QRgb color, QWidget* par
     return label;
 }
 
-// "الكمية: 1.0  •  السعر: 150.0", marked when the line places a lab order.
+// "الكمية: 1.0  •  السعر: 150.00", marked when the line places a lab order.
 DocumentLine visitLine(const ClinicRepo::LineItem& item)
 {
     DocumentLine line;
     line.title = item.procedureName;
-    line.subtitle = DraftLines::qtyAndPrice(item, plainNumberText);
+    line.subtitle = qtyAndPriceText(item.qty, item.price);
     if (item.labOrder)
         line.subtitle += QStringLiteral(" • طلب معمل");
     line.actionIcon = QStringLiteral("close");

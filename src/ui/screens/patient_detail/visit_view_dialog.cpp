@@ -39,7 +39,7 @@ QString factsOf(const Row& visit)
     QStringList facts{QStringLiteral("التاريخ: ") + isolatedLtr(text(visit, QStringLiteral("dt"))),
                       QStringLiteral("الفاتورة: ") + (invoiceNo.isEmpty() ? QStringLiteral("لم تنشأ فاتورة") : isolatedLtr(invoiceNo))};
     if (!visit.value(QStringLiteral("invoice_total")).isNull())
-        facts << QStringLiteral("قيمة الفاتورة: ") + moneyText(number(visit, QStringLiteral("invoice_total")));
+        facts << QStringLiteral("قيمة الفاتورة: ") + moneyInRtlText(number(visit, QStringLiteral("invoice_total")));
     facts << QStringLiteral("الطبيب: ") + orDash(text(visit, QStringLiteral("doctor_name")));
     return facts.join(QStringLiteral("     "));
 }

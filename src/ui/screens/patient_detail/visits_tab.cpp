@@ -30,7 +30,7 @@ CardText VisitsTab::visitCard(const Row& visit)
                     QStringLiteral(" • الفاتورة: ") + (invoiceNo.isEmpty() ? QStringLiteral("بدون") : invoiceNo) +
                     QStringLiteral(" • الطبيب: ") + text(visit, QStringLiteral("doctor_name"));
     if (!visit.value(QStringLiteral("invoice_total")).isNull())
-        card.trailing = moneyText(number(visit, QStringLiteral("invoice_total")));
+        card.trailing = moneyInRtlText(number(visit, QStringLiteral("invoice_total")));
     card.leadingIcon = QStringLiteral("event_note");
     return card;
 }
