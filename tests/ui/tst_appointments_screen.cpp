@@ -373,6 +373,9 @@ private Q_SLOTS:
                          qPrintable(message));
             else
                 QVERIFY2(message.endsWith(QStringLiteral("دون فاتورة")), qPrintable(message));
+            // Said as the editor closed, and in view over the book now on top.
+            auto* bar = child<QLabel>(&book.stack, QStringLiteral("snackbar"));
+            QCOMPARE(book.stack.childAt(bar->geometry().center()), bar);
             screenshot(&book.stack, QStringLiteral("appointments-visit-saved"));
         } else {
             QVERIFY2(message.isEmpty(), qPrintable(message));
