@@ -325,9 +325,24 @@ private Q_SLOTS:
         QCOMPARE(text(c.stored(alis), QStringLiteral("starts_at")), isoOf(at(bookDay(), 12, 0)));
     }
 
-    // "بدء الجلسة" marks the patient arrived and opens the visit editor of the patient's plan.
+    // "بدء الجلسة" marks the patient arrived and opens the visit editor of the patient's plan. Saved,
+    // the visit says its number and its invoice's and the appointment is "تم" in the store and in
+    // the book at once; left with "إلغاء", nothing is written and the appointment stays "حضر".
+    void startVisitFromTheBlockMenu_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<bool>("invoiced");
+        QTest::newRow("saved with its invoice") << QStringList{QStringLiteral("saveButton")} << true;
+        QTest::newRow("saved without an invoice")
+            << QStringList{QStringLiteral("autoInvoiceSwitch"), QStringLiteral("saveButton")} << false;
+        QTest::newRow("left without saving") << QStringList{QStringLiteral("cancelButton")} << false;
+    }
+
     void startVisitFromTheBlockMenu()
     {
+        QFETCH(QStringList, clicks);
+        QFETCH(bool, invoiced);
+        const bool saved = clicks.contains(QStringLiteral("saveButton"));
         BookClinic c;
         c.clinic.repo().saveTreatmentPlan(c.sami, std::nullopt, c.huda, QStringLiteral("تقويم"), words::kCaseOpen, QString(),
                                           {ClinicRepo::PlanItem(QStringLiteral("تنظيف"), 1, 100)});
@@ -337,9 +352,34 @@ private Q_SLOTS:
         book.chooseFromBlockMenu(id, QStringLiteral("startVisitAction"));
         QCOMPARE(text(c.stored(id), QStringLiteral("status")), words::kAppointmentArrived);
         QTRY_COMPARE(book.stack.top()->objectName(), QStringLiteral("visitCreateScreen"));
-        book.stack.pop();
+        QWidget* editor = book.stack.top();
+        for (const QString& name : clicks)
+            click(editor, name);
         QTRY_COMPARE(book.stack.top(), book.screen);
-        QCOMPARE(text(book.grid()->book().block(id)->row, QStringLiteral("status")), words::kAppointmentArrived);
+
+        const Row visit = c.clinic.sql().row(QStringLiteral("SELECT v.visit_no, i.inv_no FROM visits v "
+                                                            "LEFT JOIN invoices i ON i.id = v.invoice_id"));
+        QCOMPARE(visit.isEmpty(), !saved);
+        QCOMPARE(c.clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM invoices")).toInt(), invoiced ? 1 : 0);
+        const QString status = saved ? words::kAppointmentDone : words::kAppointmentArrived;
+        QCOMPARE(text(c.stored(id), QStringLiteral("status")), status);
+        QCOMPARE(text(book.grid()->book().block(id)->row, QStringLiteral("status")), status);
+        const QString message = Snackbar::currentMessage(&book.stack);
+        if (saved) {
+            const QString visitNo = text(visit, QStringLiteral("visit_no"));
+            QVERIFY2(message.startsWith(QStringLiteral("تم حفظ الجلسة ")) && message.contains(visitNo), qPrintable(message));
+            if (invoiced)
+                QVERIFY2(message.contains(QStringLiteral("والفاتورة ") + isolatedLtr(text(visit, QStringLiteral("inv_no")))),
+                         qPrintable(message));
+            else
+                QVERIFY2(message.endsWith(QStringLiteral("دون فاتورة")), qPrintable(message));
+            // Said as the editor closed, and in view over the book now on top.
+            auto* bar = child<QLabel>(&book.stack, QStringLiteral("snackbar"));
+            QCOMPARE(book.stack.childAt(bar->geometry().center()), bar);
+            screenshot(&book.stack, QStringLiteral("appointments-visit-saved"));
+        } else {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+        }
 
         // The statuses are in the same menu; "لم يحضر" frees the time.
         book.chooseFromBlockMenu(id, QStringLiteral("markMissedAction"));

@@ -17,7 +17,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
+#include <QLineEdit>
 #include <QStandardPaths>
+#include <QStyleOptionFrame>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace clinic;
@@ -172,8 +175,9 @@ private Q_SLOTS:
                             [](const LabeledValue& d) { return d.value == QStringLiteral("خطة تقويم"); }));
     }
 
-    // The preview offers the clinic's two actions in words, and A5 for a voucher; a document that
-    // is gone opens no preview and says so.
+    // The preview offers the clinic's two actions in words, and A5 for a voucher; its zoom box
+    // shows its whole factor, and "إغلاق" closes it. A document that is gone opens no preview and
+    // says so.
     void previewOffersPrintAndPdf()
     {
         test::BillingFixture f;
@@ -188,11 +192,33 @@ private Q_SLOTS:
             for (const QAction* action : dialog->findChildren<QAction*>())
                 actions << action->objectName();
             offersA5 = dialog->findChild<QComboBox*>(QStringLiteral("pageSizeChoice")) != nullptr;
+            QTest::qWait(50);
             dialog->grab().save(samplePath(QStringLiteral("preview.png")));
-            dialog->reject();
+            auto* zoom = dialog->findChild<QComboBox*>(QStringLiteral("zoomChoice"));
+            QVERIFY(zoom && zoom->lineEdit());
+            // Where the field draws its text: inside its frame and the style sheet's padding.
+            QLineEdit* edit = zoom->lineEdit();
+            QStyleOptionFrame frame;
+            frame.initFrom(edit);
+            frame.rect = edit->rect();
+            frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+            const QRect textRect = edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit);
+            const int room = textRect.width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+            QStringList factors{edit->text()};
+            for (int i = 0; i < zoom->count(); ++i)
+                factors << zoom->itemText(i);
+            for (const QString& factor : std::as_const(factors))
+                QVERIFY2(edit->fontMetrics().horizontalAdvance(factor) <= room,
+                         qPrintable(QStringLiteral("%1 in %2 px").arg(factor).arg(room)));
+            auto* bar = dialog->findChild<QToolBar*>();
+            QAction* close = dialog->findChild<QAction*>(QStringLiteral("closePreviewAction"));
+            QVERIFY(bar && close && bar->widgetForAction(close));
+            QCOMPARE(close->text(), QStringLiteral("إغلاق"));
+            QTest::mouseClick(bar->widgetForAction(close), Qt::LeftButton);
         });
         printReceipt(&window, f.repo(), receiptId);
         QVERIFY(driver.dialogSeen() && !driver.timedOut());
+        QVERIFY(!test::ModalDriver::visibleDialog());
         QVERIFY(actions.contains(QStringLiteral("printAction")));
         QVERIFY(actions.contains(QStringLiteral("savePdfAction")));
         QVERIFY(offersA5);

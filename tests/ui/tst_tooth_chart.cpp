@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace clinic;
@@ -40,6 +41,7 @@ using clinic::test::ModalDriver;
 using clinic::test::child;
 using clinic::test::click;
 using clinic::test::screenshot;
+using clinic::test::turnWheel;
 using clinic::test::type;
 using words::PlanItemGroup;
 
@@ -346,13 +348,14 @@ private Q_SLOTS:
     // On the card: the chart holds the items that name a tooth; the others stay in the table
     // and are counted under the chart. A click on tooth 16 lists its item and offers a new one,
     // which the item dialog opens with "16" filled in; saved, the plan keeps every item as it was
-    // and the new one, and the card, read again, keeps showing the chart.
+    // and the new one, and the card, read again, keeps showing the chart where it was.
     void clickOnToothAddsAnItem()
     {
         CardFixture f({planItem(QStringLiteral("تاج زيركون"), QStringLiteral("16"), QStringLiteral("منفذ ومفوتر"), 2500),
                        planItem(QStringLiteral("تبييض"), QStringLiteral("علوي"), QString(), 900),
                        planItem(QStringLiteral("جسر"), QStringLiteral("16-17"), QString(), 3000)});
         QVERIFY(f.card());
+        f.stack->resize(1280, 540);   // the tab's room under the file's header in a laptop's window
         auto* itemsTable = child<PlanItemsTable>(f.card(), QStringLiteral("planItemsTable"));
         QVERIFY(itemsTable->isVisible());
         ToothChart* chart = f.showChart();
@@ -386,6 +389,11 @@ private Q_SLOTS:
             type(dialog, QStringLiteral("priceField"), QStringLiteral("1200"));
             click(dialog, QStringLiteral("submitItemButton"));
         });
+        // Down the page a little, the tooth still in view.
+        QScrollBar* bar = f.tab->scrollArea()->verticalScrollBar();
+        turnWheel(f.tab->scrollArea()->viewport(), -1);
+        const int place = bar->value();
+        QVERIFY2(place > 0, qPrintable(QStringLiteral("%1 of %2").arg(place).arg(bar->maximum())));
         QTest::mouseClick(chart, Qt::LeftButton, {}, chart->toothRect(16).center());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QVERIFY(toothDialog.dialogSeen() && !toothDialog.timedOut());
@@ -405,11 +413,13 @@ private Q_SLOTS:
         QVERIFY(f.loaded());
         QVERIFY(f.chart()->isVisible());
         QCOMPARE(f.chart()->teethItems().countOf(16), 2);
+        QTRY_COMPARE(bar->value(), place);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), place);
 
         // Closing the tooth's list adds nothing.
         ModalDriver closeOnly;
         closeOnly.whenOpens(QStringLiteral("toothItemsDialog"), [](QDialog* dialog) { click(dialog, QStringLiteral("closeButton")); });
-        f.tab->scrollArea()->ensureWidgetVisible(f.chart(), 0, 40);
         QTest::mouseClick(f.chart(), Qt::LeftButton, {}, f.chart()->toothRect(11).center());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QVERIFY(closeOnly.dialogSeen() && !closeOnly.timedOut());

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -61,6 +62,19 @@ void savePdf(QWidget* dialog, const PrintedDocument& document, QPageSize::PageSi
     Snackbar::showMessage(dialog, QStringLiteral("تم حفظ الملف: ") + QDir::toNativeSeparators(path));
 }
 
+// The preview's own zoom box is an editable drop-down: the theme's frame and padding of a field
+// fell on its inner field too, inside the box's own, and left too little room for the factor.
+void showWholeZoom(const QToolBar& bar)
+{
+    for (QComboBox* box : bar.findChildren<QComboBox*>()) {
+        if (!box->isEditable())
+            continue;   // the sheet size
+        box->setObjectName(QStringLiteral("zoomChoice"));
+        box->setAccessibleName(QStringLiteral("التكبير"));
+        box->lineEdit()->setStyleSheet(QStringLiteral("QLineEdit { border: none; padding: 0; background: transparent; }"));
+    }
+}
+
 } // namespace
 
 void previewDocument(QWidget* from, const PrintedDocument& document)
@@ -94,6 +108,10 @@ void previewDocument(QWidget* from, const PrintedDocument& document)
                          [&printer, &document, dialog] { savePdf(dialog, document, sheetOf(printer)); });
         bar->insertAction(before, printAction);
         bar->insertAction(before, pdfAction);
+        // The preview is a window of its own: it says in words how to leave it.
+        QAction* closeAction = new QAction(QStringLiteral("إغلاق"), bar);
+        closeAction->setObjectName(QStringLiteral("closePreviewAction"));
+        QObject::connect(closeAction, &QAction::triggered, dialog, &QDialog::reject);
         if (document.offersA5) {
             auto* sheet = new QComboBox(bar);
             sheet->setObjectName(QStringLiteral("pageSizeChoice"));
@@ -106,7 +124,9 @@ void previewDocument(QWidget* from, const PrintedDocument& document)
             });
             bar->insertWidget(before, sheet);
         }
+        bar->insertAction(before, closeAction);
         bar->insertSeparator(before);
+        showWholeZoom(*bar);
     }
     dialog->resize(1000, 760);
     runModal(dialog);

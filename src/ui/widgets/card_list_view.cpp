@@ -16,11 +16,24 @@
 
 namespace clinic {
 
+namespace {
+
+// A list that keeps room at its bottom (for a floating button over it): the cards scroll above
+// it, so the last one ends clear of what sits there.
+class RoomyListView : public QListView {
+public:
+    using QListView::QListView;
+
+    void setRoomBelow(int room) { setViewportMargins(0, 0, 0, room); }
+};
+
+} // namespace
+
 CardListView::CardListView(CardTextOf cardOf, QWidget* parent)
     : QWidget(parent),
       model_(new CardListModel(std::move(cardOf), this)),
       delegate_(new CardDelegate(this)),
-      view_(new QListView(this)),
+      view_(new RoomyListView(this)),
       ring_(new ProgressRing(this)),
       empty_(new QLabel(this)),
       pages_(new QStackedLayout(this))
@@ -78,6 +91,11 @@ void CardListView::setSubtitleLines(int lines)
 {
     delegate_->setSubtitleLines(lines);
     view_->doItemsLayout();
+}
+
+void CardListView::setRoomBelow(int pixels)
+{
+    static_cast<RoomyListView*>(view_)->setRoomBelow(pixels);
 }
 
 void CardListView::setLoading()

@@ -34,6 +34,8 @@ public:
 
     void setEmptyText(const QString& text);
     void setSubtitleLines(int lines);
+    // Room kept at the bottom of the list, under its cards (FloatingActionButton sets it).
+    void setRoomBelow(int pixels);
 
     void setLoading();
     void setRows(Rows rows);

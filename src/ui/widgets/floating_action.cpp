@@ -1,6 +1,7 @@
 #include "ui/widgets/floating_action.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/card_list_view.h"
 
 #include <QEvent>
 #include <QStyle>
@@ -30,11 +31,29 @@ void FloatingActionButton::setAction(const QString& icon, const QString& label, 
     place();
 }
 
+int FloatingActionButton::roomBelow() const
+{
+    return sizeHint().height() + 2 * kMargin;
+}
+
 bool FloatingActionButton::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
+    if (watched != parentWidget())
+        return QPushButton::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)
         place();
+    else if (event->type() == QEvent::LayoutRequest)
+        makeRoomInLists();   // the host's content changed: a list may have come
     return QPushButton::eventFilter(watched, event);
+}
+
+void FloatingActionButton::makeRoomInLists()
+{
+    // The host's lists only: one in a dialog opened over the host is not under the button.
+    for (CardListView* list : parentWidget()->findChildren<CardListView*>()) {
+        if (list->window() == window())
+            list->setRoomBelow(roomBelow());
+    }
 }
 
 void FloatingActionButton::place()
@@ -46,6 +65,7 @@ void FloatingActionButton::place()
                         size.width(), size.height());
     setGeometry(QStyle::visualRect(host->layoutDirection(), host->rect(), logical));
     raise();
+    makeRoomInLists();
 }
 
 } // namespace clinic

@@ -1,6 +1,7 @@
 #pragma once
 // The extended floating button ("add" icon with a label) that sits over a page or tab at its
-// bottom end corner and follows the host's size.
+// bottom end corner and follows the host's size. Every card list of its host ends with room for
+// it, so that the last card scrolls clear of the button.
 
 #include <QPushButton>
 
@@ -18,6 +19,9 @@ protected:
 
 private:
     void place();
+    // The height it takes at the bottom of its host: its own, with its margin below and above.
+    int roomBelow() const;
+    void makeRoomInLists();
 };
 
 } // namespace clinic

@@ -78,6 +78,12 @@ void NavigationStack::showTop()
 {
     QWidget* page = top();
     layout_->setCurrentWidget(page);
+    // What shows over the pages (a message at the bottom of a window that is the stack itself)
+    // stays over the page now on top.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden() && layout_->indexOf(child) < 0)
+            child->raise();
+    }
     Q_EMIT topChanged(page);
 }
 

@@ -161,10 +161,18 @@ void BlockActions::startVisit(const Row& appointment)
     if (!doctor || !context_)
         return;
     QPointer<BlockActions> self = this;
-    openVisitEditor(context_, repo_, patientId, integer(*plan, QStringLiteral("id")), *doctor, [self](bool saved) {
-        if (self && saved)
-            Q_EMIT self->bookStale();
-    });
+    openVisitEditor(context_, repo_, patientId, integer(*plan, QStringLiteral("id")), *doctor,
+                    [self, id = idOf(appointment), done = status == words::kAppointmentDone](bool saved) {
+                        if (self && saved && !done)
+                            self->markDone(id);
+                    });
+}
+
+void BlockActions::markDone(qint64 appointmentId)
+{
+    // Whatever was changed on the appointment while the visit was typed, the visit is recorded.
+    if (write([&] { repo_.setAppointmentStatus(appointmentId, words::kAppointmentDone); }))
+        Q_EMIT changed(appointmentId);
 }
 
 } // namespace clinic

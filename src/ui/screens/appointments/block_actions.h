@@ -39,6 +39,8 @@ public:
     // Marks the appointment "حضر" and opens a new visit of the patient's plan (the plan chooser
     // first, as the patient's visits tab does). When the appointment is with another doctor than
     // the plan's, asks first which of the two did the work, and writes the visit for that one.
+    // Once the visit is saved the appointment is "تم"; an editor left without saving writes
+    // nothing more.
     void startVisit(const Row& appointment);
 
 Q_SIGNALS:
@@ -46,6 +48,7 @@ Q_SIGNALS:
     void bookStale();
 
 private:
+    void markDone(qint64 appointmentId);
     // Runs a write; a failure is told in the snackbar (a refusal because another workstation
     // saved first also reads the book again). True when it wrote.
     bool write(const std::function<void()>& action);

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -23,8 +22,6 @@ namespace clinic {
 
 namespace {
 
-constexpr int kTabsHeight = 340;   // the whole view fits a window 800 high
-
 QLabel* factLine(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -32,18 +29,6 @@ QLabel* factLine(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     label->setAlignment(QStyle::visualAlignment(parent->layoutDirection(), Qt::AlignLeft));
     return label;
-}
-
-QScrollArea* scrolled(QWidget* content, QWidget* parent)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    // The tab's white shows through.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
 }
 
 } // namespace
@@ -83,7 +68,8 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
     auto* tabs = new QTabWidget(body);
     tabs->setObjectName(QStringLiteral("invoiceTabs"));
     tabs->setDocumentMode(true);
-    tabs->setFixedHeight(kTabsHeight);
+    // The tabs are as tall as their longest page: the dialog's own scrolling is the only one, so
+    // no line or amount is cut inside a box of its own.
 
     // "البنود": the lines, then the four amounts of the invoice.
     auto* itemsPage = new QWidget(tabs);
@@ -91,7 +77,7 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
     auto* itemList = new DocumentLineList(itemsPage);
     itemList->setObjectName(QStringLiteral("invoiceItemLines"));
     itemList->setLines(documentItemLines(items));
-    itemsColumn->addWidget(scrolled(itemList, itemsPage), 1);
+    itemsColumn->addWidget(itemList);
     auto* amountsRow = new QWidget(itemsPage);
     auto* amounts = new QHBoxLayout(amountsRow);
     amounts->setContentsMargins(0, 8, 0, 0);
@@ -103,9 +89,8 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
         sum->setValue(number(invoice, key));
         amounts->addWidget(sum, 1);
     }
-    // The amounts keep their height; the lines above scroll within what is left.
-    amountsRow->setFixedHeight(amountsRow->sizeHint().height());
     itemsColumn->addWidget(amountsRow);
+    itemsColumn->addStretch(1);
     tabs->addTab(itemsPage, QStringLiteral("البنود"));
 
     // "المدفوعات": receipts against the invoice.
@@ -121,7 +106,7 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
     receipts_->setObjectName(QStringLiteral("invoiceReceiptLines"));
     receipts_->setEmptyText(QStringLiteral("لا يوجد دفعات"));
     receiptsColumn->addWidget(addReceipt_, 0, Qt::AlignLeading);
-    receiptsColumn->addWidget(scrolled(receipts_, receiptsPage), 1);
+    receiptsColumn->addWidget(receipts_, 1);
     tabs->addTab(receiptsPage, QStringLiteral("المدفوعات"));
 
     // "طلبات المعمل": orders billed on the invoice.
@@ -132,7 +117,7 @@ InvoiceViewDialog::InvoiceViewDialog(ClinicRepo& repo, const Row& invoice, const
         },
         tabs);
     labOrders_->setEmptyText(QStringLiteral("لا يوجد طلبات معمل مرتبطة"));
-    tabs->addTab(scrolled(labOrders_, tabs), QStringLiteral("طلبات المعمل"));
+    tabs->addTab(labOrders_, QStringLiteral("طلبات المعمل"));
     contentLayout()->addWidget(tabs);
 
     QPushButton* print = addButton(QStringLiteral("طباعة"), ActionKind::Secondary, QStringLiteral("printInvoiceButton"));

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace clinic {
 
 namespace {
@@ -111,6 +113,9 @@ void TreatmentPlanTab::read()
 
 void TreatmentPlanTab::showPlans(const Rows& plans)
 {
+    // Read again after a change made on the page (an item added from the tooth chart), the page
+    // keeps the reader's place instead of going back to the top.
+    const int place = cards_.isEmpty() ? 0 : scroll_->verticalScrollBar()->value();
     ++generation_;
     cards_.clear();
     if (plans.isEmpty()) {
@@ -136,6 +141,8 @@ void TreatmentPlanTab::showPlans(const Rows& plans)
     // once the page has painted (the page fills its background and covers the tab, so it is the
     // one painted), and the others follow, one per event-loop turn.
     cards_.first()->load();
+    if (place > 0)
+        returnTo(place);
     runAfterNextPaint(cardsPage_, [this, generation = generation_] {
         if (generation != generation_)
             return;
@@ -145,6 +152,33 @@ void TreatmentPlanTab::showPlans(const Rows& plans)
                 loadNextCard();
         });
     });
+}
+
+void TreatmentPlanTab::returnTo(int place)
+{
+    // The cards down to the end of the view there were loaded before: loaded again at once, the
+    // page is as tall as it was down to there.
+    const int shownBottom = place + scroll_->viewport()->height();
+    for (TreatmentPlanCard* card : std::as_const(cards_)) {
+        card->load();
+        cardsColumn_->activate();
+        if (card->geometry().bottom() >= shownBottom)
+            break;
+    }
+    // The scroll bar reaches the place once the scroll area has sized the new page; at the latest
+    // by the page's first paint, when what is there is what the page holds.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    auto pending = std::make_shared<QMetaObject::Connection>();
+    const auto settle = [bar, place, pending](bool last) {
+        if (!*pending || (bar->maximum() < place && !last))
+            return;
+        QObject::disconnect(*pending);
+        *pending = {};
+        bar->setValue(qMin(place, bar->maximum()));
+    };
+    *pending = connect(bar, &QScrollBar::rangeChanged, cardsPage_, [settle] { settle(false); });
+    settle(false);
+    runAfterNextPaint(cardsPage_, [settle] { settle(true); });
 }
 
 void TreatmentPlanTab::loadCardsInView()

@@ -38,6 +38,8 @@ protected:
 
 private:
     void showPlans(const Rows& plans);
+    // Scrolls the new page to `place`, where the reader was on the page it replaced.
+    void returnTo(int place);
     // Loads the cards on screen.
     void loadCardsInView();
     // Loads the first card not loaded yet, then asks for the next turn.

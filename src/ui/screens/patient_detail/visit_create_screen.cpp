@@ -47,6 +47,21 @@ const QString kAllBilledHint =
     QStringLiteral("كل بنود الجلسة مفوترة من قبل، فلا تُنشأ فاتورة جديدة؛ تُسجَّل البنود منفذة دون رسوم جديدة");
 const QString kBilledMark = QStringLiteral("مفوتر من قبل: دون رسوم جديدة");
 
+// "تم حفظ الجلسة VIS-000012 والفاتورة INV-000034": the numbers the save drew, which the editor
+// never showed. Without them when they cannot be read: the visit is saved all the same.
+QString savedText(const ClinicRepo& repo, qint64 visitId)
+{
+    Row visit;
+    try {
+        visit = repo.getVisit(visitId);
+    } catch (const std::exception&) {
+        return QStringLiteral("تم حفظ الجلسة");
+    }
+    const QString invoiceNo = text(visit, QStringLiteral("invoice_no"));
+    return QStringLiteral("تم حفظ الجلسة ") + isolatedLtr(text(visit, QStringLiteral("visit_no"))) +
+           (invoiceNo.isEmpty() ? QStringLiteral(" دون فاتورة") : QStringLiteral(" والفاتورة ") + isolatedLtr(invoiceNo));
+}
+
 } // namespace
 
 VisitCreateScreen::VisitCreateScreen(ClinicRepo& repo, qint64 patientId, qint64 caseId, const Doctor& doctor,
@@ -164,8 +179,11 @@ void VisitCreateScreen::save()
     if (lines_->items().isEmpty())
         return;
     saveAndClose(saveButton_, [this] {
-        repo_.createVisit(patientId_, caseId_, doctor_->text(), note_->toPlainText(), lines_->items(),
-                          autoInvoice_->isChecked(), doctorId_);
+        const qint64 visitId = repo_.createVisit(patientId_, caseId_, doctor_->text(), note_->toPlainText(),
+                                                 lines_->items(), autoInvoice_->isChecked(), doctorId_);
+        // Said in the window before the page closes, so a failure of what its opener does next
+        // is the message left on screen.
+        Snackbar::showMessage(this, savedText(repo_, visitId));
     });
 }
 

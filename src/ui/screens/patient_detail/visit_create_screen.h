@@ -3,7 +3,8 @@
 // item dialog and lab orders added as lines. With the switch on, saving also issues the visit's
 // invoice for the lines not billed before: a line that carries out work its plan billed already
 // is marked so and charged nothing, and when every line is such the switch is off and says why.
-// The page closes with true once the visit is recorded.
+// The page closes with true once the visit is recorded, and says the visit's number and its
+// invoice's.
 
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/patient_detail/editor_page.h"

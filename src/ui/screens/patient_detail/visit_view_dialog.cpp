@@ -12,15 +12,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace clinic {
 
 namespace {
-
-constexpr int kItemsHeight = 190;
 
 QLabel* label(const QString& text, const QFont& font, QWidget* parent)
 {
@@ -76,14 +73,8 @@ VisitViewDialog::VisitViewDialog(ClinicRepo& repo, const Row& visit, const Rows&
     auto* itemList = new DocumentLineList(body);
     itemList->setObjectName(QStringLiteral("visitItemLines"));
     itemList->setLines(documentItemLines(items));
-    auto* itemsBox = new QScrollArea(body);
-    itemsBox->setWidgetResizable(true);
-    itemsBox->setFrameShape(QFrame::NoFrame);
-    itemsBox->setFixedHeight(kItemsHeight);
-    itemsBox->setWidget(itemList);
-    itemsBox->viewport()->setAutoFillBackground(false);
-    itemList->setAutoFillBackground(false);
-    contentLayout()->addWidget(itemsBox);
+    // Every line at its own height: the dialog's scrolling is the only one.
+    contentLayout()->addWidget(itemList);
 
     contentLayout()->addWidget(label(QStringLiteral("طلبات المعمل المرتبطة بهذه الجلسة"), AppTheme::font(16, QFont::Bold), body));
     labOrders_ = new LabOrderLines(
