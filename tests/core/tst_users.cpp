@@ -1,5 +1,6 @@
 // Accounts and the activity log.
 
+#include "support/second_workstation.h"
 #include "support/test_clinic.h"
 
 #include "core/format/format.h"
@@ -10,7 +11,10 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 using namespace clinic;
 
@@ -246,6 +250,39 @@ private Q_SLOTS:
         QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT is_active FROM app_users WHERE id = ?"), {tester}).toInt(), 1);
         QCOMPARE(count(clinic, QStringLiteral("activity_log")), logged);
         QCOMPARE(refusalOf([&] { repo.setUserActive(9999, false); }), QStringLiteral("user not found"));
+    }
+
+    // The clinic's two administrators deactivate each other from two workstations at the same
+    // moment: the first is done, the second refused as the last administrator, never both.
+    void twoAdministratorsDeactivateEachOtherAtOnce()
+    {
+        test::TestClinic clinic;
+        clinic.signInAsAdmin();
+        ClinicRepo& repo = clinic.repo();
+        const qint64 tester = *repo.currentUserId();
+        const qint64 deputy = repo.createUser(QStringLiteral("deputy"), QStringLiteral("deputy-admin"), QString(), words::kRoleAdmin);
+        repo.setUserActive(clinic.sql().scalar(QStringLiteral("SELECT id FROM app_users WHERE username = 'admin'")).toLongLong(), false);
+
+        std::promise<void> ready;
+        std::promise<void> go;
+        FailureKind otherOutcome = FailureKind::Other;
+        std::thread other([&] {
+            test::SecondWorkstation second(clinic, QStringLiteral("deputy"), QStringLiteral("deputy-admin"));
+            ready.set_value();
+            go.get_future().wait();
+            otherOutcome = test::failureOf([&] { second.repo().setUserActive(tester, false); });
+        });
+        ready.get_future().wait();
+        Transaction first(repo.database());
+        repo.setUserActive(deputy, false);
+        go.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the other deactivation is waiting
+        first.commit();
+        other.join();
+        QCOMPARE(otherOutcome, FailureKind::LastAdministrator);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM app_users WHERE role = ? AND is_active = 1"),
+                                     {words::kRoleAdmin}).toInt(), 1);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT is_active FROM app_users WHERE id = ?"), {tester}).toInt(), 1);
     }
 
     // Rights are read at every administrator-only write, not only at sign-in: an administrator

@@ -12,6 +12,7 @@
 #include "core/db/sql.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -175,6 +176,17 @@ private Q_SLOTS:
                                              << false << QString() << true;
         QTest::newRow("password parameter") << QStringList{app, QStringLiteral("--server"), QStringLiteral("postgresql://server/doriro?password=x")}
                                             << false << QString() << true;
+        QTest::newRow("scheme in capitals") << QStringList{app, QStringLiteral("--server"), QStringLiteral("Postgres://clinic@server/doriro")}
+                                            << true << QStringLiteral("Postgres://clinic@server/doriro") << false;
+        // A password is refused however it is written, and the refusal never repeats it.
+        const auto withPassword = [&](const char* name, const QString& target) {
+            QTest::newRow(name) << QStringList{app, QStringLiteral("--server"), target} << false << QString() << true;
+        };
+        withPassword("password, scheme in capitals", QStringLiteral("POSTGRESQL://clinic:secret@server/doriro"));
+        withPassword("password, scheme left out", QStringLiteral("clinic:secret@server/doriro"));
+        withPassword("password in a malformed uri", QStringLiteral("postgresql://clinic:secret@server:port/doriro"));
+        withPassword("password as a bare parameter", QStringLiteral("postgresql://server/doriro?clinic:secret"));
+        withPassword("password as a keyword", QStringLiteral("password=secret"));
     }
     void storeChoice()
     {
@@ -188,6 +200,39 @@ private Q_SLOTS:
         QCOMPARE(!error.isEmpty(), refused);
         if (choice)
             QCOMPARE(*choice, server);
+        if (refused) {
+            QVERIFY2(error.contains(QStringLiteral("عنوان الخادم غير صالح")), qPrintable(error));
+            QVERIFY2(!error.contains(QStringLiteral("secret")), qPrintable(error));
+        }
+    }
+
+    // A target with a password given to the program is refused before anything is remembered:
+    // no file of the home folder holds it, and nothing printed repeats it.
+    void passwordNeverReachesTheSettings()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        for (const QString& target : {QStringLiteral("POSTGRESQL://clinic:secret@127.0.0.1:1/doriro"),
+                                      QStringLiteral("clinic:secret@127.0.0.1/doriro")}) {
+            QProcess program;
+            program.setProcessEnvironment(environment);
+            program.start(QStringLiteral(CLINIC_EXECUTABLE),
+                          {QStringLiteral("--server"), target, QStringLiteral("--backup"), home.filePath(QStringLiteral("copy.db"))});
+            QVERIFY(program.waitForFinished(30000));
+            QCOMPARE(program.exitCode(), 2);
+            const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+            QVERIFY2(printed.contains(QStringLiteral("عنوان الخادم غير صالح")), qPrintable(printed));
+            QVERIFY2(!printed.contains(QStringLiteral("secret")), qPrintable(printed));
+        }
+        QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains("secret"), qPrintable(file.fileName()));
+        }
     }
 
     // The choice is remembered in the data folder, and --local forgets it.

@@ -197,9 +197,14 @@ void Dialect::serialiseNumbers(const Sql& sql, const QString& table) const
 
 void Dialect::serialiseRow(const Sql& sql, const QString& table, qint64 id) const
 {
-    // The lock an UPDATE of the row takes: rows referring to it (key share) still go in.
+    serialiseRows(sql, table, {QStringLiteral("id = ?"), {id}});
+}
+
+void Dialect::serialiseRows(const Sql& sql, const QString& table, const Condition& which) const
+{
+    // The lock an UPDATE of the rows takes: rows referring to them (key share) still go in.
     if (onServer())
-        sql.exec(QStringLiteral("SELECT 1 FROM %1 WHERE id = ? FOR NO KEY UPDATE").arg(table), {id});
+        sql.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 ORDER BY id FOR NO KEY UPDATE").arg(table, which.sql), which.values);
 }
 
 void Dialect::announceWrites(const Sql& sql) const

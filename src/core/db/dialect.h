@@ -82,6 +82,10 @@ public:
     // read and written back as one. References to the row are not held up. On the file, the
     // write lock of the transaction already does.
     void serialiseRow(const Sql& sql, const QString& table, qint64 id) const;
+    // The same for every row of `table` that meets `which`, taken in the order of their ids so
+    // that two workstations taking the same rows never wait for each other. A row changed
+    // meanwhile so that it no longer meets `which` is not held.
+    void serialiseRows(const Sql& sql, const QString& table, const Condition& which) const;
     // Makes every committed write to a clinic table known to the other workstations: a
     // notification on kChangesChannel, sent when the transaction commits, whose payload is
     // "<table>:<patient id>" (the patient part empty for a row of no patient). Identical payloads

@@ -30,17 +30,25 @@ bool plainValue(const QString& value)
     return plain.match(value).hasMatch();
 }
 
+// libpq takes the scheme in any case, as URIs do.
+bool isConnectionUri(const QString& text)
+{
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+           || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
+// No refusal repeats the target: it may hold a password, and refusals are printed and shown.
 ServerTarget ServerTarget::parse(const QString& given)
 {
     ServerTarget target;
     target.text_ = given.trimmed();
     const QString& text = target.text_;
-    if (text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"))) {
+    if (isConnectionUri(text)) {
         const QUrl url(text, QUrl::StrictMode);
         if (!url.isValid())
-            refuse(QStringLiteral("not a connection URI: %1").arg(url.errorString()));
+            refuse(QStringLiteral("not a connection URI"));   // QUrl's reason quotes the whole URI
         if (!url.password().isEmpty())
             refuse(QStringLiteral("the URI holds a password; put it in ~/.pgpass instead"));
         target.host_ = url.host();
@@ -51,13 +59,19 @@ ServerTarget ServerTarget::parse(const QString& given)
             refuse(QStringLiteral("the URI names more than one database"));
         for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
             static const QRegularExpression keyword(QStringLiteral("^[a-z_]+$"));
-            if (!keyword.match(key).hasMatch() || !plainValue(value) || key == QLatin1String("password"))
+            if (!keyword.match(key).hasMatch())
+                refuse(QStringLiteral("the URI holds a parameter that is no libpq keyword"));
+            if (!plainValue(value) || key == QLatin1String("password"))
                 refuse(QStringLiteral("the URI's parameter %1 cannot be used").arg(key));
             target.options_ << key + QLatin1Char('=') + value;
         }
     } else {
+        // "user:password@host/db" without its scheme is no service: it would be remembered
+        // whole in the settings.
+        if (text.contains(QLatin1Char(':')) || text.contains(QLatin1Char('@')))
+            refuse(QStringLiteral("a service name holds no ':' nor '@'; a connection URI starts with postgresql://"));
         if (!plainValue(text) || text.contains(QLatin1Char('=')))
-            refuse(QStringLiteral("neither a connection URI nor a service name: %1").arg(text));
+            refuse(QStringLiteral("neither a connection URI nor a service name"));
         target.options_ << QStringLiteral("service=") + text;
     }
     for (const QString& part : {target.host_, target.user_, target.databaseName_}) {

@@ -107,8 +107,11 @@ void ClinicRepo::setUserActive(qint64 userId, bool active, std::optional<qint64>
 {
     requireAdmin();
     // The count and the update share one write transaction, so two deactivations can never
-    // leave the clinic without an administrator between them.
+    // leave the clinic without an administrator between them: on the file it holds the write
+    // lock, on the server the active administrators' rows, taken before anything is read.
     Transaction tx(db_);
+    sql_.dialect().serialiseRows(sql_, QStringLiteral("app_users"),
+                                 {QStringLiteral("role = ? AND is_active = 1"), {words::kRoleAdmin}});
     const Row user = sql_.row(QStringLiteral("SELECT username, role, is_active FROM app_users WHERE id = ?"), {userId});
     if (user.isEmpty())
         throw StoreError(FailureKind::NotFound, QStringLiteral("user not found"));

@@ -139,7 +139,7 @@ QString reasonOf(const std::exception& error, const FailureWording& wording)
     case FailureKind::RestoreOnServer:
         return QStringLiteral("العيادة على خادم مشترك؛ لا تُستعاد نسخة فوقها، بل تُنقل إلى قاعدة بيانات جديدة على الخادم بالأمر --copy-to-server");
     case FailureKind::ServerTargetInvalid:
-        return QStringLiteral("عنوان الخادم غير صالح؛ اكتبه بصيغة postgresql://المستخدم@الخادم/القاعدة أو اسم خدمة من pg_service.conf، دون كلمة مرور");
+        return QStringLiteral("عنوان الخادم غير صالح؛ اكتبه بصيغة postgresql://المستخدم@الخادم/القاعدة أو اسم خدمة من pg_service.conf (بلا \":\" ولا \"@\")، دون كلمة مرور: مكانها ملف ‎.pgpass");
     case FailureKind::Refused:
     case FailureKind::Other: break;
     }
