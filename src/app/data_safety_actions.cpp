@@ -1,7 +1,11 @@
 #include "app/data_safety_actions.h"
 
+#include "app/backup_copy_text.h"
+
 #include "core/db/app_db.h"
 #include "core/db/backup.h"
+#include "core/db/history_marks.h"
+#include "core/db/sql.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/clinic_profile_dialog.h"
 #include "ui/theme/app_theme.h"
@@ -139,12 +143,21 @@ void DataSafetyActions::restore()
         Snackbar::showMessage(anchor_, QStringLiteral("لا يمكن استعادة هذا الملف: %1").arg(failureMessage(error)));
         return;
     }
+    // What the copy holds, said before anything changes: a copy of another clinic or one that
+    // misses work the clinic holds now is restored only knowingly.
+    const BackupCopy chosen = BackupFiles::read(path);
+    const HistoryMarks current = HistoryMarks::of(Sql(repo_.database()));
+    QString notice;
+    if (chosen.marks.known() && !chosen.marks.sameClinicAs(current))
+        notice = QStringLiteral("\nتنبيه: هذه النسخة من عيادة أخرى غير العيادة الحالية.");
+    else if (chosen.marks.known() && !chosen.marks.holdsAllOf(current))
+        notice = QStringLiteral("\nتنبيه: البيانات الحالية فيها عمل لا تحمله هذه النسخة؛ يبقى محفوظاً في نسخة ما قبل الاستعادة.");
     const QPointer<QWidget> anchor = anchor_;
     const bool confirmed = ConfirmDialog::confirm(
         anchor_, QStringLiteral("استعادة نسخة"),
         QStringLiteral("ستحل النسخة «%1» محل بيانات العيادة الحالية، ثم تعود إلى شاشة الدخول. "
-                       "تُحفظ البيانات الحالية أولاً في مجلد النسخ الاحتياطية.")
-            .arg(isolatedPath(QFileInfo(path).fileName())),
+                       "تُحفظ البيانات الحالية أولاً في مجلد النسخ الاحتياطية.\n%2%3")
+            .arg(isolatedPath(QFileInfo(path).fileName()), backupCopyText(chosen), notice),
         QStringLiteral("استعادة"));
     if (confirmed && anchor)
         restoreFrom(path);

@@ -9,6 +9,7 @@
 #include "core/db/attachment_store.h"
 #include "core/db/backup.h"
 #include "core/db/daily_backup.h"
+#include "core/db/history_marks.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -29,7 +30,9 @@ using test::fileHash;
 QStringList dump(const Sql& sql)
 {
     QStringList out;
-    for (const Row& t : sql.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+    // The marks are left out: a restore starts a branch of its own.
+    for (const Row& t : sql.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                "AND name <> 'clinic_history' ORDER BY name"))) {
         const QString table = text(t, QStringLiteral("name"));
         QSqlQuery query = sql.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
         while (query.next()) {
@@ -84,6 +87,16 @@ qint64 countOf(const QString& path, const QString& table)
 {
     const test::RawConnection connection(path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     return connection.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
+}
+
+// The copy at `path` as the program wrote it before the history marks (schema version 9).
+void removeMarks(const QString& path)
+{
+    const test::RawConnection connection(path);
+    for (const Row& r : connection.sql().rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
+        connection.sql().exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(text(r, QStringLiteral("name"))));
+    connection.sql().exec(QStringLiteral("DROP TABLE clinic_history"));
+    connection.sql().exec(QStringLiteral("PRAGMA user_version = 9"));
 }
 
 // The clinic's file as a crash leaves it: the last `rows` procedures written into its log and
@@ -155,6 +168,68 @@ private Q_SLOTS:
                 QVERIFY2(error.message().contains(QDir::toNativeSeparators(folder)), qPrintable(error.message()));
             }
         }
+    }
+
+    // Every write raises the clinic's generation and dates it, in its own transaction; a copy
+    // carries the marks; a copy from before them reads as unknown and is still restored; a
+    // restore starts a branch, so that work after it is told from the work it replaced.
+    void historyMarksFollowTheWork()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const HistoryMarks created = HistoryMarks::of(clinic.sql());
+        QVERIFY(created.known());
+        QVERIFY(created.generation >= 1);
+        clinic.repo().createProcedure(QStringLiteral("حشو"), 10);
+        const HistoryMarks written = HistoryMarks::of(clinic.sql());
+        QCOMPARE(written.clinicId, created.clinicId);
+        QVERIFY(written.generation > created.generation);
+        QVERIFY(qAbs(written.lastWrite.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        QVERIFY(written.holdsAllOf(created) && !created.holdsAllOf(written));
+        {
+            Transaction tx(db);
+            clinic.sql().exec(QStringLiteral("INSERT INTO procedures (name, default_price) VALUES ('لم يُحفظ', 1)"));
+        }
+        QCOMPARE(HistoryMarks::of(clinic.sql()).generation, written.generation);
+        // The list of who is signed in is no work of the clinic.
+        clinic.signInAsAdmin();
+        const HistoryMarks signedIn = HistoryMarks::of(clinic.sql());
+        clinic.sql().exec(QStringLiteral("UPDATE workstation_sessions SET last_seen_at = last_seen_at"));
+        QCOMPARE(HistoryMarks::of(clinic.sql()).generation, signedIn.generation);
+
+        const QString copy = BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/copies"));
+        const HistoryMarks inCopy = HistoryMarks::ofFile(copy);
+        QCOMPARE(inCopy.clinicId, signedIn.clinicId);
+        QCOMPARE(inCopy.generation, signedIn.generation);
+        QCOMPARE(inCopy.lastWrite, signedIn.lastWrite);
+        QVERIFY(inCopy.sameContentAs(signedIn));
+        QCOMPARE(rememberedClinic(clinic.folder()), created.clinicId);
+        test::TestClinic other;
+        QVERIFY(!HistoryMarks::of(other.sql()).holdsAllOf(created));
+
+        // Work after the copy, then the copy restored and work on it: two lines of work, each
+        // holding the copy's state and neither the other's.
+        clinic.repo().createProcedure(QStringLiteral("تاج"), 30);
+        const QString kept = clinic.appDb().restoreFrom(copy);
+        const HistoryMarks replaced = HistoryMarks::ofFile(kept);
+        const HistoryMarks restored = HistoryMarks::of(clinic.sql());
+        QVERIFY(restored.sameContentAs(inCopy));
+        clinic.repo().createProcedure(QStringLiteral("جسر"), 40);
+        const HistoryMarks after = HistoryMarks::of(clinic.sql());
+        QVERIFY(after.holdsAllOf(inCopy) && replaced.holdsAllOf(inCopy));
+        QVERIFY(!after.holdsAllOf(replaced) && !replaced.holdsAllOf(after));
+        QCOMPARE(after.clinicId, created.clinicId);
+
+        // A copy written before the marks: unknown, generation 0, and restored as any copy.
+        const QString old = BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/old"));
+        removeMarks(old);
+        const HistoryMarks unknown = HistoryMarks::ofFile(old);
+        QVERIFY(!unknown.known());
+        QCOMPARE(unknown.generation, 0);
+        QVERIFY(!after.holdsAllOf(unknown));
+        clinic.appDb().restoreFrom(old);
+        QVERIFY(HistoryMarks::of(clinic.sql()).known());
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE name = 'جسر'")).toInt(), 1);
     }
 
     void dailyBackupOncePerDayKeepingTheNewest()
@@ -400,17 +475,91 @@ private Q_SLOTS:
         QCOMPARE(Sql(other.open()).scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toLongLong(), countOf(good, QStringLiteral("procedures")));
     }
 
-    // Start-up offers the newest copy that passes the checks, passing over a damaged one.
-    void newestUsableCopySkipsDamagedOnes()
+    // Start-up offers the copy that holds the newest work and passes the checks, passing over a
+    // damaged one and another clinic's, whatever their files' times.
+    void newestUsableCopySkipsDamagedAndForeignOnes()
     {
         test::TestClinic clinic;
         const QString folder = clinic.appDb().backupsFolder();
         const QString older = BackupFiles::writeInto(clinic.sql().database(), folder, QDateTime::currentDateTime(), BackupKind::Daily);
         setModified(older, QDateTime::currentDateTime().addDays(-1));
+        clinic.repo().createProcedure(QStringLiteral("بعد النسخة"), 1);
         const QString damaged = BackupFiles::writeInto(clinic.sql().database(), folder, QDateTime::currentDateTime(), BackupKind::Daily);
         QVERIFY(QFile::resize(damaged, 0));
-        QCOMPARE(BackupFiles::newest(folder), damaged);
-        QCOMPARE(BackupFiles::newestUsable(folder), older);
+        test::TestClinic other;
+        for (int i = 0; i < 5; ++i)
+            other.repo().createProcedure(QStringLiteral("عيادة أخرى %1").arg(i), 1);
+        const QString foreign = BackupFiles::writeInto(other.sql().database(), folder);
+        setModified(foreign, QDateTime::currentDateTime().addDays(1));
+        QCOMPARE(BackupFiles::newestUsable(folder, rememberedClinic(clinic.folder())).path, older);
+        QStringList offered;
+        for (const BackupCopy& copy : BackupFiles::survey(folder, rememberedClinic(clinic.folder())))
+            offered << copy.path;
+        QCOMPARE(offered, (QStringList{older, foreign, damaged}));
+        // Without knowing the clinic, the copy with the most work comes first.
+        QCOMPARE(BackupFiles::newestUsable(folder).path, foreign);
+    }
+
+    // A mistaken restore of an older copy, put right at once by restoring the copy it kept, then a
+    // damaged file: the copy offered holds the newest work, though the second kept copy (the
+    // older work) is the newest file.
+    void mistakenRestoreThenDamageOffersTheNewestWork()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString backups = clinic.appDb().backupsFolder();
+        clinic.repo().createProcedure(QStringLiteral("نوفمبر"), 1);
+        const QString november = BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/usb"));
+        clinic.repo().createProcedure(QStringLiteral("ديسمبر"), 1);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString daily = BackupFiles::writeDaily(db, backups, now);
+        setModified(daily, now.addDays(-1));
+        const QString mistaken = clinic.appDb().restoreFrom(november);
+        setModified(mistaken, now.addSecs(-60));
+        const QString putRight = clinic.appDb().restoreFrom(mistaken);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE name = 'ديسمبر'")).toInt(), 1);
+        // A power cut empties the clinic's file.
+        clinic.appDb().close();
+        QVERIFY(QFile::resize(clinic.appDb().databasePath(), 0));
+        const BackupCopy offered = BackupFiles::newestUsable(backups, rememberedClinic(clinic.folder()));
+        QVERIFY2(offered.path == daily || offered.path == mistaken, qPrintable(offered.path));
+        QCOMPARE(countOf(offered.path, QStringLiteral("procedures WHERE name = 'ديسمبر'")), 1);
+        QCOMPARE(BackupFiles::list(backups).last(), putRight);
+        QCOMPARE(offered.clock, BackupCopy::Clock::Fine);
+    }
+
+    // The clock fell back two years for three days, then was put right: the copy offered is the
+    // one written last, and the copies of those days say that the clock looks wrong.
+    void clockThatFellBackDoesNotHideTheNewestWork()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString backups = clinic.appDb().backupsFolder();
+        const QDateTime start(QDate(2026, 12, 1), QTime(9, 0));
+        const auto copyOn = [&](const QDateTime& clock, int day) {
+            clinic.repo().createProcedure(QStringLiteral("يوم %1").arg(day), 1);
+            const QString copy = BackupFiles::writeDaily(db, backups, clock);
+            // The marks and the file as that clock wrote them.
+            runOn(copy, QStringLiteral("UPDATE clinic_history SET last_write_at = '%1'")
+                            .arg(clock.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+            setModified(copy, clock);
+            return copy;
+        };
+        const QString beforeTheFall = copyOn(start, 0);
+        QString last;
+        for (int day = 1; day <= 3; ++day)
+            last = copyOn(start.addYears(-2).addDays(day), day);
+        const QList<BackupCopy> offered = BackupFiles::survey(backups, rememberedClinic(clinic.folder()), start.toUTC());
+        QCOMPARE(offered.first().path, last);
+        QCOMPARE(offered.last().path, beforeTheFall);
+        QCOMPARE(offered.first().clock, BackupCopy::Clock::TimesDisagree);
+        QCOMPARE(offered.last().clock, BackupCopy::Clock::Fine);
+        QCOMPARE(BackupFiles::newestUsable(backups, rememberedClinic(clinic.folder())).path, last);
+        // Seen from before the fall, the copy written by the clock two years later lies ahead.
+        const QList<BackupCopy> early = BackupFiles::survey(backups, QString(), start.addYears(-3).toUTC());
+        QCOMPARE(early.last().clock, BackupCopy::Clock::WrittenAhead);
+        QCOMPARE(offered.first().patients, 0);
+        QCOMPARE(offered.first().documents, 0);
     }
 
     // Twenty backups of a changing clinic, carried between two data folders (two computers) with

@@ -6,6 +6,7 @@
 #include "core/db/clinic_copy.h"
 #include "core/db/server_attachments.h"
 #include "core/db/durable_file.h"
+#include "core/db/history_marks.h"
 #include "core/db/sql.h"
 #include "core/format/format.h"
 
@@ -268,6 +269,9 @@ QMap<QString, ClinicCopy::Figures> AppDb::copyToServer(const ServerTarget& targe
         ClinicCopy::fileToServer(file, server);
         server.dialect().setSchemaVersion(server, file.dialect().schemaVersion(file));
         server.dialect().announceWrites(server);
+        // The server's clinic is the same clinic at the same point of its history.
+        HistoryMarks::markWrites(server);
+        HistoryMarks::carryCount(file, server);
         // The attached files go with their records; one missing from the folder stays missing.
         for (const QString& path : AttachmentStore::namedBy(file)) {
             const QString local = AttachmentStore::resolve(folder_, path);
@@ -331,6 +335,7 @@ QSqlDatabase AppDb::openFile()
         // Readers (a backup) then never hold up a save; set once, it stays with the file.
         if (sql.scalar(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal"))
             sql.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        rememberClinic(folder_, HistoryMarks::of(sql).clinicId);
     } catch (...) {
         db.close();
         throw;
@@ -359,6 +364,8 @@ void AppDb::runMigrations(const QSqlDatabase& db, int fromVersion)
     if (version < kSchemaVersion) {
         sql.dialect().setSchemaVersion(sql, kSchemaVersion);
         sql.dialect().announceWrites(sql);
+        // The marks cover the tables that the steps added.
+        HistoryMarks::markWrites(sql);
     }
     tx.commit();
     // The account exists: the installation's password is needed no more.
@@ -415,6 +422,8 @@ void AppDb::proveAsClinic(const QString& incoming)
         const QString check = sql.scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (check != QLatin1String("ok"))
             throw AppDbError(FailureKind::Corrupt, QStringLiteral("quick check of the migrated copy failed: %1").arg(check));
+        // Work done from here on grows apart from whatever followed the copy's state.
+        HistoryMarks::startBranch(sql);
     } catch (...) {
         closeConnection(name);
         throw;

@@ -37,6 +37,74 @@ QString kindPrefix(BackupKind kind)
     return kPrefix + QStringLiteral("manual-");
 }
 
+BackupKind kindOfName(const QString& fileName)
+{
+    for (const BackupKind kind : {BackupKind::Daily, BackupKind::PreMigration, BackupKind::PreRestore, BackupKind::Damaged}) {
+        if (fileName.startsWith(kindPrefix(kind)))
+            return kind;
+    }
+    return BackupKind::Manual;
+}
+
+// A last write this far past the clock is not the clock's drift.
+constexpr qint64 kAheadToleranceSecs = 10 * 60;
+
+BackupCopy readCopy(const QFileInfo& file, const QDateTime& now)
+{
+    BackupCopy copy;
+    copy.path = file.absoluteFilePath();
+    copy.kind = kindOfName(file.fileName());
+    copy.fileTime = file.lastModified();
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("backup-survey-%1").arg(counter.fetchAndAddRelaxed(1));
+    try {
+        const Sql sql(openConnection(name, copy.path, true));
+        copy.marks = HistoryMarks::of(sql);
+        const Row counts = sql.row(QStringLiteral("SELECT (SELECT COUNT(*) FROM patients) AS patients, "
+                                                  "(SELECT COUNT(*) FROM visits) + (SELECT COUNT(*) FROM invoices) "
+                                                  "+ (SELECT COUNT(*) FROM receipts) AS documents"));
+        copy.patients = integer(counts, QStringLiteral("patients"));
+        copy.documents = integer(counts, QStringLiteral("documents"));
+        copy.readable = true;
+    } catch (const ClinicError&) {
+        // Damaged, or not a clinic: offered last, and check() says why.
+    }
+    closeConnection(name);
+    if (copy.marks.lastWrite.isValid() && copy.marks.lastWrite.secsTo(now) < -kAheadToleranceSecs)
+        copy.clock = BackupCopy::Clock::WrittenAhead;
+    return copy;
+}
+
+// Marks the copies that hold newer work than a copy of the same line of work whose file or last
+// write is later: the clock went back between them.
+void markClockTurnedBack(QList<BackupCopy>& copies)
+{
+    for (BackupCopy& newer : copies) {
+        if (newer.clock != BackupCopy::Clock::Fine || !newer.marks.known())
+            continue;
+        for (const BackupCopy& older : copies) {
+            if (older.marks.branch != newer.marks.branch || !older.marks.sameClinicAs(newer.marks)
+                || older.marks.generation >= newer.marks.generation)
+                continue;
+            if (older.fileTime > newer.fileTime || older.marks.lastWrite > newer.marks.lastWrite) {
+                newer.clock = BackupCopy::Clock::TimesDisagree;
+                break;
+            }
+        }
+    }
+}
+
+// The place of a copy in the offer: this clinic's first, then those without marks, then other
+// clinics', then unreadable ones.
+int groupOf(const BackupCopy& copy, const QString& clinicId)
+{
+    if (!copy.readable)
+        return 3;
+    if (!copy.marks.known())
+        return 1;
+    return clinicId.isEmpty() || copy.marks.clinicId == clinicId ? 0 : 2;
+}
+
 QString uniqueConnectionName(const char* purpose)
 {
     static QAtomicInt counter;
@@ -177,14 +245,50 @@ QString BackupFiles::writeAs(const QSqlDatabase& db, const QString& file)
     return path;
 }
 
+QList<BackupCopy> BackupFiles::survey(const QString& folder, const QString& clinicId, const QDateTime& now)
+{
+    QList<BackupCopy> copies;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files))
+        copies << readCopy(file, now);
+    markClockTurnedBack(copies);
+    std::sort(copies.begin(), copies.end(), [&clinicId](const BackupCopy& a, const BackupCopy& b) {
+        const int groupA = groupOf(a, clinicId);
+        const int groupB = groupOf(b, clinicId);
+        if (groupA != groupB)
+            return groupA < groupB;
+        // Copies without marks carry no other hint of their age than the file's time.
+        if (groupA != 1) {
+            if (a.marks.generation != b.marks.generation)
+                return a.marks.generation > b.marks.generation;
+            if (a.marks.lastWrite != b.marks.lastWrite)
+                return a.marks.lastWrite > b.marks.lastWrite;
+        }
+        return a.fileTime != b.fileTime ? a.fileTime > b.fileTime : a.path > b.path;
+    });
+    return copies;
+}
+
+BackupCopy BackupFiles::read(const QString& path, const QDateTime& now)
+{
+    return readCopy(QFileInfo(path), now);
+}
+
 QStringList BackupFiles::list(const QString& folder)
 {
-    return newestFirst(QDir(folder), kPrefix + QStringLiteral("*") + kSuffix);
+    QStringList paths;
+    for (const BackupCopy& copy : survey(folder))
+        paths << copy.path;
+    return paths;
 }
 
 QStringList BackupFiles::list(const QString& folder, BackupKind kind)
 {
-    return newestFirst(QDir(folder), kindPrefix(kind) + QStringLiteral("*") + kSuffix);
+    QStringList paths;
+    for (const BackupCopy& copy : survey(folder)) {
+        if (copy.kind == kind)
+            paths << copy.path;
+    }
+    return paths;
 }
 
 QString BackupFiles::newest(const QString& folder)
@@ -193,24 +297,26 @@ QString BackupFiles::newest(const QString& folder)
     return all.isEmpty() ? QString() : all.first();
 }
 
-QString BackupFiles::newestUsable(const QString& folder)
+BackupCopy BackupFiles::newestUsable(const QString& folder, const QString& clinicId)
 {
-    for (const QString& path : list(folder)) {
+    for (const BackupCopy& copy : survey(folder, clinicId)) {
+        if (!clinicId.isEmpty() && copy.marks.known() && copy.marks.clinicId != clinicId)
+            continue;
         try {
-            check(path);
-            return path;
+            check(copy.path);
+            return copy;
         } catch (const ClinicError&) {
             // A damaged or foreign copy is passed over for the next one.
         }
     }
-    return QString();
+    return BackupCopy();
 }
 
 QString BackupFiles::writeDaily(const QSqlDatabase& db, const QString& folder, const QDateTime& now, int keep)
 {
     const QString today = fileNameFor(BackupKind::Daily, now).left(kindPrefix(BackupKind::Daily).size() + 8);
-    for (const QString& path : list(folder, BackupKind::Daily)) {
-        if (QFileInfo(path).fileName().startsWith(today))
+    for (const QString& name : QDir(folder).entryList({today + QStringLiteral("*") + kSuffix}, QDir::Files)) {
+        if (name.startsWith(today))
             return QString();
     }
     const QString written = writeInto(db, folder, now, BackupKind::Daily);
@@ -220,7 +326,7 @@ QString BackupFiles::writeDaily(const QSqlDatabase& db, const QString& folder, c
 
 void BackupFiles::rotate(const QString& folder, BackupKind kind, int keep, const QString& spare)
 {
-    QStringList all = list(folder, kind);
+    QStringList all = newestFirst(QDir(folder), kindPrefix(kind) + QStringLiteral("*") + kSuffix);
     const QString spared = spare.isEmpty() ? QString() : QFileInfo(spare).absoluteFilePath();
     if (all.removeAll(spared) > 0)
         --keep;

@@ -4,17 +4,21 @@
 // rollback-journal mode, with no -wal beside it), plus the attached files it names, kept under
 // "attachments" in the copy's folder and shared by every copy there (AttachmentStore).
 //
-// In the backups folder each kind of copy has its own name and is rotated apart from the others:
-//   clinic-daily-20250307-090503.db         the day's copy; the newest 14 are kept
-//   clinic-pre-migration-20250307-090503.db before the schema was brought up to date; newest 10
-//   clinic-pre-restore-20250307-090503.db   the clinic as it was before a restore; newest 10
-//   clinic-manual-20250307-090503.db        a copy asked for by hand or by --backup; newest 10
+// In the backups folder each kind of copy has its own name:
+//   clinic-daily-20250307-090503.db         the day's copy
+//   clinic-pre-migration-20250307-090503.db before the schema was brought up to date
+//   clinic-pre-restore-20250307-090503.db   the clinic as it was before a restore
+//   clinic-manual-20250307-090503.db        a copy asked for by hand or by --backup
 //   clinic-damaged-20250307-090503.db       a file too damaged to be read, kept byte for byte
 //                                           with its journal before a restore replaced it
-// A second copy of the same second takes "-2", "-3", ... Age is the file's modification time,
-// never the time in its name, which a wrong clock may have written.
+// A second copy of the same second takes "-2", "-3", ... What a copy holds is read from inside it
+// (HistoryMarks), never from its file's time or its name, which a wrong clock may have written:
+// copies are offered by what they hold, and removed only when another kept copy holds all of it.
+
+#include "core/db/history_marks.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -24,6 +28,25 @@ namespace clinic {
 class Sql;
 
 enum class BackupKind { Daily, PreMigration, PreRestore, Manual, Damaged };
+
+// A copy as read from inside it, for choosing among copies.
+struct BackupCopy {
+    // What the times say against what the copy holds.
+    enum class Clock {
+        Fine,
+        WrittenAhead,     // its last write lies in the future
+        TimesDisagree,    // it holds newer work than a copy whose file or last write is later
+    };
+
+    QString path;         // "" for no copy
+    BackupKind kind = BackupKind::Manual;
+    bool readable = false;   // false: not readable as a database; marks and counts unknown
+    HistoryMarks marks;
+    qint64 patients = 0;
+    qint64 documents = 0;    // visits, invoices and receipts
+    QDateTime fileTime;
+    Clock clock = Clock::Fine;
+};
 
 class BackupFiles {
 public:
@@ -48,13 +71,22 @@ public:
     // "attachments" beside it.
     static QString writeAs(const QSqlDatabase& db, const QString& file);
 
-    // Every copy in `folder` (all kinds, and the names of older versions), newest first.
+    // Every copy in `folder` (all kinds, and the names of older versions), read from inside, in
+    // the order they are offered: those of the clinic `clinicId` ("": every clinic) by what they
+    // hold, the highest generation first, then the latest write; then copies written before the
+    // marks, which carry nothing else, by their file time; then other clinics' copies; last those
+    // that cannot be read. `now` judges a last write in the future.
+    static QList<BackupCopy> survey(const QString& folder, const QString& clinicId = QString(),
+                                    const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // One copy read from inside, as survey() reads each.
+    static BackupCopy read(const QString& path, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // The paths of survey(), and of one kind.
     static QStringList list(const QString& folder);
-    // The copies of one kind, newest first.
     static QStringList list(const QString& folder, BackupKind kind);
     static QString newest(const QString& folder);
-    // The newest copy that check() accepts; "" when none does.
-    static QString newestUsable(const QString& folder);
+    // The first copy of survey() that check() accepts, never another clinic's than `clinicId`;
+    // one with an empty path when none.
+    static BackupCopy newestUsable(const QString& folder, const QString& clinicId = QString());
 
     // Once a day: a copy into `folder` unless a daily copy of that date is there, then only the
     // newest `keep` daily copies are kept, never the one just written. Returns the path
