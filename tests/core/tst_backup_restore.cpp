@@ -232,61 +232,95 @@ private Q_SLOTS:
         QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE name = 'جسر'")).toInt(), 1);
     }
 
-    void dailyBackupOncePerDayKeepingTheNewest()
-    {
-        test::TestClinic clinic;
-        const QString folder = clinic.appDb().backupsFolder();
-        const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
-        for (int day = 0; day < 20; ++day) {
-            const QString written = BackupFiles::writeDaily(clinic.sql().database(), folder, start.addDays(day));
-            QVERIFY(!written.isEmpty());
-            setModified(written, start.addDays(day));
-            QVERIFY(BackupFiles::writeDaily(clinic.sql().database(), folder, start.addDays(day).addSecs(3600)).isEmpty());
-        }
-        const QStringList kept = BackupFiles::list(folder, BackupKind::Daily);
-        QCOMPARE(kept.size(), BackupFiles::kKeptDaily);
-        QCOMPARE(QFileInfo(kept.first()).fileName(), BackupFiles::fileNameFor(BackupKind::Daily, start.addDays(19)));
-        QCOMPARE(QFileInfo(kept.last()).fileName(), BackupFiles::fileNameFor(BackupKind::Daily, start.addDays(6)));
-    }
-
-    // Age is the file's time, not the clock's word in its name; kinds are rotated apart, and only
-    // a daily copy of the date counts as the day's.
-    void rotationNeverEatsTheNewestNorOtherKinds()
+    // Fourteen days of work with a copy each, then four days with the clock two years behind:
+    // the days of work are kept by the marks' dates in the order of the work, so the four days
+    // the wrong clock named stay beside the ten newest good ones, and a second copy of the same
+    // work is not kept twice.
+    void wrongClockKeepsItsDaysInTheRotation()
     {
         test::TestClinic clinic;
         const QSqlDatabase db = clinic.sql().database();
-        const QString folder = clinic.appDb().backupsFolder();
-        const QDateTime now = QDateTime::currentDateTime();
-        // Fourteen days of copies, one of them named in 2099 by a wrong clock but written long ago.
-        for (int day = 1; day <= 14; ++day) {
-            const QDateTime named = day == 14 ? QDateTime(QDate(2099, 1, 1), QTime(0, 0)) : now.addDays(-day);
-            setModified(BackupFiles::writeInto(db, folder, named, BackupKind::Daily), now.addDays(-20 - day));
+        const QString backups = clinic.appDb().backupsFolder();
+        const QDateTime start(QDate(2026, 11, 1), QTime(9, 0));
+        QStringList good;
+        QStringList wrongClock;
+        for (int day = 0; day < 18; ++day) {
+            const QDateTime clock = day < 14 ? start.addDays(day) : start.addYears(-2).addDays(day);
+            clinic.repo().createProcedure(QStringLiteral("يوم %1").arg(day), 1);
+            const QString copy = BackupFiles::writeDaily(db, backups, clock);
+            QVERIFY(!copy.isEmpty());
+            QVERIFY(BackupFiles::writeDaily(db, backups, clock.addSecs(3600)).isEmpty());
+            runOn(copy, QStringLiteral("UPDATE clinic_history SET last_write_at = '%1'")
+                            .arg(clock.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+            setModified(copy, clock);
+            (day < 14 ? good : wrongClock) << copy;
         }
-        for (const BackupKind kind : {BackupKind::PreMigration, BackupKind::PreRestore, BackupKind::Manual}) {
-            for (int i = 0; i < 12; ++i)
-                setModified(BackupFiles::writeInto(db, folder, now, kind), now.addSecs(-60 * (i + 1)));
+        // The same work copied again by hand is the same content: one of them goes.
+        const QString again = BackupFiles::writeInto(db, backups);
+        QVERIFY(QFileInfo::exists(again));
+        QVERIFY(!QFileInfo::exists(wrongClock.last()));
+        runOn(again, QStringLiteral("UPDATE clinic_history SET last_write_at = '%1'")
+                         .arg(start.addYears(-2).addDays(17).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        BackupFiles::rotate(backups);
+        const QStringList kept = BackupFiles::list(backups);
+        QCOMPARE(kept.size(), BackupFiles::kKeptDays);
+        const QStringList keptOfTheWrongClock = wrongClock.mid(0, 3) << again;
+        for (const QString& copy : keptOfTheWrongClock)
+            QVERIFY2(kept.contains(copy), qPrintable(copy));
+        for (const QString& copy : good.mid(4))
+            QVERIFY2(kept.contains(copy), qPrintable(copy));
+        // The first copy of each earlier month stays a month's copy.
+        runOn(good.at(4), QStringLiteral("UPDATE clinic_history SET last_write_at = '2026-10-31 12:00:00'"));
+        BackupFiles::rotate(backups);
+        QVERIFY(BackupFiles::list(backups).contains(good.at(4)));
+    }
+
+    // Trying copy after copy to find a lost record: the clinic's work from before the first
+    // restore is in one copy only, and eleven restores later it is still there; each copy that
+    // holds only what another kept copy holds is kept once.
+    void restoresInARowKeepTheOnlyCopyOfTheWork()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        QStringList tried;
+        for (int i = 0; i < 11; ++i) {
+            clinic.repo().createProcedure(QStringLiteral("قديم %1").arg(i), 1);
+            tried << BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/usb"), QDateTime::currentDateTime().addSecs(i));
         }
-        // The clock went back a year (a dead battery): the day's copy is still written and kept.
-        const QDateTime behind = now.addYears(-1);
-        const QString written = BackupFiles::writeDaily(db, folder, behind);
-        QVERIFY(!written.isEmpty());
-        setModified(written, behind);
-        QVERIFY(QFileInfo::exists(written));
-        const QStringList daily = BackupFiles::list(folder, BackupKind::Daily);
-        QCOMPARE(daily.size(), BackupFiles::kKeptDaily);
-        QVERIFY(daily.contains(written));
-        // The oldest by its file time went, whatever its name said.
-        QVERIFY(!daily.contains(QDir(folder).filePath(BackupFiles::fileNameFor(BackupKind::Daily, QDateTime(QDate(2099, 1, 1), QTime(0, 0))))));
-        // Each of the other kinds keeps its newest ten, untouched by the daily rotation.
-        for (const BackupKind kind : {BackupKind::PreMigration, BackupKind::PreRestore, BackupKind::Manual})
-            QCOMPARE(BackupFiles::list(folder, kind).size(), BackupFiles::kKeptOfOtherKinds);
-        // Copies of other kinds taken today do not make the day's copy.
-        QVERIFY(!BackupFiles::writeDaily(db, folder, now).isEmpty());
-        QCOMPARE(BackupFiles::newest(folder), BackupFiles::list(folder, BackupKind::Daily).first());
-        // A folder the administrator chose keeps every copy written there.
+        clinic.repo().createProcedure(QStringLiteral("العمل الوحيد"), 1);
+        const HistoryMarks unique = HistoryMarks::of(clinic.sql());
+        for (int i = 0; i < 11; ++i)
+            clinic.appDb().restoreFrom(tried.at(10 - i));
+        const QList<BackupCopy> kept = BackupFiles::survey(clinic.appDb().backupsFolder());
+        QVERIFY(std::any_of(kept.cbegin(), kept.cend(), [&unique](const BackupCopy& copy) { return copy.marks.sameContentAs(unique); }));
+        for (const BackupCopy& copy : kept) {
+            for (const BackupCopy& other : kept)
+                QVERIFY(&copy == &other || !copy.marks.sameContentAs(other.marks));
+        }
+        // Restoring the same copy again keeps no second copy of the same work.
+        const qsizetype before = kept.size();
+        clinic.appDb().restoreFrom(tried.first());
+        clinic.appDb().restoreFrom(tried.first());
+        QCOMPARE(BackupFiles::list(clinic.appDb().backupsFolder()).size(), before);
+    }
+
+    // Copies without marks, damaged files and a folder the administrator chose are never rotated.
+    void rotationLeavesWhatItCannotTellApart()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString backups = clinic.appDb().backupsFolder();
+        const QString old = BackupFiles::writeInto(db, backups, QDateTime::currentDateTime(), BackupKind::PreMigration);
+        removeMarks(old);
+        const QString damaged = BackupFiles::writeInto(db, backups, QDateTime::currentDateTime(), BackupKind::Damaged);
+        QVERIFY(QFile::resize(damaged, 100));
+        for (int i = 0; i < 3; ++i)
+            BackupFiles::writeInto(db, backups);
+        QCOMPARE(BackupFiles::list(backups).size(), 3);
+        QVERIFY(BackupFiles::list(backups).contains(old) && BackupFiles::list(backups).contains(damaged));
         QTemporaryDir chosen;
         for (int i = 0; i < 12; ++i)
-            BackupFiles::writeInto(db, chosen.path(), now.addSecs(i), BackupKind::Manual);
+            BackupFiles::writeInto(db, chosen.path(), QDateTime::currentDateTime().addSecs(i), BackupKind::Manual);
         QCOMPARE(BackupFiles::list(chosen.path(), BackupKind::Manual).size(), 12);
     }
 
@@ -445,9 +479,10 @@ private Q_SLOTS:
         const test::RawConnection copy(kept, QStringLiteral("QSQLITE_OPEN_READONLY"));
         QCOMPARE(copy.sql().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(copy.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE default_price = 777")).toInt(), 0);
-        // Two restores in the same second keep two copies.
+        // A second restore keeps the clinic again; the same work is kept once.
         const QString again = other.restoreFrom(good);
-        QVERIFY(again != kept && QFileInfo::exists(again) && QFileInfo::exists(kept));
+        QVERIFY(again != kept && QFileInfo::exists(again));
+        QCOMPARE(BackupFiles::list(other.backupsFolder()), QStringList{again});
     }
 
     // A clinic too damaged to be read through SQLite is kept byte for byte before it is replaced.
@@ -480,7 +515,8 @@ private Q_SLOTS:
     void newestUsableCopySkipsDamagedAndForeignOnes()
     {
         test::TestClinic clinic;
-        const QString folder = clinic.appDb().backupsFolder();
+        // A folder of copies that is not rotated, as a USB stick.
+        const QString folder = clinic.folder() + QStringLiteral("/usb");
         const QString older = BackupFiles::writeInto(clinic.sql().database(), folder, QDateTime::currentDateTime(), BackupKind::Daily);
         setModified(older, QDateTime::currentDateTime().addDays(-1));
         clinic.repo().createProcedure(QStringLiteral("بعد النسخة"), 1);
@@ -621,9 +657,17 @@ private Q_SLOTS:
         const Sql sql(appDb->open());
         QCOMPARE(sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(sql.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-        // The ten daily and ten pre-restore copies of this folder name the attachments of rounds 0
-        // to 18, each stored once.
-        QCOMPARE(BackupFiles::list(appDb->backupsFolder()).size(), 20);
+        // Each of the ten copies kept before a restore holds work that no other copy holds (the
+        // receipt written after the day's copy); each day's copy went, since the copy kept before
+        // the next restore on the same day holds all of it. The copies name the attachments of
+        // rounds 0 to 18, each stored once.
+        const QList<BackupCopy> kept = BackupFiles::survey(appDb->backupsFolder());
+        QCOMPARE(kept.size(), 10);
+        for (const BackupCopy& copy : kept) {
+            QCOMPARE(copy.kind, BackupKind::PreRestore);
+            for (const BackupCopy& other : kept)
+                QVERIFY(&copy == &other || !other.marks.holdsAllOf(copy.marks));
+        }
         QCOMPARE(QDir(QDir(appDb->backupsFolder()).filePath(AttachmentStore::folderName())).entryList(QDir::Files).size(), 19);
     }
 

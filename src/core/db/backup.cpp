@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -111,20 +112,6 @@ QString uniqueConnectionName(const char* purpose)
     return QStringLiteral("backup-%1-%2").arg(QLatin1String(purpose)).arg(counter.fetchAndAddRelaxed(1));
 }
 
-QStringList newestFirst(const QDir& folder, const QString& pattern)
-{
-    QFileInfoList files = folder.entryInfoList({pattern}, QDir::Files);
-    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        const QDateTime ta = a.lastModified();
-        const QDateTime tb = b.lastModified();
-        return ta != tb ? ta > tb : a.fileName() > b.fileName();
-    });
-    QStringList paths;
-    for (const QFileInfo& file : files)
-        paths << file.absoluteFilePath();
-    return paths;
-}
-
 // A copy just written by VACUUM INTO takes the source's journal mode; it is turned to a rollback
 // journal so that the copy is one self-contained file, readable from a read-only medium. Returns
 // the attachments the copy names.
@@ -199,13 +186,12 @@ QString BackupFiles::writeInto(const QSqlDatabase& db, const QString& folder, co
         throw ClinicError(FailureKind::FolderUnwritable,
                           QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
     const QString written = writeAs(db, freePathIn(folder, kind, when));
-    // The day's copies are rotated by writeDaily, which decides how many; a damaged file never.
     // Only the clinic's own backups folder is rotated: a folder the administrator chose (a USB
     // stick a nightly --backup fills) keeps every copy written there.
     const QString ownFolder = QFileInfo(QFileInfo(db.databaseName()).absolutePath() + QStringLiteral("/backups"))
                                   .canonicalFilePath();
-    if (kind != BackupKind::Daily && kind != BackupKind::Damaged && QFileInfo(folder).canonicalFilePath() == ownFolder)
-        rotate(folder, kind, kKeptOfOtherKinds, written);
+    if (QFileInfo(folder).canonicalFilePath() == ownFolder)
+        rotate(folder, written);
     return written;
 }
 
@@ -312,7 +298,7 @@ BackupCopy BackupFiles::newestUsable(const QString& folder, const QString& clini
     return BackupCopy();
 }
 
-QString BackupFiles::writeDaily(const QSqlDatabase& db, const QString& folder, const QDateTime& now, int keep)
+QString BackupFiles::writeDaily(const QSqlDatabase& db, const QString& folder, const QDateTime& now)
 {
     const QString today = fileNameFor(BackupKind::Daily, now).left(kindPrefix(BackupKind::Daily).size() + 8);
     for (const QString& name : QDir(folder).entryList({today + QStringLiteral("*") + kSuffix}, QDir::Files)) {
@@ -320,18 +306,43 @@ QString BackupFiles::writeDaily(const QSqlDatabase& db, const QString& folder, c
             return QString();
     }
     const QString written = writeInto(db, folder, now, BackupKind::Daily);
-    rotate(folder, BackupKind::Daily, keep, written);
+    rotate(folder, written);
     return written;
 }
 
-void BackupFiles::rotate(const QString& folder, BackupKind kind, int keep, const QString& spare)
+void BackupFiles::rotate(const QString& folder, const QString& spare)
 {
-    QStringList all = newestFirst(QDir(folder), kindPrefix(kind) + QStringLiteral("*") + kSuffix);
     const QString spared = spare.isEmpty() ? QString() : QFileInfo(spare).absoluteFilePath();
-    if (all.removeAll(spared) > 0)
-        --keep;
-    for (qsizetype i = std::max(keep, 0); i < all.size(); ++i)
-        QFile::remove(all.at(i));
+    QList<BackupCopy> copies = survey(folder);
+    // Only copies whose work can be told apart: every other one may be the only one of its work.
+    copies.removeIf([](const BackupCopy& copy) { return !copy.readable || !copy.marks.known() || copy.kind == BackupKind::Damaged; });
+    // The copy just written first, then from the newest work back (survey's order).
+    std::stable_partition(copies.begin(), copies.end(), [&spared](const BackupCopy& copy) { return copy.path == spared; });
+
+    QList<HistoryMarks> kept;
+    QHash<QString, QSet<QString>> daysOf;     // per clinic, the days and months already kept
+    QHash<QString, QSet<QString>> monthsOf;
+    for (const BackupCopy& copy : copies) {
+        const HistoryMarks& marks = copy.marks;
+        const bool held = std::any_of(kept.cbegin(), kept.cend(), [&marks](const HistoryMarks& k) { return k.holdsAllOf(marks); });
+        const bool same = held && std::any_of(kept.cbegin(), kept.cend(), [&marks](const HistoryMarks& k) { return k.sameContentAs(marks); });
+        const QDate day = marks.lastWrite.isValid() ? marks.lastWrite.toLocalTime().date() : QDate();
+        QSet<QString>& days = daysOf[marks.clinicId];
+        QSet<QString>& months = monthsOf[marks.clinicId];
+        const QString dayKey = day.toString(Qt::ISODate);
+        const QString monthKey = day.toString(QStringLiteral("yyyy-MM"));
+        const bool newDay = day.isValid() && !days.contains(dayKey) && days.size() < kKeptDays;
+        const bool newMonth = day.isValid() && !months.contains(monthKey) && months.size() < kKeptMonths;
+        if (copy.path == spared || !held || (!same && (newDay || newMonth))) {
+            if (newDay)
+                days.insert(dayKey);
+            if (newMonth)
+                months.insert(monthKey);
+            kept << marks;
+        } else {
+            QFile::remove(copy.path);
+        }
+    }
 }
 
 void BackupFiles::check(const QString& path)

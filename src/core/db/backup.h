@@ -50,8 +50,10 @@ struct BackupCopy {
 
 class BackupFiles {
 public:
-    static constexpr int kKeptDaily = 14;
-    static constexpr int kKeptOfOtherKinds = 10;
+    // The rotation keeps the newest copy of each of the last 14 days and of the last 12 months
+    // on which the clinic was worked on.
+    static constexpr int kKeptDays = 14;
+    static constexpr int kKeptMonths = 12;
 
     // "clinic-daily-20250307-090503.db"
     static QString fileNameFor(BackupKind kind, const QDateTime& when);
@@ -59,8 +61,8 @@ public:
     static QString freePathIn(const QString& folder, BackupKind kind, const QDateTime& when);
 
     // Writes a copy of `db` into `folder` (created when missing) under the name of its kind and
-    // `when`, with a suffix when a copy of that second is there, and returns its path; of the
-    // pre-migration, pre-restore and manual kinds the newest 10 in `folder` are kept. The copy
+    // `when`, with a suffix when a copy of that second is there, and returns its path; the
+    // clinic's own backups folder is then rotated (rotate()). The copy
     // is written beside its final name and renamed into place once it and the attachments it
     // names are on the disk, so a copy that is there is complete. Throws DbError (disk full, ...)
     // or ClinicError (FolderUnwritable naming the folder).
@@ -88,14 +90,19 @@ public:
     // one with an empty path when none.
     static BackupCopy newestUsable(const QString& folder, const QString& clinicId = QString());
 
-    // Once a day: a copy into `folder` unless a daily copy of that date is there, then only the
-    // newest `keep` daily copies are kept, never the one just written. Returns the path
-    // written, or "" when the day had one.
+    // Once a day: a copy into `folder` unless a daily copy of that date (by the clock's name) is
+    // there, then the folder is rotated. Returns the path written, or "" when the day had one.
     static QString writeDaily(const QSqlDatabase& db, const QString& folder,
-                              const QDateTime& now = QDateTime::currentDateTime(), int keep = kKeptDaily);
+                              const QDateTime& now = QDateTime::currentDateTime());
 
-    // Removes the oldest copies of `kind` in `folder` beyond the newest `keep`; never `spare`.
-    static void rotate(const QString& folder, BackupKind kind, int keep, const QString& spare = QString());
+    // Removes from `folder` only copies whose work another kept copy holds, going from the newest
+    // work back: a copy is kept when no copy kept before it holds all its work, or when it is the
+    // newest of one of the last kKeptDays days or kKeptMonths months of work, told by the time
+    // of its last write in its marks and counted in the order of the work, so that days a wrong
+    // clock named stay days; of copies holding the same work one is kept. Never removes `spare`
+    // (kept first), a damaged file, a copy without marks or one of a clinic of which it is the
+    // only copy. All kinds are rotated together; a copy is a copy, whoever wrote it.
+    static void rotate(const QString& folder, const QString& spare = QString());
 
     // Refuses, with a ClinicError of the reason's kind, a file that cannot be put in place of
     // the clinic's database: missing, not a database, damaged (integrity check), without the
