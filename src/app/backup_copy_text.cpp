@@ -1,6 +1,7 @@
 #include "app/backup_copy_text.h"
 
 #include "core/db/backup.h"
+#include "ui/widgets/failure_message.h"
 
 #include <QStringList>
 
@@ -43,6 +44,16 @@ QString backupCopyText(const BackupCopy& copy)
     case BackupCopy::Clock::Fine: break;
     }
     return text;
+}
+
+QString restoreReplacesSourceText()
+{
+    return QStringLiteral("هذا الملف من ملفات مجلد البيانات التي تحل الاستعادة محلها؛ انقله إلى مجلد آخر ثم استعده");
+}
+
+QString diskFullText(const QString& folder)
+{
+    return QStringLiteral("القرص ممتلئ في المجلد %1").arg(isolatedPath(folder));
 }
 
 } // namespace clinic

@@ -10,4 +10,9 @@ struct BackupCopy;
 
 QString backupCopyText(const BackupCopy& copy);
 
+// Why a file of the data folder that a restore replaces cannot be the copy restored.
+QString restoreReplacesSourceText();
+// A disk that ran out of room while writing into `folder`.
+QString diskFullText(const QString& folder);
+
 } // namespace clinic

@@ -116,9 +116,11 @@ void DataSafetyActions::backUp()
             const QString written = BackupFiles::writeInto(repo_.database(), folder);
             Snackbar::showMessage(anchor_, QStringLiteral("حُفظت النسخة الاحتياطية: %1").arg(isolatedPath(written)));
         } catch (const std::exception& error) {
-            const QString reason = failureKindOf(error) == FailureKind::FolderUnwritable
+            const FailureKind kind = failureKindOf(error);
+            const QString reason = kind == FailureKind::FolderUnwritable
                                        ? QStringLiteral("لا يمكن الكتابة في المجلد %1").arg(isolatedPath(folder))
-                                       : failureMessage(error);
+                                   : kind == FailureKind::DiskFull ? diskFullText(folder)
+                                                                   : failureMessage(error);
             Snackbar::showMessage(anchor_, QStringLiteral("تعذّر حفظ النسخة الاحتياطية: %1").arg(reason));
         }
         setBusy(false);
@@ -137,6 +139,10 @@ void DataSafetyActions::restore()
     const QString path = backupFileChooser()(anchor_, appDbInUse->backupsFolder());
     if (path.isEmpty())
         return;
+    if (BackupFiles::restoreWouldReplace(appDbInUse->databasePath(), path)) {
+        Snackbar::showMessage(anchor_, QStringLiteral("لا يمكن استعادة هذا الملف: %1").arg(restoreReplacesSourceText()));
+        return;
+    }
     try {
         BackupFiles::check(path);
     } catch (const std::exception& error) {
@@ -176,10 +182,13 @@ void DataSafetyActions::restoreFrom(const QString& path)
             setBusy(false);
             const auto* restore = dynamic_cast<const RestoreError*>(&error);
             const QString keptCopy = restore ? restore->keptCopy() : QString();
+            const QString reason = failureKindOf(error) == FailureKind::DiskFull
+                                       ? diskFullText(appDbInUse->folder())
+                                       : failureMessage(error);
             Snackbar::showMessage(anchor_, keptCopy.isEmpty()
-                                               ? QStringLiteral("تعذّرت الاستعادة: %1؛ لم يتغير شيء").arg(failureMessage(error))
+                                               ? QStringLiteral("تعذّرت الاستعادة: %1؛ لم يتغير شيء").arg(reason)
                                                : QStringLiteral("تعذّرت الاستعادة: %1؛ بقيت البيانات كما كانت، ونسختها في %2")
-                                                     .arg(failureMessage(error), isolatedPath(keptCopy)));
+                                                     .arg(reason, isolatedPath(keptCopy)));
             return;
         }
         Q_EMIT databaseReplaced();   // the shell, and this object with it, goes

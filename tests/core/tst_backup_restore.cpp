@@ -6,6 +6,7 @@
 #include "support/test_clinic.h"
 
 #include "clinic_generator.h"
+#include "support/file_size_limit.h"
 #include "core/db/attachment_store.h"
 #include "core/db/backup.h"
 #include "core/db/daily_backup.h"
@@ -596,6 +597,108 @@ private Q_SLOTS:
         QCOMPARE(early.last().clock, BackupCopy::Clock::WrittenAhead);
         QCOMPARE(offered.first().patients, 0);
         QCOMPARE(offered.first().documents, 0);
+    }
+
+    // The clinic's file gone with its log left: a new clinic, and a restore, each start clean, the
+    // log kept byte for byte in the backups folder under a damaged file's name.
+    void logOfAMissingFileIsSetAside()
+    {
+        test::TestClinic clinic;
+        const QString good = BackupFiles::writeInto(clinic.sql().database(), clinic.folder() + QStringLiteral("/usb"));
+        const QString path = clinic.appDb().databasePath();
+        leaveLogOfACrash(clinic, 300);
+        const QString log = clinic.folder() + QStringLiteral("/log");
+        QVERIFY(QFile::copy(path + QStringLiteral("-wal"), log));
+        const QByteArray logBytes = fileHash(log);
+        const auto setAside = [&] {
+            QStringList hashes;
+            for (const QFileInfo& file : QDir(clinic.appDb().backupsFolder()).entryInfoList({QStringLiteral("clinic-damaged-*.db-wal")}, QDir::Files))
+                hashes << QString::fromLatin1(fileHash(file.absoluteFilePath()).toHex());
+            return hashes;
+        };
+        QVERIFY(QFile::remove(path));
+        for (int start = 0; start < 2; ++start) {
+            AppDb fresh(clinic.folder());
+            const Sql sql(fresh.open());
+            QCOMPARE(sql.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+            QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE name LIKE 'من السجل%'")).toInt(), 0);
+        }
+        QCOMPARE(setAside(), QStringList{QString::fromLatin1(logBytes.toHex())});
+
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(log, path + QStringLiteral("-wal")));
+        AppDb other(clinic.folder());
+        QVERIFY(other.restoreFrom(good).isEmpty());
+        const Sql sql(other.open());
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toLongLong(), countOf(good, QStringLiteral("procedures")));
+        QCOMPARE(setAside().size(), 2);
+    }
+
+    // The proven copy an interrupted restore leaves, or the clinic's own file, cannot be the copy
+    // restored: the restore would delete or replace it before reading it. Refused, it stays.
+    void restoreOfAFileItReplacesIsRefusedUntouched()
+    {
+        test::TestClinic clinic;
+        clinic.repo().createProcedure(QStringLiteral("في النسخة"), 1);
+        const QString incoming = clinic.appDb().databasePath() + QStringLiteral(".restore");
+        BackupFiles::writeAs(clinic.sql().database(), incoming);
+        const QByteArray before = fileHash(incoming);
+        const QStringList clinicBefore = dump(clinic.sql());
+        for (const QString& source : {incoming, clinic.appDb().databasePath(), clinic.folder() + QStringLiteral("/./clinic.db.restore")}) {
+            QCOMPARE(test::failureOf([&] { clinic.appDb().restoreFrom(source); }), FailureKind::Refused);
+            QVERIFY(BackupFiles::restoreWouldReplace(clinic.appDb().databasePath(), source));
+        }
+        QCOMPARE(fileHash(incoming), before);
+        QVERIFY(clinic.appDb().isOpen());
+        QCOMPARE(dump(clinic.sql()), clinicBefore);
+        // Moved out of the way, it is restored as any copy.
+        const QString moved = clinic.folder() + QStringLiteral("/usb/copy.db");
+        QDir().mkpath(QFileInfo(moved).absolutePath());
+        QVERIFY(QFile::rename(incoming, moved));
+        QVERIFY(!BackupFiles::restoreWouldReplace(clinic.appDb().databasePath(), moved));
+        clinic.appDb().restoreFrom(moved);
+    }
+
+    // A disk that runs out of room is named as such, with the folder: while the attachments of a
+    // copy are written, and when the clinic cannot be kept before a restore, which then changes
+    // nothing and keeps no "damaged" file.
+    void fullDiskIsNamedAsSuch()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString copy = BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/usb"));
+        const QString picture = clinic.folder() + QStringLiteral("/attachments/1_xray.png");
+        writeFile(picture, QByteArray(3 << 20, 'x'));
+        clinic.sql().exec(QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-9', 'مريض')"));
+        clinic.sql().exec(QStringLiteral("INSERT INTO patient_attachments (dt, patient_id, kind, file_name, stored_path) "
+                                         "VALUES ('2026-01-01', (SELECT id FROM patients WHERE code = 'P-9'), 'ملف', 'xray.png', "
+                                         "'attachments/1_xray.png')"));
+        const QString full = clinic.folder() + QStringLiteral("/full");
+        {
+            const test::FileSizeLimit limit(1 << 20);
+            try {
+                BackupFiles::writeInto(db, full);
+                QFAIL("the copy was written");
+            } catch (const ClinicError& error) {
+                QCOMPARE(error.kind(), FailureKind::DiskFull);
+                QVERIFY2(error.message().contains(QDir::toNativeSeparators(full)), qPrintable(error.message()));
+            }
+        }
+        QVERIFY(QDir(full).entryList({QStringLiteral("*.db*")}, QDir::Files).isEmpty());
+
+        // The clinic grows past what the disk still takes; the copy to restore is small.
+        for (int i = 0; i < 4000; ++i)
+            clinic.sql().exec(QStringLiteral("INSERT INTO procedures (name, default_price) VALUES (?, 1)"),
+                              {QStringLiteral("إجراء باسم طويل جداً %1 ").arg(i).repeated(4)});
+        const QStringList before = dump(clinic.sql());
+        clinic.appDb().close();
+        AppDb other(clinic.folder());   // as --restore does: not opened before
+        {
+            const test::FileSizeLimit limit(QFileInfo(copy).size() + (256 << 10));
+            QCOMPARE(test::failureOf([&] { other.restoreFrom(copy); }), FailureKind::DiskFull);
+        }
+        QVERIFY(QDir(clinic.appDb().backupsFolder()).entryList({QStringLiteral("clinic-damaged-*")}, QDir::Files).isEmpty());
+        QCOMPARE(dump(Sql(other.open())), before);
     }
 
     // Twenty backups of a changing clinic, carried between two data folders (two computers) with

@@ -46,6 +46,29 @@ void removeWithSideFiles(const QString& path)
         QFile::remove(path + side);
 }
 
+// The journal or log of a clinic's file that is gone belongs to no file: SQLite would play it into
+// whatever file takes the name next, a new clinic or a restored copy. They are kept in the backups
+// folder under the name a damaged file's would have, and the place is left clear.
+void setAsideOrphanedSideFiles(const QString& path, const QString& backupsFolder)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QString kept;
+    for (const QString& side : kSideFiles) {
+        if (!QFileInfo::exists(path + side))
+            continue;
+        if (kept.isEmpty()) {
+            if (!QDir().mkpath(backupsFolder))
+                throw AppDbError(FailureKind::FolderUnwritable,
+                                 QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(backupsFolder)));
+            kept = BackupFiles::freePathIn(backupsFolder, BackupKind::Damaged, QDateTime::currentDateTime());
+        }
+        renameOver(path + side, kept + side);
+    }
+    if (!kept.isEmpty())
+        syncFolder(backupsFolder);
+}
+
 // Every table's columns.
 using Columns = QHash<QString, QSet<QString>>;
 
@@ -185,6 +208,7 @@ bool AppDb::copySeedIfMissing() const
     const QString path = databasePath();
     if (QFileInfo::exists(path))
         return false;
+    setAsideOrphanedSideFiles(path, backupsFolder());
 
     QFile seed(seedPath_);
     if (!seed.open(QIODevice::ReadOnly))
@@ -448,8 +472,14 @@ QString AppDb::keepCurrentFile()
         try {
             kept = BackupFiles::writeInto(openConnection(name, path), backupsFolder(), QDateTime::currentDateTime(),
                                           BackupKind::PreRestore);
-        } catch (const ClinicError&) {
-            // Too damaged to be read through SQLite: kept as it is, with its journal.
+        } catch (const ClinicError& error) {
+            // Too damaged to be read through SQLite: kept as it is, with its journal. A copy that
+            // failed for want of room, or a folder that takes no file, says nothing of damage.
+            const FailureKind kind = error.kind();
+            if (kind == FailureKind::DiskFull || kind == FailureKind::FolderUnwritable || kind == FailureKind::ReadOnly) {
+                closeConnection(name);
+                throw;
+            }
         }
         closeConnection(name);
         if (kept.isEmpty())
@@ -495,6 +525,10 @@ QString AppDb::restoreFrom(const QString& source)
         throw AppDbError(FailureKind::RestoreOnServer, QStringLiteral("a copy is restored onto a server with --copy-to-server"));
     const QString path = databasePath();
     const QString incoming = path + QStringLiteral(".restore");
+    // The copy a restore would delete or overwrite before reading it is refused untouched.
+    if (BackupFiles::restoreWouldReplace(path, source))
+        throw AppDbError(FailureKind::Refused,
+                         QStringLiteral("%1 is a file the restore replaces; move it out of the data folder first").arg(source));
 
     if (!QDir().mkpath(folder_))
         throw AppDbError(FailureKind::FolderUnwritable,
@@ -512,6 +546,7 @@ QString AppDb::restoreFrom(const QString& source)
 
     try {
         close();
+        setAsideOrphanedSideFiles(path, backupsFolder());
         // The old file's journal and log were played back by the copy above and must never meet
         // the new file.
         for (const QString& side : kSideFiles)

@@ -171,11 +171,19 @@ QString BackupFiles::fileNameFor(BackupKind kind, const QDateTime& when)
 
 QString BackupFiles::freePathIn(const QString& folder, BackupKind kind, const QDateTime& when)
 {
-    // "-2", "-3", ... when that second is taken.
+    // "-2", "-3", ... when that second is taken, by a copy, one being written, or the journal or
+    // log of a file set aside.
     const QDir dir(folder);
     const QString base = fileNameFor(kind, when);
+    const auto taken = [&dir](const QString& name) {
+        for (const char* side : {"", ".part", "-journal", "-wal", "-shm"}) {
+            if (dir.exists(name + QLatin1String(side)))
+                return true;
+        }
+        return false;
+    };
     QString name = base;
-    for (int n = 2; dir.exists(name) || dir.exists(name + QStringLiteral(".part")); ++n)
+    for (int n = 2; taken(name); ++n)
         name = base.chopped(kSuffix.size()) + QStringLiteral("-%1").arg(n) + kSuffix;
     return dir.filePath(name);
 }
@@ -343,6 +351,21 @@ void BackupFiles::rotate(const QString& folder, const QString& spare)
             QFile::remove(copy.path);
         }
     }
+}
+
+bool BackupFiles::restoreWouldReplace(const QString& databasePath, const QString& source)
+{
+    const QFileInfo chosen(source);
+    const QString incoming = databasePath + QStringLiteral(".restore");
+    for (const QString& file : {databasePath, incoming}) {
+        for (const char* side : {"", "-journal", "-wal", "-shm", ".part"}) {
+            const QFileInfo replaced(file + QLatin1String(side));
+            if (chosen.absoluteFilePath() == replaced.absoluteFilePath()
+                || (chosen.exists() && replaced.exists() && chosen.canonicalFilePath() == replaced.canonicalFilePath()))
+                return true;
+        }
+    }
+    return false;
 }
 
 void BackupFiles::check(const QString& path)

@@ -104,6 +104,11 @@ public:
     // only copy. All kinds are rotated together; a copy is a copy, whoever wrote it.
     static void rotate(const QString& folder, const QString& spare = QString());
 
+    // True when `source` is one of the files a restore of the clinic at `databasePath` replaces or
+    // removes on its way (the clinic's file, the copy it brings in, their journals and logs):
+    // such a file cannot be the copy restored.
+    static bool restoreWouldReplace(const QString& databasePath, const QString& source);
+
     // Refuses, with a ClinicError of the reason's kind, a file that cannot be put in place of
     // the clinic's database: missing, not a database, damaged (integrity check), without the
     // clinic's tables, or of a newer schema version than the program's. Reads only.
