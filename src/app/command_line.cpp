@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/backup_copy_text.h"
+
 #include "app/instance_lock.h"
 #include "app/store_setting.h"
 #include "core/db/app_db.h"
@@ -141,9 +143,14 @@ QString writeCopy(const QSqlDatabase& db, const QString& target)
 
 int reportBackupFailure(const QString& target, const std::exception& error, QTextStream& err)
 {
+    const QString into = QFileInfo(target).isDir() ? target : QFileInfo(target).absolutePath();
     if (failureKindOf(error) == FailureKind::FolderUnwritable) {
-        const QString into = QFileInfo(target).isDir() ? target : QFileInfo(target).absolutePath();
         err << "تعذّر حفظ النسخة الاحتياطية: لا يمكن الكتابة في المجلد " << QDir::toNativeSeparators(into) << "\n"
+            << QString::fromUtf8(error.what()) << "\n";
+        return 1;
+    }
+    if (failureKindOf(error) == FailureKind::DiskFull) {
+        err << "تعذّر حفظ النسخة الاحتياطية: " << diskFullText(QDir::toNativeSeparators(into)) << "\n"
             << QString::fromUtf8(error.what()) << "\n";
         return 1;
     }
@@ -199,6 +206,10 @@ int restore(const QString& source, const QString& folder, QTextStream& out, QTex
     if (!holdFolder(lock, QStringLiteral("تعذّرت الاستعادة"), err))
         return 1;
     AppDb appDb(folder);
+    if (BackupFiles::restoreWouldReplace(appDb.databasePath(), QFileInfo(source).absoluteFilePath())) {
+        err << "تعذّرت الاستعادة؛ لم يتغير شيء: " << restoreReplacesSourceText() << "\n";
+        return 1;
+    }
     try {
         useChosenStore(appDb);
         const QString kept = appDb.restoreFrom(QFileInfo(source).absoluteFilePath());

@@ -1,7 +1,11 @@
 #include "app/data_safety_actions.h"
 
+#include "app/backup_copy_text.h"
+
 #include "core/db/app_db.h"
 #include "core/db/backup.h"
+#include "core/db/history_marks.h"
+#include "core/db/sql.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/screens/clinic_profile_dialog.h"
 #include "ui/theme/app_theme.h"
@@ -112,9 +116,11 @@ void DataSafetyActions::backUp()
             const QString written = BackupFiles::writeInto(repo_.database(), folder);
             Snackbar::showMessage(anchor_, QStringLiteral("حُفظت النسخة الاحتياطية: %1").arg(isolatedPath(written)));
         } catch (const std::exception& error) {
-            const QString reason = failureKindOf(error) == FailureKind::FolderUnwritable
+            const FailureKind kind = failureKindOf(error);
+            const QString reason = kind == FailureKind::FolderUnwritable
                                        ? QStringLiteral("لا يمكن الكتابة في المجلد %1").arg(isolatedPath(folder))
-                                       : failureMessage(error);
+                                   : kind == FailureKind::DiskFull ? diskFullText(folder)
+                                                                   : failureMessage(error);
             Snackbar::showMessage(anchor_, QStringLiteral("تعذّر حفظ النسخة الاحتياطية: %1").arg(reason));
         }
         setBusy(false);
@@ -133,18 +139,31 @@ void DataSafetyActions::restore()
     const QString path = backupFileChooser()(anchor_, appDbInUse->backupsFolder());
     if (path.isEmpty())
         return;
+    if (BackupFiles::restoreWouldReplace(appDbInUse->databasePath(), path)) {
+        Snackbar::showMessage(anchor_, QStringLiteral("لا يمكن استعادة هذا الملف: %1").arg(restoreReplacesSourceText()));
+        return;
+    }
     try {
         BackupFiles::check(path);
     } catch (const std::exception& error) {
         Snackbar::showMessage(anchor_, QStringLiteral("لا يمكن استعادة هذا الملف: %1").arg(failureMessage(error)));
         return;
     }
+    // What the copy holds, said before anything changes: a copy of another clinic or one that
+    // misses work the clinic holds now is restored only knowingly.
+    const BackupCopy chosen = BackupFiles::read(path);
+    const HistoryMarks current = HistoryMarks::of(Sql(repo_.database()));
+    QString notice;
+    if (chosen.marks.known() && !chosen.marks.sameClinicAs(current))
+        notice = QStringLiteral("\nتنبيه: هذه النسخة من عيادة أخرى غير العيادة الحالية.");
+    else if (chosen.marks.known() && !chosen.marks.holdsAllOf(current))
+        notice = QStringLiteral("\nتنبيه: البيانات الحالية فيها عمل لا تحمله هذه النسخة؛ يبقى محفوظاً في نسخة ما قبل الاستعادة.");
     const QPointer<QWidget> anchor = anchor_;
     const bool confirmed = ConfirmDialog::confirm(
         anchor_, QStringLiteral("استعادة نسخة"),
         QStringLiteral("ستحل النسخة «%1» محل بيانات العيادة الحالية، ثم تعود إلى شاشة الدخول. "
-                       "تُحفظ البيانات الحالية أولاً في مجلد النسخ الاحتياطية.")
-            .arg(isolatedPath(QFileInfo(path).fileName())),
+                       "تُحفظ البيانات الحالية أولاً في مجلد النسخ الاحتياطية.\n%2%3")
+            .arg(isolatedPath(QFileInfo(path).fileName()), backupCopyText(chosen), notice),
         QStringLiteral("استعادة"));
     if (confirmed && anchor)
         restoreFrom(path);
@@ -163,10 +182,13 @@ void DataSafetyActions::restoreFrom(const QString& path)
             setBusy(false);
             const auto* restore = dynamic_cast<const RestoreError*>(&error);
             const QString keptCopy = restore ? restore->keptCopy() : QString();
+            const QString reason = failureKindOf(error) == FailureKind::DiskFull
+                                       ? diskFullText(appDbInUse->folder())
+                                       : failureMessage(error);
             Snackbar::showMessage(anchor_, keptCopy.isEmpty()
-                                               ? QStringLiteral("تعذّرت الاستعادة: %1؛ لم يتغير شيء").arg(failureMessage(error))
+                                               ? QStringLiteral("تعذّرت الاستعادة: %1؛ لم يتغير شيء").arg(reason)
                                                : QStringLiteral("تعذّرت الاستعادة: %1؛ بقيت البيانات كما كانت، ونسختها في %2")
-                                                     .arg(failureMessage(error), isolatedPath(keptCopy)));
+                                                     .arg(reason, isolatedPath(keptCopy)));
             return;
         }
         Q_EMIT databaseReplaced();   // the shell, and this object with it, goes

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/backup_copy_text.h"
 #include "app/command_line.h"
 #include "app/data_safety_actions.h"
 #include "app/doriro_clinic_app.h"
@@ -126,38 +127,39 @@ bool restoreAtStart(AppDb& appDb, const QString& backup)
     }
 }
 
-// A damaged file: names the newest backup that passes the checks and offers to put it in place.
-// True when it was restored and the database is open.
+// A damaged file: names the copy of this clinic that holds the newest work and passes the checks,
+// with what it holds, and offers to put it in place. True when it was restored and the database
+// is open.
 bool offerRestoreOfNewestBackup(AppDb& appDb)
 {
-    const QString newest = BackupFiles::newestUsable(appDb.backupsFolder());
-    if (newest.isEmpty()) {
+    const BackupCopy newest = BackupFiles::newestUsable(appDb.backupsFolder(), rememberedClinic(appDb.folder()));
+    if (newest.path.isEmpty()) {
         showMessage(QStringLiteral("error"), colors::red,
-                    QStringLiteral("ملف قاعدة بيانات العيادة تالف، ولا توجد نسخة احتياطية سليمة في:\n%1")
+                    QStringLiteral("ملف قاعدة بيانات العيادة تالف، ولا توجد نسخة احتياطية سليمة منها في:\n%1")
                         .arg(isolatedPath(appDb.backupsFolder())));
         return false;
     }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("عيادة الأسنان"),
-                    QStringLiteral("ملف قاعدة بيانات العيادة تالف.\n\nأحدث نسخة احتياطية سليمة:\n%1\n\n"
+                    QStringLiteral("ملف قاعدة بيانات العيادة تالف.\n\nالنسخة الاحتياطية السليمة التي تحمل أحدث عمل:\n%1\n%2\n\n"
                                    "هل تريد استعادتها الآن؟ يُحفظ الملف التالف في مجلد النسخ الاحتياطية.")
-                        .arg(isolatedPath(newest)),
+                        .arg(isolatedPath(newest.path), backupCopyText(newest)),
                     QMessageBox::NoButton);
     QPushButton* restore = box.addButton(QStringLiteral("استعادة النسخة"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("إغلاق"), QMessageBox::RejectRole);
     box.exec();
-    return box.clickedButton() == restore && restoreAtStart(appDb, newest);
+    return box.clickedButton() == restore && restoreAtStart(appDb, newest.path);
 }
 
 enum class MissingFileChoice { Restore, StartNew, Close };
 
 // No database file but copies in the backups folder: the file was lost, or the folder moved.
 // A new, empty clinic is started only when the user says so.
-MissingFileChoice askAboutMissingFile(const AppDb& appDb, const QString& newest)
+MissingFileChoice askAboutMissingFile(const AppDb& appDb, const BackupCopy& newest)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("عيادة الأسنان"),
                     QStringLiteral("لا يوجد ملف قاعدة بيانات العيادة في:\n%1\n\nلكن في مجلد النسخ الاحتياطية نسخ منها؛ "
-                                   "أحدث نسخة سليمة:\n%2\n\nهل تريد استعادتها، أم بدء عيادة جديدة فارغة؟")
-                        .arg(isolatedPath(appDb.folder()), isolatedPath(newest)),
+                                   "النسخة السليمة التي تحمل أحدث عمل:\n%2\n%3\n\nهل تريد استعادتها، أم بدء عيادة جديدة فارغة؟")
+                        .arg(isolatedPath(appDb.folder()), isolatedPath(newest.path), backupCopyText(newest)),
                     QMessageBox::NoButton);
     QPushButton* restore = box.addButton(QStringLiteral("استعادة النسخة"), QMessageBox::AcceptRole);
     QPushButton* startNew = box.addButton(QStringLiteral("بدء عيادة جديدة"), QMessageBox::DestructiveRole);
@@ -225,10 +227,10 @@ bool openDatabase(AppDb& appDb)
     if (appDb.onServer())
         return openOnServer(appDb);
     if (!appDb.hasDatabaseFile()) {
-        const QString newest = BackupFiles::newestUsable(appDb.backupsFolder());
-        if (!newest.isEmpty()) {
+        const BackupCopy newest = BackupFiles::newestUsable(appDb.backupsFolder(), rememberedClinic(appDb.folder()));
+        if (!newest.path.isEmpty()) {
             switch (askAboutMissingFile(appDb, newest)) {
-            case MissingFileChoice::Restore: return restoreAtStart(appDb, newest);
+            case MissingFileChoice::Restore: return restoreAtStart(appDb, newest.path);
             case MissingFileChoice::Close: return false;
             case MissingFileChoice::StartNew: break;
             }

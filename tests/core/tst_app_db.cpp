@@ -53,12 +53,12 @@ private Q_SLOTS:
         const Sql sql(db);
 
         const QStringList tables = tableNames(sql);
-        QCOMPARE(tables.size(), 26);
+        QCOMPARE(tables.size(), 27);
         for (const char* t : {"app_users", "activity_log", "doctors", "clinic_cases", "treatment_plan_items",
                               "purchase_invoices", "purchase_invoice_items", "supplier_payments", "patients",
                               "procedures", "invoices", "invoice_items", "receipts", "labs", "lab_orders",
                               "lab_payments", "suppliers", "warehouses", "items", "stock_moves",
-                              "patient_attachments", "visits", "visit_items", "clinic_profile", "workstation_sessions", "appointments"})
+                              "patient_attachments", "visits", "visit_items", "clinic_profile", "workstation_sessions", "appointments", "clinic_history"})
             QVERIFY2(tables.contains(QLatin1String(t)), t);
 
         QVERIFY(columnNames(sql, QStringLiteral("patients")).contains(QStringLiteral("doctor_id")));

@@ -6,9 +6,11 @@
 #include "support/test_clinic.h"
 
 #include "clinic_generator.h"
+#include "support/file_size_limit.h"
 #include "core/db/attachment_store.h"
 #include "core/db/backup.h"
 #include "core/db/daily_backup.h"
+#include "core/db/history_marks.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -29,7 +31,9 @@ using test::fileHash;
 QStringList dump(const Sql& sql)
 {
     QStringList out;
-    for (const Row& t : sql.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+    // The marks are left out: a restore starts a branch of its own.
+    for (const Row& t : sql.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                "AND name <> 'clinic_history' ORDER BY name"))) {
         const QString table = text(t, QStringLiteral("name"));
         QSqlQuery query = sql.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
         while (query.next()) {
@@ -84,6 +88,16 @@ qint64 countOf(const QString& path, const QString& table)
 {
     const test::RawConnection connection(path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     return connection.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
+}
+
+// The copy at `path` as the program wrote it before the history marks (schema version 9).
+void removeMarks(const QString& path)
+{
+    const test::RawConnection connection(path);
+    for (const Row& r : connection.sql().rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
+        connection.sql().exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(text(r, QStringLiteral("name"))));
+    connection.sql().exec(QStringLiteral("DROP TABLE clinic_history"));
+    connection.sql().exec(QStringLiteral("PRAGMA user_version = 9"));
 }
 
 // The clinic's file as a crash leaves it: the last `rows` procedures written into its log and
@@ -157,61 +171,157 @@ private Q_SLOTS:
         }
     }
 
-    void dailyBackupOncePerDayKeepingTheNewest()
-    {
-        test::TestClinic clinic;
-        const QString folder = clinic.appDb().backupsFolder();
-        const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
-        for (int day = 0; day < 20; ++day) {
-            const QString written = BackupFiles::writeDaily(clinic.sql().database(), folder, start.addDays(day));
-            QVERIFY(!written.isEmpty());
-            setModified(written, start.addDays(day));
-            QVERIFY(BackupFiles::writeDaily(clinic.sql().database(), folder, start.addDays(day).addSecs(3600)).isEmpty());
-        }
-        const QStringList kept = BackupFiles::list(folder, BackupKind::Daily);
-        QCOMPARE(kept.size(), BackupFiles::kKeptDaily);
-        QCOMPARE(QFileInfo(kept.first()).fileName(), BackupFiles::fileNameFor(BackupKind::Daily, start.addDays(19)));
-        QCOMPARE(QFileInfo(kept.last()).fileName(), BackupFiles::fileNameFor(BackupKind::Daily, start.addDays(6)));
-    }
-
-    // Age is the file's time, not the clock's word in its name; kinds are rotated apart, and only
-    // a daily copy of the date counts as the day's.
-    void rotationNeverEatsTheNewestNorOtherKinds()
+    // Every write raises the clinic's generation and dates it, in its own transaction; a copy
+    // carries the marks; a copy from before them reads as unknown and is still restored; a
+    // restore starts a branch, so that work after it is told from the work it replaced.
+    void historyMarksFollowTheWork()
     {
         test::TestClinic clinic;
         const QSqlDatabase db = clinic.sql().database();
-        const QString folder = clinic.appDb().backupsFolder();
-        const QDateTime now = QDateTime::currentDateTime();
-        // Fourteen days of copies, one of them named in 2099 by a wrong clock but written long ago.
-        for (int day = 1; day <= 14; ++day) {
-            const QDateTime named = day == 14 ? QDateTime(QDate(2099, 1, 1), QTime(0, 0)) : now.addDays(-day);
-            setModified(BackupFiles::writeInto(db, folder, named, BackupKind::Daily), now.addDays(-20 - day));
+        const HistoryMarks created = HistoryMarks::of(clinic.sql());
+        QVERIFY(created.known());
+        QVERIFY(created.generation >= 1);
+        clinic.repo().createProcedure(QStringLiteral("حشو"), 10);
+        const HistoryMarks written = HistoryMarks::of(clinic.sql());
+        QCOMPARE(written.clinicId, created.clinicId);
+        QVERIFY(written.generation > created.generation);
+        QVERIFY(qAbs(written.lastWrite.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        QVERIFY(written.holdsAllOf(created) && !created.holdsAllOf(written));
+        {
+            Transaction tx(db);
+            clinic.sql().exec(QStringLiteral("INSERT INTO procedures (name, default_price) VALUES ('لم يُحفظ', 1)"));
         }
-        for (const BackupKind kind : {BackupKind::PreMigration, BackupKind::PreRestore, BackupKind::Manual}) {
-            for (int i = 0; i < 12; ++i)
-                setModified(BackupFiles::writeInto(db, folder, now, kind), now.addSecs(-60 * (i + 1)));
+        QCOMPARE(HistoryMarks::of(clinic.sql()).generation, written.generation);
+        // The list of who is signed in is no work of the clinic.
+        clinic.signInAsAdmin();
+        const HistoryMarks signedIn = HistoryMarks::of(clinic.sql());
+        clinic.sql().exec(QStringLiteral("UPDATE workstation_sessions SET last_seen_at = last_seen_at"));
+        QCOMPARE(HistoryMarks::of(clinic.sql()).generation, signedIn.generation);
+
+        const QString copy = BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/copies"));
+        const HistoryMarks inCopy = HistoryMarks::ofFile(copy);
+        QCOMPARE(inCopy.clinicId, signedIn.clinicId);
+        QCOMPARE(inCopy.generation, signedIn.generation);
+        QCOMPARE(inCopy.lastWrite, signedIn.lastWrite);
+        QVERIFY(inCopy.sameContentAs(signedIn));
+        QCOMPARE(rememberedClinic(clinic.folder()), created.clinicId);
+        test::TestClinic other;
+        QVERIFY(!HistoryMarks::of(other.sql()).holdsAllOf(created));
+
+        // Work after the copy, then the copy restored and work on it: two lines of work, each
+        // holding the copy's state and neither the other's.
+        clinic.repo().createProcedure(QStringLiteral("تاج"), 30);
+        const QString kept = clinic.appDb().restoreFrom(copy);
+        const HistoryMarks replaced = HistoryMarks::ofFile(kept);
+        const HistoryMarks restored = HistoryMarks::of(clinic.sql());
+        QVERIFY(restored.sameContentAs(inCopy));
+        clinic.repo().createProcedure(QStringLiteral("جسر"), 40);
+        const HistoryMarks after = HistoryMarks::of(clinic.sql());
+        QVERIFY(after.holdsAllOf(inCopy) && replaced.holdsAllOf(inCopy));
+        QVERIFY(!after.holdsAllOf(replaced) && !replaced.holdsAllOf(after));
+        QCOMPARE(after.clinicId, created.clinicId);
+
+        // A copy written before the marks: unknown, generation 0, and restored as any copy.
+        const QString old = BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/old"));
+        removeMarks(old);
+        const HistoryMarks unknown = HistoryMarks::ofFile(old);
+        QVERIFY(!unknown.known());
+        QCOMPARE(unknown.generation, 0);
+        QVERIFY(!after.holdsAllOf(unknown));
+        clinic.appDb().restoreFrom(old);
+        QVERIFY(HistoryMarks::of(clinic.sql()).known());
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE name = 'جسر'")).toInt(), 1);
+    }
+
+    // Fourteen days of work with a copy each, then four days with the clock two years behind:
+    // the days of work are kept by the marks' dates in the order of the work, so the four days
+    // the wrong clock named stay beside the ten newest good ones, and a second copy of the same
+    // work is not kept twice.
+    void wrongClockKeepsItsDaysInTheRotation()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString backups = clinic.appDb().backupsFolder();
+        const QDateTime start(QDate(2026, 11, 1), QTime(9, 0));
+        QStringList good;
+        QStringList wrongClock;
+        for (int day = 0; day < 18; ++day) {
+            const QDateTime clock = day < 14 ? start.addDays(day) : start.addYears(-2).addDays(day);
+            clinic.repo().createProcedure(QStringLiteral("يوم %1").arg(day), 1);
+            const QString copy = BackupFiles::writeDaily(db, backups, clock);
+            QVERIFY(!copy.isEmpty());
+            QVERIFY(BackupFiles::writeDaily(db, backups, clock.addSecs(3600)).isEmpty());
+            runOn(copy, QStringLiteral("UPDATE clinic_history SET last_write_at = '%1'")
+                            .arg(clock.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+            setModified(copy, clock);
+            (day < 14 ? good : wrongClock) << copy;
         }
-        // The clock went back a year (a dead battery): the day's copy is still written and kept.
-        const QDateTime behind = now.addYears(-1);
-        const QString written = BackupFiles::writeDaily(db, folder, behind);
-        QVERIFY(!written.isEmpty());
-        setModified(written, behind);
-        QVERIFY(QFileInfo::exists(written));
-        const QStringList daily = BackupFiles::list(folder, BackupKind::Daily);
-        QCOMPARE(daily.size(), BackupFiles::kKeptDaily);
-        QVERIFY(daily.contains(written));
-        // The oldest by its file time went, whatever its name said.
-        QVERIFY(!daily.contains(QDir(folder).filePath(BackupFiles::fileNameFor(BackupKind::Daily, QDateTime(QDate(2099, 1, 1), QTime(0, 0))))));
-        // Each of the other kinds keeps its newest ten, untouched by the daily rotation.
-        for (const BackupKind kind : {BackupKind::PreMigration, BackupKind::PreRestore, BackupKind::Manual})
-            QCOMPARE(BackupFiles::list(folder, kind).size(), BackupFiles::kKeptOfOtherKinds);
-        // Copies of other kinds taken today do not make the day's copy.
-        QVERIFY(!BackupFiles::writeDaily(db, folder, now).isEmpty());
-        QCOMPARE(BackupFiles::newest(folder), BackupFiles::list(folder, BackupKind::Daily).first());
-        // A folder the administrator chose keeps every copy written there.
+        // The same work copied again by hand is the same content: one of them goes.
+        const QString again = BackupFiles::writeInto(db, backups);
+        QVERIFY(QFileInfo::exists(again));
+        QVERIFY(!QFileInfo::exists(wrongClock.last()));
+        runOn(again, QStringLiteral("UPDATE clinic_history SET last_write_at = '%1'")
+                         .arg(start.addYears(-2).addDays(17).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        BackupFiles::rotate(backups);
+        const QStringList kept = BackupFiles::list(backups);
+        QCOMPARE(kept.size(), BackupFiles::kKeptDays);
+        const QStringList keptOfTheWrongClock = wrongClock.mid(0, 3) << again;
+        for (const QString& copy : keptOfTheWrongClock)
+            QVERIFY2(kept.contains(copy), qPrintable(copy));
+        for (const QString& copy : good.mid(4))
+            QVERIFY2(kept.contains(copy), qPrintable(copy));
+        // The first copy of each earlier month stays a month's copy.
+        runOn(good.at(4), QStringLiteral("UPDATE clinic_history SET last_write_at = '2026-10-31 12:00:00'"));
+        BackupFiles::rotate(backups);
+        QVERIFY(BackupFiles::list(backups).contains(good.at(4)));
+    }
+
+    // Trying copy after copy to find a lost record: the clinic's work from before the first
+    // restore is in one copy only, and eleven restores later it is still there; each copy that
+    // holds only what another kept copy holds is kept once.
+    void restoresInARowKeepTheOnlyCopyOfTheWork()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        QStringList tried;
+        for (int i = 0; i < 11; ++i) {
+            clinic.repo().createProcedure(QStringLiteral("قديم %1").arg(i), 1);
+            tried << BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/usb"), QDateTime::currentDateTime().addSecs(i));
+        }
+        clinic.repo().createProcedure(QStringLiteral("العمل الوحيد"), 1);
+        const HistoryMarks unique = HistoryMarks::of(clinic.sql());
+        for (int i = 0; i < 11; ++i)
+            clinic.appDb().restoreFrom(tried.at(10 - i));
+        const QList<BackupCopy> kept = BackupFiles::survey(clinic.appDb().backupsFolder());
+        QVERIFY(std::any_of(kept.cbegin(), kept.cend(), [&unique](const BackupCopy& copy) { return copy.marks.sameContentAs(unique); }));
+        for (const BackupCopy& copy : kept) {
+            for (const BackupCopy& other : kept)
+                QVERIFY(&copy == &other || !copy.marks.sameContentAs(other.marks));
+        }
+        // Restoring the same copy again keeps no second copy of the same work.
+        const qsizetype before = kept.size();
+        clinic.appDb().restoreFrom(tried.first());
+        clinic.appDb().restoreFrom(tried.first());
+        QCOMPARE(BackupFiles::list(clinic.appDb().backupsFolder()).size(), before);
+    }
+
+    // Copies without marks, damaged files and a folder the administrator chose are never rotated.
+    void rotationLeavesWhatItCannotTellApart()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString backups = clinic.appDb().backupsFolder();
+        const QString old = BackupFiles::writeInto(db, backups, QDateTime::currentDateTime(), BackupKind::PreMigration);
+        removeMarks(old);
+        const QString damaged = BackupFiles::writeInto(db, backups, QDateTime::currentDateTime(), BackupKind::Damaged);
+        QVERIFY(QFile::resize(damaged, 100));
+        for (int i = 0; i < 3; ++i)
+            BackupFiles::writeInto(db, backups);
+        QCOMPARE(BackupFiles::list(backups).size(), 3);
+        QVERIFY(BackupFiles::list(backups).contains(old) && BackupFiles::list(backups).contains(damaged));
         QTemporaryDir chosen;
         for (int i = 0; i < 12; ++i)
-            BackupFiles::writeInto(db, chosen.path(), now.addSecs(i), BackupKind::Manual);
+            BackupFiles::writeInto(db, chosen.path(), QDateTime::currentDateTime().addSecs(i), BackupKind::Manual);
         QCOMPARE(BackupFiles::list(chosen.path(), BackupKind::Manual).size(), 12);
     }
 
@@ -370,9 +480,10 @@ private Q_SLOTS:
         const test::RawConnection copy(kept, QStringLiteral("QSQLITE_OPEN_READONLY"));
         QCOMPARE(copy.sql().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(copy.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE default_price = 777")).toInt(), 0);
-        // Two restores in the same second keep two copies.
+        // A second restore keeps the clinic again; the same work is kept once.
         const QString again = other.restoreFrom(good);
-        QVERIFY(again != kept && QFileInfo::exists(again) && QFileInfo::exists(kept));
+        QVERIFY(again != kept && QFileInfo::exists(again));
+        QCOMPARE(BackupFiles::list(other.backupsFolder()), QStringList{again});
     }
 
     // A clinic too damaged to be read through SQLite is kept byte for byte before it is replaced.
@@ -400,17 +511,194 @@ private Q_SLOTS:
         QCOMPARE(Sql(other.open()).scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toLongLong(), countOf(good, QStringLiteral("procedures")));
     }
 
-    // Start-up offers the newest copy that passes the checks, passing over a damaged one.
-    void newestUsableCopySkipsDamagedOnes()
+    // Start-up offers the copy that holds the newest work and passes the checks, passing over a
+    // damaged one and another clinic's, whatever their files' times.
+    void newestUsableCopySkipsDamagedAndForeignOnes()
     {
         test::TestClinic clinic;
-        const QString folder = clinic.appDb().backupsFolder();
+        // A folder of copies that is not rotated, as a USB stick.
+        const QString folder = clinic.folder() + QStringLiteral("/usb");
         const QString older = BackupFiles::writeInto(clinic.sql().database(), folder, QDateTime::currentDateTime(), BackupKind::Daily);
         setModified(older, QDateTime::currentDateTime().addDays(-1));
+        clinic.repo().createProcedure(QStringLiteral("بعد النسخة"), 1);
         const QString damaged = BackupFiles::writeInto(clinic.sql().database(), folder, QDateTime::currentDateTime(), BackupKind::Daily);
         QVERIFY(QFile::resize(damaged, 0));
-        QCOMPARE(BackupFiles::newest(folder), damaged);
-        QCOMPARE(BackupFiles::newestUsable(folder), older);
+        test::TestClinic other;
+        for (int i = 0; i < 5; ++i)
+            other.repo().createProcedure(QStringLiteral("عيادة أخرى %1").arg(i), 1);
+        const QString foreign = BackupFiles::writeInto(other.sql().database(), folder);
+        setModified(foreign, QDateTime::currentDateTime().addDays(1));
+        QCOMPARE(BackupFiles::newestUsable(folder, rememberedClinic(clinic.folder())).path, older);
+        QStringList offered;
+        for (const BackupCopy& copy : BackupFiles::survey(folder, rememberedClinic(clinic.folder())))
+            offered << copy.path;
+        QCOMPARE(offered, (QStringList{older, foreign, damaged}));
+        // Without knowing the clinic, the copy with the most work comes first.
+        QCOMPARE(BackupFiles::newestUsable(folder).path, foreign);
+    }
+
+    // A mistaken restore of an older copy, put right at once by restoring the copy it kept, then a
+    // damaged file: the copy offered holds the newest work, though the second kept copy (the
+    // older work) is the newest file.
+    void mistakenRestoreThenDamageOffersTheNewestWork()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString backups = clinic.appDb().backupsFolder();
+        clinic.repo().createProcedure(QStringLiteral("نوفمبر"), 1);
+        const QString november = BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/usb"));
+        clinic.repo().createProcedure(QStringLiteral("ديسمبر"), 1);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString daily = BackupFiles::writeDaily(db, backups, now);
+        setModified(daily, now.addDays(-1));
+        const QString mistaken = clinic.appDb().restoreFrom(november);
+        setModified(mistaken, now.addSecs(-60));
+        const QString putRight = clinic.appDb().restoreFrom(mistaken);
+        QCOMPARE(clinic.sql().scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE name = 'ديسمبر'")).toInt(), 1);
+        // A power cut empties the clinic's file.
+        clinic.appDb().close();
+        QVERIFY(QFile::resize(clinic.appDb().databasePath(), 0));
+        const BackupCopy offered = BackupFiles::newestUsable(backups, rememberedClinic(clinic.folder()));
+        QVERIFY2(offered.path == daily || offered.path == mistaken, qPrintable(offered.path));
+        QCOMPARE(countOf(offered.path, QStringLiteral("procedures WHERE name = 'ديسمبر'")), 1);
+        QCOMPARE(BackupFiles::list(backups).last(), putRight);
+        QCOMPARE(offered.clock, BackupCopy::Clock::Fine);
+    }
+
+    // The clock fell back two years for three days, then was put right: the copy offered is the
+    // one written last, and the copies of those days say that the clock looks wrong.
+    void clockThatFellBackDoesNotHideTheNewestWork()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString backups = clinic.appDb().backupsFolder();
+        const QDateTime start(QDate(2026, 12, 1), QTime(9, 0));
+        const auto copyOn = [&](const QDateTime& clock, int day) {
+            clinic.repo().createProcedure(QStringLiteral("يوم %1").arg(day), 1);
+            const QString copy = BackupFiles::writeDaily(db, backups, clock);
+            // The marks and the file as that clock wrote them.
+            runOn(copy, QStringLiteral("UPDATE clinic_history SET last_write_at = '%1'")
+                            .arg(clock.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+            setModified(copy, clock);
+            return copy;
+        };
+        const QString beforeTheFall = copyOn(start, 0);
+        QString last;
+        for (int day = 1; day <= 3; ++day)
+            last = copyOn(start.addYears(-2).addDays(day), day);
+        const QList<BackupCopy> offered = BackupFiles::survey(backups, rememberedClinic(clinic.folder()), start.toUTC());
+        QCOMPARE(offered.first().path, last);
+        QCOMPARE(offered.last().path, beforeTheFall);
+        QCOMPARE(offered.first().clock, BackupCopy::Clock::TimesDisagree);
+        QCOMPARE(offered.last().clock, BackupCopy::Clock::Fine);
+        QCOMPARE(BackupFiles::newestUsable(backups, rememberedClinic(clinic.folder())).path, last);
+        // Seen from before the fall, the copy written by the clock two years later lies ahead.
+        const QList<BackupCopy> early = BackupFiles::survey(backups, QString(), start.addYears(-3).toUTC());
+        QCOMPARE(early.last().clock, BackupCopy::Clock::WrittenAhead);
+        QCOMPARE(offered.first().patients, 0);
+        QCOMPARE(offered.first().documents, 0);
+    }
+
+    // The clinic's file gone with its log left: a new clinic, and a restore, each start clean, the
+    // log kept byte for byte in the backups folder under a damaged file's name.
+    void logOfAMissingFileIsSetAside()
+    {
+        test::TestClinic clinic;
+        const QString good = BackupFiles::writeInto(clinic.sql().database(), clinic.folder() + QStringLiteral("/usb"));
+        const QString path = clinic.appDb().databasePath();
+        leaveLogOfACrash(clinic, 300);
+        const QString log = clinic.folder() + QStringLiteral("/log");
+        QVERIFY(QFile::copy(path + QStringLiteral("-wal"), log));
+        const QByteArray logBytes = fileHash(log);
+        const auto setAside = [&] {
+            QStringList hashes;
+            for (const QFileInfo& file : QDir(clinic.appDb().backupsFolder()).entryInfoList({QStringLiteral("clinic-damaged-*.db-wal")}, QDir::Files))
+                hashes << QString::fromLatin1(fileHash(file.absoluteFilePath()).toHex());
+            return hashes;
+        };
+        QVERIFY(QFile::remove(path));
+        for (int start = 0; start < 2; ++start) {
+            AppDb fresh(clinic.folder());
+            const Sql sql(fresh.open());
+            QCOMPARE(sql.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+            QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM procedures WHERE name LIKE 'من السجل%'")).toInt(), 0);
+        }
+        QCOMPARE(setAside(), QStringList{QString::fromLatin1(logBytes.toHex())});
+
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(log, path + QStringLiteral("-wal")));
+        AppDb other(clinic.folder());
+        QVERIFY(other.restoreFrom(good).isEmpty());
+        const Sql sql(other.open());
+        QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM procedures")).toLongLong(), countOf(good, QStringLiteral("procedures")));
+        QCOMPARE(setAside().size(), 2);
+    }
+
+    // The proven copy an interrupted restore leaves, or the clinic's own file, cannot be the copy
+    // restored: the restore would delete or replace it before reading it. Refused, it stays.
+    void restoreOfAFileItReplacesIsRefusedUntouched()
+    {
+        test::TestClinic clinic;
+        clinic.repo().createProcedure(QStringLiteral("في النسخة"), 1);
+        const QString incoming = clinic.appDb().databasePath() + QStringLiteral(".restore");
+        BackupFiles::writeAs(clinic.sql().database(), incoming);
+        const QByteArray before = fileHash(incoming);
+        const QStringList clinicBefore = dump(clinic.sql());
+        for (const QString& source : {incoming, clinic.appDb().databasePath(), clinic.folder() + QStringLiteral("/./clinic.db.restore")}) {
+            QCOMPARE(test::failureOf([&] { clinic.appDb().restoreFrom(source); }), FailureKind::Refused);
+            QVERIFY(BackupFiles::restoreWouldReplace(clinic.appDb().databasePath(), source));
+        }
+        QCOMPARE(fileHash(incoming), before);
+        QVERIFY(clinic.appDb().isOpen());
+        QCOMPARE(dump(clinic.sql()), clinicBefore);
+        // Moved out of the way, it is restored as any copy.
+        const QString moved = clinic.folder() + QStringLiteral("/usb/copy.db");
+        QDir().mkpath(QFileInfo(moved).absolutePath());
+        QVERIFY(QFile::rename(incoming, moved));
+        QVERIFY(!BackupFiles::restoreWouldReplace(clinic.appDb().databasePath(), moved));
+        clinic.appDb().restoreFrom(moved);
+    }
+
+    // A disk that runs out of room is named as such, with the folder: while the attachments of a
+    // copy are written, and when the clinic cannot be kept before a restore, which then changes
+    // nothing and keeps no "damaged" file.
+    void fullDiskIsNamedAsSuch()
+    {
+        test::TestClinic clinic;
+        const QSqlDatabase db = clinic.sql().database();
+        const QString copy = BackupFiles::writeInto(db, clinic.folder() + QStringLiteral("/usb"));
+        const QString picture = clinic.folder() + QStringLiteral("/attachments/1_xray.png");
+        writeFile(picture, QByteArray(3 << 20, 'x'));
+        clinic.sql().exec(QStringLiteral("INSERT INTO patients (code, name) VALUES ('P-9', 'مريض')"));
+        clinic.sql().exec(QStringLiteral("INSERT INTO patient_attachments (dt, patient_id, kind, file_name, stored_path) "
+                                         "VALUES ('2026-01-01', (SELECT id FROM patients WHERE code = 'P-9'), 'ملف', 'xray.png', "
+                                         "'attachments/1_xray.png')"));
+        const QString full = clinic.folder() + QStringLiteral("/full");
+        {
+            const test::FileSizeLimit limit(1 << 20);
+            try {
+                BackupFiles::writeInto(db, full);
+                QFAIL("the copy was written");
+            } catch (const ClinicError& error) {
+                QCOMPARE(error.kind(), FailureKind::DiskFull);
+                QVERIFY2(error.message().contains(QDir::toNativeSeparators(full)), qPrintable(error.message()));
+            }
+        }
+        QVERIFY(QDir(full).entryList({QStringLiteral("*.db*")}, QDir::Files).isEmpty());
+
+        // The clinic grows past what the disk still takes; the copy to restore is small.
+        for (int i = 0; i < 4000; ++i)
+            clinic.sql().exec(QStringLiteral("INSERT INTO procedures (name, default_price) VALUES (?, 1)"),
+                              {QStringLiteral("إجراء باسم طويل جداً %1 ").arg(i).repeated(4)});
+        const QStringList before = dump(clinic.sql());
+        clinic.appDb().close();
+        AppDb other(clinic.folder());   // as --restore does: not opened before
+        {
+            const test::FileSizeLimit limit(QFileInfo(copy).size() + (256 << 10));
+            QCOMPARE(test::failureOf([&] { other.restoreFrom(copy); }), FailureKind::DiskFull);
+        }
+        QVERIFY(QDir(clinic.appDb().backupsFolder()).entryList({QStringLiteral("clinic-damaged-*")}, QDir::Files).isEmpty());
+        QCOMPARE(dump(Sql(other.open())), before);
     }
 
     // Twenty backups of a changing clinic, carried between two data folders (two computers) with
@@ -472,9 +760,17 @@ private Q_SLOTS:
         const Sql sql(appDb->open());
         QCOMPARE(sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(sql.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-        // The ten daily and ten pre-restore copies of this folder name the attachments of rounds 0
-        // to 18, each stored once.
-        QCOMPARE(BackupFiles::list(appDb->backupsFolder()).size(), 20);
+        // Each of the ten copies kept before a restore holds work that no other copy holds (the
+        // receipt written after the day's copy); each day's copy went, since the copy kept before
+        // the next restore on the same day holds all of it. The copies name the attachments of
+        // rounds 0 to 18, each stored once.
+        const QList<BackupCopy> kept = BackupFiles::survey(appDb->backupsFolder());
+        QCOMPARE(kept.size(), 10);
+        for (const BackupCopy& copy : kept) {
+            QCOMPARE(copy.kind, BackupKind::PreRestore);
+            for (const BackupCopy& other : kept)
+                QVERIFY(&copy == &other || !other.marks.holdsAllOf(copy.marks));
+        }
         QCOMPARE(QDir(QDir(appDb->backupsFolder()).filePath(AttachmentStore::folderName())).entryList(QDir::Files).size(), 19);
     }
 

@@ -64,12 +64,13 @@ QVariant generatedValue(QRandomGenerator& random)
     }
 }
 
-// Every row of every table but the log, keyed by table and id.
+// Every row of every table but the log and the history marks (which every write raises), keyed by
+// table and id.
 QMap<QString, QString> snapshot(const Sql& sql)
 {
     QMap<QString, QString> rows;
     for (const QString& table : sql.dialect().tables(sql)) {
-        if (table == QLatin1String("activity_log"))
+        if (table == QLatin1String("activity_log") || table == QLatin1String("clinic_history"))
             continue;
         QSqlQuery query = sql.exec(QStringLiteral("SELECT id, * FROM \"%1\"").arg(table));
         while (query.next()) {

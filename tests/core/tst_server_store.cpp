@@ -6,6 +6,7 @@
 
 #include "clinic_generator.h"
 #include "core/db/backup.h"
+#include "core/db/history_marks.h"
 #include "support/billing_fixture.h"
 #include "support/server_script.h"
 #include "support/server_writer.h"
@@ -393,6 +394,23 @@ private Q_SLOTS:
         for (const QString& table : tables) {
             QCOMPARE(dumpOf(backup.sql(), table), dumpOf(original, table));
         }
+        // The clinic on the server and its copies are the same clinic at the same point; a
+        // statement that writes on the server raises the generation, one that only reads does not.
+        const HistoryMarks marks = HistoryMarks::of(original);
+        QVERIFY(marks.known());
+        const Sql onServerSql(onServer.open());
+        QVERIFY(HistoryMarks::of(onServerSql).sameContentAs(marks));
+        QVERIFY(HistoryMarks::ofFile(copy).sameContentAs(marks));
+        QCOMPARE(HistoryMarks::ofFile(copy).lastWrite, marks.lastWrite);
+        onServerSql.exec(QStringLiteral("SELECT COUNT(*) FROM visits"));
+        QCOMPARE(HistoryMarks::of(onServerSql).generation, marks.generation);
+        onServerSql.exec(QStringLiteral("UPDATE procedures SET default_price = default_price + 1"));
+        const HistoryMarks written = HistoryMarks::of(onServerSql);
+        QCOMPARE(written.generation, marks.generation + 1);
+        QVERIFY(qAbs(written.lastWrite.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        const QString later = BackupFiles::writeAs(onServer.open(), dir.filePath(QStringLiteral("server-copy-2.db")));
+        QVERIFY(HistoryMarks::ofFile(later).sameContentAs(written));
+        QVERIFY(!marks.holdsAllOf(written));
     }
 
     // An empty database is given the clinic at the program's version, found as it is by the next

@@ -117,7 +117,9 @@ QStringList documentProblems(const Sql& sql)
     } invariants[] = {
         {"invoice without lines", "SELECT COUNT(*) FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"},
         {"visit without lines", "SELECT COUNT(*) FROM visits WHERE id NOT IN (SELECT visit_id FROM visit_items)"},
-        {"visit without its invoice", "SELECT COUNT(*) FROM visits WHERE invoice_id IS NULL OR invoice_id NOT IN (SELECT id FROM invoices)"},
+        // A visit whose every line was billed before (an invoice's lines join its plan) charges
+        // nothing and has no invoice; one that names an invoice has it.
+        {"visit without its invoice", "SELECT COUNT(*) FROM visits WHERE invoice_id IS NOT NULL AND invoice_id NOT IN (SELECT id FROM invoices)"},
         {"plan without items", "SELECT COUNT(*) FROM clinic_cases WHERE id NOT IN (SELECT plan_id FROM treatment_plan_items)"},
         {"visit without its log entry", "SELECT COUNT(*) FROM visits WHERE id NOT IN (SELECT entity_id FROM activity_log WHERE entity = 'visits')"},
         {"invoice without its log entry", "SELECT COUNT(*) FROM invoices WHERE id NOT IN (SELECT invoice_id FROM visits WHERE invoice_id IS NOT NULL) "

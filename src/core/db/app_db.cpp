@@ -6,6 +6,7 @@
 #include "core/db/clinic_copy.h"
 #include "core/db/server_attachments.h"
 #include "core/db/durable_file.h"
+#include "core/db/history_marks.h"
 #include "core/db/sql.h"
 #include "core/format/format.h"
 
@@ -43,6 +44,29 @@ void removeWithSideFiles(const QString& path)
     QFile::remove(path);
     for (const QString& side : kSideFiles)
         QFile::remove(path + side);
+}
+
+// The journal or log of a clinic's file that is gone belongs to no file: SQLite would play it into
+// whatever file takes the name next, a new clinic or a restored copy. They are kept in the backups
+// folder under the name a damaged file's would have, and the place is left clear.
+void setAsideOrphanedSideFiles(const QString& path, const QString& backupsFolder)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QString kept;
+    for (const QString& side : kSideFiles) {
+        if (!QFileInfo::exists(path + side))
+            continue;
+        if (kept.isEmpty()) {
+            if (!QDir().mkpath(backupsFolder))
+                throw AppDbError(FailureKind::FolderUnwritable,
+                                 QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(backupsFolder)));
+            kept = BackupFiles::freePathIn(backupsFolder, BackupKind::Damaged, QDateTime::currentDateTime());
+        }
+        renameOver(path + side, kept + side);
+    }
+    if (!kept.isEmpty())
+        syncFolder(backupsFolder);
 }
 
 // Every table's columns.
@@ -184,6 +208,7 @@ bool AppDb::copySeedIfMissing() const
     const QString path = databasePath();
     if (QFileInfo::exists(path))
         return false;
+    setAsideOrphanedSideFiles(path, backupsFolder());
 
     QFile seed(seedPath_);
     if (!seed.open(QIODevice::ReadOnly))
@@ -268,6 +293,9 @@ QMap<QString, ClinicCopy::Figures> AppDb::copyToServer(const ServerTarget& targe
         ClinicCopy::fileToServer(file, server);
         server.dialect().setSchemaVersion(server, file.dialect().schemaVersion(file));
         server.dialect().announceWrites(server);
+        // The server's clinic is the same clinic at the same point of its history.
+        HistoryMarks::markWrites(server);
+        HistoryMarks::carryCount(file, server);
         // The attached files go with their records; one missing from the folder stays missing.
         for (const QString& path : AttachmentStore::namedBy(file)) {
             const QString local = AttachmentStore::resolve(folder_, path);
@@ -331,6 +359,7 @@ QSqlDatabase AppDb::openFile()
         // Readers (a backup) then never hold up a save; set once, it stays with the file.
         if (sql.scalar(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal"))
             sql.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        rememberClinic(folder_, HistoryMarks::of(sql).clinicId);
     } catch (...) {
         db.close();
         throw;
@@ -359,6 +388,8 @@ void AppDb::runMigrations(const QSqlDatabase& db, int fromVersion)
     if (version < kSchemaVersion) {
         sql.dialect().setSchemaVersion(sql, kSchemaVersion);
         sql.dialect().announceWrites(sql);
+        // The marks cover the tables that the steps added.
+        HistoryMarks::markWrites(sql);
     }
     tx.commit();
     // The account exists: the installation's password is needed no more.
@@ -415,6 +446,8 @@ void AppDb::proveAsClinic(const QString& incoming)
         const QString check = sql.scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (check != QLatin1String("ok"))
             throw AppDbError(FailureKind::Corrupt, QStringLiteral("quick check of the migrated copy failed: %1").arg(check));
+        // Work done from here on grows apart from whatever followed the copy's state.
+        HistoryMarks::startBranch(sql);
     } catch (...) {
         closeConnection(name);
         throw;
@@ -439,8 +472,14 @@ QString AppDb::keepCurrentFile()
         try {
             kept = BackupFiles::writeInto(openConnection(name, path), backupsFolder(), QDateTime::currentDateTime(),
                                           BackupKind::PreRestore);
-        } catch (const ClinicError&) {
-            // Too damaged to be read through SQLite: kept as it is, with its journal.
+        } catch (const ClinicError& error) {
+            // Too damaged to be read through SQLite: kept as it is, with its journal. A copy that
+            // failed for want of room, or a folder that takes no file, says nothing of damage.
+            const FailureKind kind = error.kind();
+            if (kind == FailureKind::DiskFull || kind == FailureKind::FolderUnwritable || kind == FailureKind::ReadOnly) {
+                closeConnection(name);
+                throw;
+            }
         }
         closeConnection(name);
         if (kept.isEmpty())
@@ -486,6 +525,10 @@ QString AppDb::restoreFrom(const QString& source)
         throw AppDbError(FailureKind::RestoreOnServer, QStringLiteral("a copy is restored onto a server with --copy-to-server"));
     const QString path = databasePath();
     const QString incoming = path + QStringLiteral(".restore");
+    // The copy a restore would delete or overwrite before reading it is refused untouched.
+    if (BackupFiles::restoreWouldReplace(path, source))
+        throw AppDbError(FailureKind::Refused,
+                         QStringLiteral("%1 is a file the restore replaces; move it out of the data folder first").arg(source));
 
     if (!QDir().mkpath(folder_))
         throw AppDbError(FailureKind::FolderUnwritable,
@@ -503,6 +546,7 @@ QString AppDb::restoreFrom(const QString& source)
 
     try {
         close();
+        setAsideOrphanedSideFiles(path, backupsFolder());
         // The old file's journal and log were played back by the copy above and must never meet
         // the new file.
         for (const QString& side : kSideFiles)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -37,24 +38,78 @@ QString kindPrefix(BackupKind kind)
     return kPrefix + QStringLiteral("manual-");
 }
 
+BackupKind kindOfName(const QString& fileName)
+{
+    for (const BackupKind kind : {BackupKind::Daily, BackupKind::PreMigration, BackupKind::PreRestore, BackupKind::Damaged}) {
+        if (fileName.startsWith(kindPrefix(kind)))
+            return kind;
+    }
+    return BackupKind::Manual;
+}
+
+// A last write this far past the clock is not the clock's drift.
+constexpr qint64 kAheadToleranceSecs = 10 * 60;
+
+BackupCopy readCopy(const QFileInfo& file, const QDateTime& now)
+{
+    BackupCopy copy;
+    copy.path = file.absoluteFilePath();
+    copy.kind = kindOfName(file.fileName());
+    copy.fileTime = file.lastModified();
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("backup-survey-%1").arg(counter.fetchAndAddRelaxed(1));
+    try {
+        const Sql sql(openConnection(name, copy.path, true));
+        copy.marks = HistoryMarks::of(sql);
+        const Row counts = sql.row(QStringLiteral("SELECT (SELECT COUNT(*) FROM patients) AS patients, "
+                                                  "(SELECT COUNT(*) FROM visits) + (SELECT COUNT(*) FROM invoices) "
+                                                  "+ (SELECT COUNT(*) FROM receipts) AS documents"));
+        copy.patients = integer(counts, QStringLiteral("patients"));
+        copy.documents = integer(counts, QStringLiteral("documents"));
+        copy.readable = true;
+    } catch (const ClinicError&) {
+        // Damaged, or not a clinic: offered last, and check() says why.
+    }
+    closeConnection(name);
+    if (copy.marks.lastWrite.isValid() && copy.marks.lastWrite.secsTo(now) < -kAheadToleranceSecs)
+        copy.clock = BackupCopy::Clock::WrittenAhead;
+    return copy;
+}
+
+// Marks the copies that hold newer work than a copy of the same line of work whose file or last
+// write is later: the clock went back between them.
+void markClockTurnedBack(QList<BackupCopy>& copies)
+{
+    for (BackupCopy& newer : copies) {
+        if (newer.clock != BackupCopy::Clock::Fine || !newer.marks.known())
+            continue;
+        for (const BackupCopy& older : copies) {
+            if (older.marks.branch != newer.marks.branch || !older.marks.sameClinicAs(newer.marks)
+                || older.marks.generation >= newer.marks.generation)
+                continue;
+            if (older.fileTime > newer.fileTime || older.marks.lastWrite > newer.marks.lastWrite) {
+                newer.clock = BackupCopy::Clock::TimesDisagree;
+                break;
+            }
+        }
+    }
+}
+
+// The place of a copy in the offer: this clinic's first, then those without marks, then other
+// clinics', then unreadable ones.
+int groupOf(const BackupCopy& copy, const QString& clinicId)
+{
+    if (!copy.readable)
+        return 3;
+    if (!copy.marks.known())
+        return 1;
+    return clinicId.isEmpty() || copy.marks.clinicId == clinicId ? 0 : 2;
+}
+
 QString uniqueConnectionName(const char* purpose)
 {
     static QAtomicInt counter;
     return QStringLiteral("backup-%1-%2").arg(QLatin1String(purpose)).arg(counter.fetchAndAddRelaxed(1));
-}
-
-QStringList newestFirst(const QDir& folder, const QString& pattern)
-{
-    QFileInfoList files = folder.entryInfoList({pattern}, QDir::Files);
-    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        const QDateTime ta = a.lastModified();
-        const QDateTime tb = b.lastModified();
-        return ta != tb ? ta > tb : a.fileName() > b.fileName();
-    });
-    QStringList paths;
-    for (const QFileInfo& file : files)
-        paths << file.absoluteFilePath();
-    return paths;
 }
 
 // A copy just written by VACUUM INTO takes the source's journal mode; it is turned to a rollback
@@ -116,11 +171,19 @@ QString BackupFiles::fileNameFor(BackupKind kind, const QDateTime& when)
 
 QString BackupFiles::freePathIn(const QString& folder, BackupKind kind, const QDateTime& when)
 {
-    // "-2", "-3", ... when that second is taken.
+    // "-2", "-3", ... when that second is taken, by a copy, one being written, or the journal or
+    // log of a file set aside.
     const QDir dir(folder);
     const QString base = fileNameFor(kind, when);
+    const auto taken = [&dir](const QString& name) {
+        for (const char* side : {"", ".part", "-journal", "-wal", "-shm"}) {
+            if (dir.exists(name + QLatin1String(side)))
+                return true;
+        }
+        return false;
+    };
     QString name = base;
-    for (int n = 2; dir.exists(name) || dir.exists(name + QStringLiteral(".part")); ++n)
+    for (int n = 2; taken(name); ++n)
         name = base.chopped(kSuffix.size()) + QStringLiteral("-%1").arg(n) + kSuffix;
     return dir.filePath(name);
 }
@@ -131,13 +194,12 @@ QString BackupFiles::writeInto(const QSqlDatabase& db, const QString& folder, co
         throw ClinicError(FailureKind::FolderUnwritable,
                           QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
     const QString written = writeAs(db, freePathIn(folder, kind, when));
-    // The day's copies are rotated by writeDaily, which decides how many; a damaged file never.
     // Only the clinic's own backups folder is rotated: a folder the administrator chose (a USB
     // stick a nightly --backup fills) keeps every copy written there.
     const QString ownFolder = QFileInfo(QFileInfo(db.databaseName()).absolutePath() + QStringLiteral("/backups"))
                                   .canonicalFilePath();
-    if (kind != BackupKind::Daily && kind != BackupKind::Damaged && QFileInfo(folder).canonicalFilePath() == ownFolder)
-        rotate(folder, kind, kKeptOfOtherKinds, written);
+    if (QFileInfo(folder).canonicalFilePath() == ownFolder)
+        rotate(folder, written);
     return written;
 }
 
@@ -177,14 +239,50 @@ QString BackupFiles::writeAs(const QSqlDatabase& db, const QString& file)
     return path;
 }
 
+QList<BackupCopy> BackupFiles::survey(const QString& folder, const QString& clinicId, const QDateTime& now)
+{
+    QList<BackupCopy> copies;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files))
+        copies << readCopy(file, now);
+    markClockTurnedBack(copies);
+    std::sort(copies.begin(), copies.end(), [&clinicId](const BackupCopy& a, const BackupCopy& b) {
+        const int groupA = groupOf(a, clinicId);
+        const int groupB = groupOf(b, clinicId);
+        if (groupA != groupB)
+            return groupA < groupB;
+        // Copies without marks carry no other hint of their age than the file's time.
+        if (groupA != 1) {
+            if (a.marks.generation != b.marks.generation)
+                return a.marks.generation > b.marks.generation;
+            if (a.marks.lastWrite != b.marks.lastWrite)
+                return a.marks.lastWrite > b.marks.lastWrite;
+        }
+        return a.fileTime != b.fileTime ? a.fileTime > b.fileTime : a.path > b.path;
+    });
+    return copies;
+}
+
+BackupCopy BackupFiles::read(const QString& path, const QDateTime& now)
+{
+    return readCopy(QFileInfo(path), now);
+}
+
 QStringList BackupFiles::list(const QString& folder)
 {
-    return newestFirst(QDir(folder), kPrefix + QStringLiteral("*") + kSuffix);
+    QStringList paths;
+    for (const BackupCopy& copy : survey(folder))
+        paths << copy.path;
+    return paths;
 }
 
 QStringList BackupFiles::list(const QString& folder, BackupKind kind)
 {
-    return newestFirst(QDir(folder), kindPrefix(kind) + QStringLiteral("*") + kSuffix);
+    QStringList paths;
+    for (const BackupCopy& copy : survey(folder)) {
+        if (copy.kind == kind)
+            paths << copy.path;
+    }
+    return paths;
 }
 
 QString BackupFiles::newest(const QString& folder)
@@ -193,39 +291,81 @@ QString BackupFiles::newest(const QString& folder)
     return all.isEmpty() ? QString() : all.first();
 }
 
-QString BackupFiles::newestUsable(const QString& folder)
+BackupCopy BackupFiles::newestUsable(const QString& folder, const QString& clinicId)
 {
-    for (const QString& path : list(folder)) {
+    for (const BackupCopy& copy : survey(folder, clinicId)) {
+        if (!clinicId.isEmpty() && copy.marks.known() && copy.marks.clinicId != clinicId)
+            continue;
         try {
-            check(path);
-            return path;
+            check(copy.path);
+            return copy;
         } catch (const ClinicError&) {
             // A damaged or foreign copy is passed over for the next one.
         }
     }
-    return QString();
+    return BackupCopy();
 }
 
-QString BackupFiles::writeDaily(const QSqlDatabase& db, const QString& folder, const QDateTime& now, int keep)
+QString BackupFiles::writeDaily(const QSqlDatabase& db, const QString& folder, const QDateTime& now)
 {
     const QString today = fileNameFor(BackupKind::Daily, now).left(kindPrefix(BackupKind::Daily).size() + 8);
-    for (const QString& path : list(folder, BackupKind::Daily)) {
-        if (QFileInfo(path).fileName().startsWith(today))
+    for (const QString& name : QDir(folder).entryList({today + QStringLiteral("*") + kSuffix}, QDir::Files)) {
+        if (name.startsWith(today))
             return QString();
     }
     const QString written = writeInto(db, folder, now, BackupKind::Daily);
-    rotate(folder, BackupKind::Daily, keep, written);
+    rotate(folder, written);
     return written;
 }
 
-void BackupFiles::rotate(const QString& folder, BackupKind kind, int keep, const QString& spare)
+void BackupFiles::rotate(const QString& folder, const QString& spare)
 {
-    QStringList all = list(folder, kind);
     const QString spared = spare.isEmpty() ? QString() : QFileInfo(spare).absoluteFilePath();
-    if (all.removeAll(spared) > 0)
-        --keep;
-    for (qsizetype i = std::max(keep, 0); i < all.size(); ++i)
-        QFile::remove(all.at(i));
+    QList<BackupCopy> copies = survey(folder);
+    // Only copies whose work can be told apart: every other one may be the only one of its work.
+    copies.removeIf([](const BackupCopy& copy) { return !copy.readable || !copy.marks.known() || copy.kind == BackupKind::Damaged; });
+    // The copy just written first, then from the newest work back (survey's order).
+    std::stable_partition(copies.begin(), copies.end(), [&spared](const BackupCopy& copy) { return copy.path == spared; });
+
+    QList<HistoryMarks> kept;
+    QHash<QString, QSet<QString>> daysOf;     // per clinic, the days and months already kept
+    QHash<QString, QSet<QString>> monthsOf;
+    for (const BackupCopy& copy : copies) {
+        const HistoryMarks& marks = copy.marks;
+        const bool held = std::any_of(kept.cbegin(), kept.cend(), [&marks](const HistoryMarks& k) { return k.holdsAllOf(marks); });
+        const bool same = held && std::any_of(kept.cbegin(), kept.cend(), [&marks](const HistoryMarks& k) { return k.sameContentAs(marks); });
+        const QDate day = marks.lastWrite.isValid() ? marks.lastWrite.toLocalTime().date() : QDate();
+        QSet<QString>& days = daysOf[marks.clinicId];
+        QSet<QString>& months = monthsOf[marks.clinicId];
+        const QString dayKey = day.toString(Qt::ISODate);
+        const QString monthKey = day.toString(QStringLiteral("yyyy-MM"));
+        const bool newDay = day.isValid() && !days.contains(dayKey) && days.size() < kKeptDays;
+        const bool newMonth = day.isValid() && !months.contains(monthKey) && months.size() < kKeptMonths;
+        if (copy.path == spared || !held || (!same && (newDay || newMonth))) {
+            if (newDay)
+                days.insert(dayKey);
+            if (newMonth)
+                months.insert(monthKey);
+            kept << marks;
+        } else {
+            QFile::remove(copy.path);
+        }
+    }
+}
+
+bool BackupFiles::restoreWouldReplace(const QString& databasePath, const QString& source)
+{
+    const QFileInfo chosen(source);
+    const QString incoming = databasePath + QStringLiteral(".restore");
+    for (const QString& file : {databasePath, incoming}) {
+        for (const char* side : {"", "-journal", "-wal", "-shm", ".part"}) {
+            const QFileInfo replaced(file + QLatin1String(side));
+            if (chosen.absoluteFilePath() == replaced.absoluteFilePath()
+                || (chosen.exists() && replaced.exists() && chosen.canonicalFilePath() == replaced.canonicalFilePath()))
+                return true;
+        }
+    }
+    return false;
 }
 
 void BackupFiles::check(const QString& path)

@@ -1,5 +1,6 @@
 #include "core/db/clinic_copy.h"
 
+#include "core/db/history_marks.h"
 #include "core/db/sql.h"
 #include "core/format/format.h"
 
@@ -107,6 +108,10 @@ void ClinicCopy::serverToFile(const Sql& from, const Sql& to)
         if (onServer.contains(table))
             copyRows(from, to, table);
     }
+    // The copy holds what the server held: the identity came with the rows, the generation and
+    // the last write (which the file's triggers raised while the rows went in) are the server's.
+    if (onServer.contains(QString::fromLatin1(HistoryMarks::kTable)))
+        HistoryMarks::carryCount(from, to);
     // A server not yet migrated gives a copy of its own version, which opening migrates.
     to.dialect().setSchemaVersion(to, from.dialect().schemaVersion(from));
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 
 #ifdef Q_OS_WIN
@@ -57,6 +58,21 @@ std::filesystem::path nativePath(const QString& path)
 #endif
 }
 
+// The failure of a write that failed just now (`error` is its errno): a disk that ran out of room,
+// or a file the system will not let grow, is named as a full disk, whatever words it comes in.
+ClinicError writeFailure(const QFile& target, int error, const QString& to)
+{
+    const bool full = target.error() == QFileDevice::ResourceError || error == ENOSPC || error == EFBIG
+#ifdef EDQUOT
+                      || error == EDQUOT
+#endif
+        ;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(to).absolutePath());
+    if (full)
+        return ClinicError(FailureKind::DiskFull, QStringLiteral("the disk is full: cannot write %1 in %2").arg(QFileInfo(to).fileName(), folder));
+    return ClinicError(FailureKind::Io, QStringLiteral("cannot write %1 in %2: %3").arg(QFileInfo(to).fileName(), folder, target.errorString()));
+}
+
 } // namespace
 
 void renameOver(const QString& from, const QString& to)
@@ -78,7 +94,8 @@ void copyDurably(const QString& from, const QString& to)
     QFile target(partial);
     if (!source.open(QIODevice::ReadOnly))
         throw ClinicError(FailureKind::Io, QStringLiteral("cannot read %1: %2").arg(from, source.errorString()));
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Unbuffered: a write that fails says so at once, with its own errno.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         throw ClinicError(FailureKind::FolderUnwritable, QStringLiteral("cannot write in %1: %2")
                                                              .arg(QFileInfo(to).absolutePath(), target.errorString()));
     try {
@@ -86,12 +103,13 @@ void copyDurably(const QString& from, const QString& to)
             const QByteArray block = source.read(1 << 20);
             if (block.isEmpty() && source.error() != QFileDevice::NoError)
                 throw ClinicError(FailureKind::Io, QStringLiteral("cannot read %1: %2").arg(from, source.errorString()));
+            errno = 0;
             if (target.write(block) != block.size())
-                throw ClinicError(target.error() == QFileDevice::ResourceError ? FailureKind::DiskFull : FailureKind::Io,
-                                  QStringLiteral("cannot write %1: %2").arg(partial, target.errorString()));
+                throw writeFailure(target, errno, to);
         }
+        errno = 0;
         if (!target.flush())
-            throw ClinicError(FailureKind::Io, QStringLiteral("cannot write %1: %2").arg(partial, target.errorString()));
+            throw writeFailure(target, errno, to);
         target.close();
         syncFile(partial);
         renameOver(partial, to);

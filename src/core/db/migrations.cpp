@@ -2,6 +2,7 @@
 
 #include "core/auth/password_key.h"
 #include "core/db/attachment_store.h"
+#include "core/db/history_marks.h"
 #include "core/db/sql.h"
 
 #include <QFileInfo>
@@ -345,6 +346,19 @@ void indexChartDates(const Sql& sql)
 void addInvoicePrinting(const Sql& sql)
 {
     addColumnIfMissing(sql, QStringLiteral("invoices"), QStringLiteral("printed_at"), QStringLiteral("TEXT"));
+}
+
+void addHistoryMarks(const Sql& sql)
+{
+    sql.exec(sql.dialect().definition(QStringLiteral("CREATE TABLE IF NOT EXISTS clinic_history ("
+                                                     "id INTEGER PRIMARY KEY CHECK (id = 1), "
+                                                     "clinic_id TEXT NOT NULL, "
+                                                     "branch TEXT NOT NULL, "
+                                                     "lineage TEXT NOT NULL DEFAULT '', "
+                                                     "generation INTEGER NOT NULL DEFAULT 0, "
+                                                     "last_write_at TEXT)")));
+    HistoryMarks::markWrites(sql);
+    HistoryMarks::create(sql);
 }
 
 } // namespace clinic

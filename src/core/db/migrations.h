@@ -41,6 +41,10 @@ void indexChartDates(const Sql& sql);
 // Version 9: when a paper of an invoice was first made, so that an invoice the patient may hold
 // on paper is not changed without asking.
 void addInvoicePrinting(const Sql& sql);
+// Version 10: the clinic's history marks (HistoryMarks): an identity of its own, a generation
+// that every write raises and the time of the last write, so that copies are told apart and
+// ordered by what they hold rather than by the times of their files.
+void addHistoryMarks(const Sql& sql);
 
 inline constexpr MigrationStep kMigrationSteps[] = {
     {2, createClinicSchema},
@@ -51,6 +55,7 @@ inline constexpr MigrationStep kMigrationSteps[] = {
     {7, addAppointmentBook},
     {8, indexChartDates},
     {9, addInvoicePrinting},
+    {10, addHistoryMarks},
 };
 
 inline constexpr int kSchemaVersion = kMigrationSteps[std::size(kMigrationSteps) - 1].version;

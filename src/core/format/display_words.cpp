@@ -71,6 +71,7 @@ QString tableLabel(const QString& table)
         {QStringLiteral("visits"), QStringLiteral("الجلسات")},
         {QStringLiteral("warehouses"), QStringLiteral("المستودعات")},
         {QStringLiteral("workstation_sessions"), QStringLiteral("الأجهزة المتصلة")},
+        {QStringLiteral("clinic_history"), QStringLiteral("سجل تعديلات العيادة")},
     };
     return labelOf(labels, table);
 }
