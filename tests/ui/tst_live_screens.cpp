@@ -21,8 +21,10 @@
 #include "ui/screens/live_screens.h"
 #include "ui/screens/patient_detail/patient_detail_screen.h"
 #include "ui/screens/patient_detail/patient_file_tab.h"
+#include "ui/screens/patient_select_dialog.h"
 #include "ui/screens/patients_screen.h"
 #include "ui/screens/receipt_dialog.h"
+#include "ui/screens/statement_screen.h"
 #include "ui/widgets/card_list_view.h"
 #include "ui/widgets/navigation_stack.h"
 #include "ui/widgets/server_link_banner.h"
@@ -213,6 +215,19 @@ private Q_SLOTS:
         click(&screen, QStringLiteral("searchButton"));
         QTRY_COMPARE(list->state(), CardListView::State::Empty);
         QCOMPARE(child<QLabel>(list, QStringLiteral("cardListEmpty"))->text(), QStringLiteral("تعذّر الاتصال بالخادم"));
+        // The patient choosers that read for themselves say the same: the statement's and the
+        // patient-choice dialog's list.
+        StatementScreen statement(clinic.repo());
+        statement.show();
+        QLabel* noPatients = child<QLabel>(&statement, QStringLiteral("noPatients"));
+        QTRY_VERIFY(noPatients->isVisible());
+        QCOMPARE(noPatients->text(), QStringLiteral("تعذّر الاتصال بالخادم"));
+        PatientSelectDialog chooser(clinic.repo(), nullptr);
+        chooser.show();
+        auto* matches = chooser.findChild<CardListView*>();
+        QVERIFY(matches);
+        QTRY_COMPARE(child<QLabel>(matches, QStringLiteral("cardListEmpty"))->text(), QStringLiteral("تعذّر الاتصال بالخادم"));
+        QVERIFY(matches->state() == CardListView::State::Empty);
 
         QVERIFY(test::runServerScript(QStringLiteral("resume")));
         halted = false;

@@ -1,5 +1,6 @@
 #include "ui/screens/patient_choice.h"
 
+#include "core/db/failure.h"
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/widgets/after_paint.h"
@@ -140,6 +141,10 @@ void PatientChoice::search()
         rows = repo_.listPatientsPage(query, std::nullopt, kMatchLimit).rows();
     } catch (const std::exception& error) {
         Snackbar::showFailure(this, error);   // and no matches
+        if (list_) {
+            list_->showReadFailure(failureKindOf(error));
+            return;
+        }
     }
     showMatches(std::move(rows));
 }

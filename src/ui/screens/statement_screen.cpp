@@ -1,5 +1,6 @@
 #include "ui/screens/statement_screen.h"
 
+#include "core/db/failure.h"
 #include "core/format/format.h"
 #include "core/repo/clinic_repo.h"
 #include "ui/print/print_documents.h"
@@ -25,6 +26,8 @@
 namespace clinic {
 
 namespace {
+
+const QString kNoPatients = QStringLiteral("لا يوجد مرضى");
 
 // The statement's columns as a card: "2026-03-01 10:00:00  •  فاتورة  •  INV-000012" over
 // "مدين: 100.00  |  دائن: 0.00  |  رصيد: 100.00".
@@ -108,7 +111,7 @@ StatementScreen::StatementScreen(ClinicRepo& repo, QWidget* parent)
     choice_->setChosenText([](const Row& patient) {
         return text(patient, QStringLiteral("code")) + QStringLiteral(" • ") + text(patient, QStringLiteral("name"));
     });
-    noPatients_ = new QLabel(QStringLiteral("لا يوجد مرضى"), chooserArea_);
+    noPatients_ = new QLabel(kNoPatients, chooserArea_);
     noPatients_->setObjectName(QStringLiteral("noPatients"));
     chooserArea_->addWidget(loadingPage);
     chooserArea_->addWidget(choice_);
@@ -159,9 +162,16 @@ void StatementScreen::chooseNewestPatient()
     try {
         newest = repo_.listPatientsPage(QString(), std::nullopt, 1).row(0);
     } catch (const std::exception& error) {
-        Snackbar::showFailure(this, error);   // and the clinic reads as one without patients
+        Snackbar::showFailure(this, error);
+        // A server away is said as such; any other failure reads as a clinic without patients.
+        noPatients_->setText(failureKindOf(error) == FailureKind::ServerUnreachable
+                                 ? CardListView::serverUnreachableText()
+                                 : kNoPatients);
+        chooserArea_->setCurrentWidget(noPatients_);
+        return;
     }
     if (newest.isEmpty()) {
+        noPatients_->setText(kNoPatients);
         chooserArea_->setCurrentWidget(noPatients_);
         return;
     }
